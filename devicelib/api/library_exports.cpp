@@ -1,0 +1,1 @@
+// The library's C interface; the exports arrive with the open-file registry.

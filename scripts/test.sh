@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets everything up on a fresh Debian 12 machine and runs every test: the front-end build,
+# the native build, then CTest (native suites, front-end runs, the program under Xvfb),
+# then the device library and the import under ASan/UBSan with the fuzz targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+JOBS="$(nproc)"
+(cd src-frontend && npm run build)
+
+cmake --preset debug
+cmake --build --preset debug -j "$JOBS"
+
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$JOBS"
+ctest --preset sanitize
+
+ctest --preset debug

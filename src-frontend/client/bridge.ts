@@ -1,0 +1,45 @@
+// The page's own bindings to the desktop shell's command bridge.
+// A call posts {cmd, args} to the shell's message handler; the shell answers one JSON text
+// (parsed here) or rejects with one error text, which callers receive as a plain string.
+
+interface BridgeHandler {
+  postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<unknown>;
+}
+
+const HANDLER_NAME = 'pacewise';
+
+function bridgeHandler(): BridgeHandler | undefined {
+  const w = window as unknown as {
+    webkit?: { messageHandlers?: Record<string, BridgeHandler | undefined> };
+  };
+  return w.webkit?.messageHandlers?.[HANDLER_NAME];
+}
+
+/** True when the page runs inside the desktop shell (the bridge is present). */
+export function inDesktopShell(): boolean {
+  return bridgeHandler() !== undefined;
+}
+
+function errorText(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+/** Calls a command of the desktop shell; rejects with the shell's error text. */
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = bridgeHandler();
+  if (!handler) throw 'The desktop shell is not available';
+  let reply: unknown;
+  try {
+    reply = await handler.postMessage({ cmd: command, args });
+  } catch (error) {
+    throw errorText(error);
+  }
+  return (typeof reply === 'string' ? JSON.parse(reply) : reply) as T;
+}
+
+/** The asset-protocol address under which the shell serves a local file. */
+export function convertFileSrc(filePath: string, protocol = 'asset'): string {
+  return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
+}

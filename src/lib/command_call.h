@@ -1,0 +1,50 @@
+#pragma once
+// One command call from the page, as the shell hands it to the program's handler.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace pacewise {
+
+// Answers a page call exactly once: either a JSON value (as JSON text) or one error text.
+struct CommandReply {
+  std::function<void(std::string json_text)> resolve;
+  std::function<void(std::string error_text)> reject;
+};
+
+struct CommandCall {
+  std::string name;
+  nlohmann::json args = nlohmann::json::object();
+  // The shell's resource folder resolver, asked when a command needs it; nullopt when it fails.
+  std::function<std::optional<std::filesystem::path>()> resource_dir;
+  CommandReply reply;
+};
+
+// The shell's wording for a missing or ill-typed argument.
+inline std::string invalid_argument_text(const std::string& command, const std::string& key,
+                                         const std::string& problem) {
+  return "invalid args `" + key + "` for command `" + command + "`: " + problem;
+}
+
+// Reads a text argument; on failure rejects the call with the shell's text and answers nullopt.
+inline std::optional<std::string> take_text_argument(CommandCall& call, const std::string& key) {
+  auto it = call.args.is_object() ? call.args.find(key) : call.args.end();
+  if (!call.args.is_object() || it == call.args.end() || it->is_null()) {
+    call.reply.reject(invalid_argument_text(call.name, key,
+                                            "command " + call.name + " missing required key " + key));
+    return std::nullopt;
+  }
+  if (!it->is_string()) {
+    call.reply.reject(invalid_argument_text(call.name, key,
+                                            "invalid type: expected a string, found " +
+                                                std::string(it->type_name())));
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+}  // namespace pacewise
