@@ -1,0 +1,62 @@
+#pragma once
+// The seam between the desktop shell and its plugins (dialog, fs, shell, http, updater,
+// process, credentials). The shell checks the grants before a plugin sees a call and hands
+// the plugin the scopes that let it through; the plugin checks its target against them.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/command_call.h"
+
+namespace pacewise::shell {
+
+// Allowed and denied members, interpreted by the plugin ({"url": ...} or {"path": ...}).
+struct Scope {
+  std::vector<nlohmann::json> allowed;
+  std::vector<nlohmann::json> denied;
+};
+
+// What plugins may ask of the shell. Implemented by the shell; tests supply their own.
+class ShellServices {
+ public:
+  virtual ~ShellServices() = default;
+
+  // The application's per-user local data folder (created by the shell before plugin set-up).
+  virtual std::filesystem::path local_data_dir() const = 0;
+  // The main window as a GtkWindow*, for dialogs; nullptr where there is none (tests).
+  virtual void* main_window() const = 0;
+  // Runs `job` on the main (GTK) thread.
+  virtual void run_on_main(std::function<void()> job) = 0;
+
+  // Scope checks against the scopes handed with a call, plus what picks added during the run.
+  virtual bool fs_allows(const std::filesystem::path& path, const std::vector<Scope>& scopes) const = 0;
+  virtual bool http_allows(const std::string& url, const std::vector<Scope>& scopes) const = 0;
+  // A pick in the open dialog widens the fs and asset scopes for the rest of the run.
+  virtual void add_picked_file(const std::filesystem::path& file) = 0;
+  virtual void add_picked_folder(const std::filesystem::path& folder) = 0;
+};
+
+struct PluginCall {
+  std::string command;  // the part after '|', e.g. "fetch"
+  nlohmann::json args = nlohmann::json::object();
+  std::vector<Scope> scopes;  // of the grant entries that let the call through
+  CommandReply reply;         // may be used from any thread, exactly once
+};
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  // Registration name: "dialog", "fs", "shell", "http", "updater", "process", "credentials".
+  virtual const char* name() const = 0;
+  // Runs once when the application is built; throws std::runtime_error when set-up fails.
+  virtual void setup(ShellServices& services) = 0;
+  // Runs on the main thread and must not block; an unknown command is rejected with
+  // "command {plugin}|{command} not found".
+  virtual void handle(PluginCall call) = 0;
+};
+
+}  // namespace pacewise::shell
