@@ -1,0 +1,31 @@
+// Plugins that are registered in their place but whose commands have not landed yet.
+#include "shell/plugins/plugins.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+class PlaceholderPlugin final : public Plugin {
+ public:
+  explicit PlaceholderPlugin(const char* name) : name_(name) {}
+  const char* name() const override { return name_; }
+  void setup(ShellServices&) override {}
+  void handle(PluginCall call) override {
+    call.reply.reject(std::string("command ") + name_ + "|" + call.command + " not found");
+  }
+
+ private:
+  const char* name_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<PlaceholderPlugin>("dialog"); }
+std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<PlaceholderPlugin>("fs"); }
+std::unique_ptr<Plugin> make_shell_open_plugin() { return std::make_unique<PlaceholderPlugin>("shell"); }
+std::unique_ptr<Plugin> make_http_plugin() { return std::make_unique<PlaceholderPlugin>("http"); }
+std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<PlaceholderPlugin>("updater"); }
+std::unique_ptr<Plugin> make_process_plugin() { return std::make_unique<PlaceholderPlugin>("process"); }
+std::unique_ptr<Plugin> make_credentials_plugin() { return std::make_unique<PlaceholderPlugin>("credentials"); }
+
+}  // namespace pacewise::shell
