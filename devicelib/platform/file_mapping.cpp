@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
 uint32_t AllocationGranularity() { return 65536; }
 
 int OpenFileForMapping(const std::string& utf8Path, bool write, int* error) {
+  if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos) {  // names no file
+    *error = EINVAL;
+    return -1;
+  }
   const int fd = write ? ::open(utf8Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
                        : ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) *error = errno;
