@@ -327,6 +327,25 @@ TEST_F(ParsedChannelTest, FixedPeriodReadsRepeatTheLastValueWhenRecordsRunOut) {
     EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{6, 6, 6, 6}));
 }
 
+TEST_F(ParsedChannelTest, SingleSampleChannel) {
+    auto channel = Make();
+    channel->StoreValore(50, 3.0);
+    channel->CloseStore();
+    EXPECT_EQ(channel->GetSampleCount(), 1u);
+    EXPECT_EQ(channel->GetFirstTime(), 50u);
+    EXPECT_EQ(channel->GetLastTime(), 50u);
+    float values[4];
+    channel->GetValoriOgniLinear(25, 0, 100, values, 0, 0);
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{3, 3, 3, 3}));
+    channel->GetValoriOgniHold(25, 0, 100, values, 0, 0);
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{3, 3, 3, 3}));
+    double time = -1, value = -1;
+    EXPECT_EQ(channel->CopySamples(&time, &value, 1), 1u);
+    EXPECT_EQ(value, 3.0);
+    EXPECT_EQ(channel->CopySamplesInRange(50, 51, &time, &value, 1), 1u);
+    EXPECT_EQ(channel->CopySamplesInRange(0, 50, &time, &value, 1), 0u);
+}
+
 TEST_F(ParsedChannelTest, FixedPeriodReadWithPeriodZeroOnlyClears) {
     auto channel = Make();
     channel->StoreValore(0, 5.0);

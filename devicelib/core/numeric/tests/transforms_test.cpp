@@ -179,6 +179,11 @@ TEST(CPolyFitTransform, WindowsThatDoNotFitCopyTheInput) {
     ASSERT_EQ(out.Size(), 50u);
     for (size_t i = 0; i < 50; ++i) EXPECT_EQ(+out[i].value, +many[i].value);
 
+    auto two = MakeSeries<double>(2, Noisy);
+    CPolyFitTransform(&tooLong).Apply(Whole(two), out);
+    EXPECT_EQ(out.Size(), 2u);
+    EXPECT_EQ(+out[1].value, +two[1].value);
+
     DataStreamSlice<double> unbound;
     out.Append(1, 1.0);
     CPolyFitTransform(&tooLong).Apply(unbound, out);

@@ -227,6 +227,17 @@ TEST(DataStreamSlice, WindowWithoutPairsTakesTheValuesAtItsEnds) {
     EXPECT_EQ(+slice.Minimum().time, 22u);
 }
 
+TEST(DataStreamSlice, SinglePairSeries) {
+    auto s = Series<double>({{10, 4}});
+    DataStreamSlice<double> slice;
+    slice.SetRange(s, 0, 20);
+    EXPECT_TRUE(slice.IsBound());
+    EXPECT_EQ(slice.Count(), 0u);  // a window of a single pair counts 0
+    EXPECT_DOUBLE_EQ(+slice.Minimum().value, 4.0);
+    EXPECT_DOUBLE_EQ(+slice.Maximum().value, 4.0);
+    EXPECT_THROW(slice.At(0), std::out_of_range);
+}
+
 TEST(DataStreamSlice, UnboundAndRefusedRanges) {
     DataStreamSlice<double> slice;
     try {
