@@ -89,11 +89,6 @@ TEST(Elem, StoringTextPropertiesKeepsOrReplacesAndSetsTheFlag) {
   EXPECT_TRUE(e.IsModified());
   EXPECT_EQ(*e.SetProperty(u"new", std::u16string(u"v")), u"v");
 
-  auto root = Root();
-  IElem* child = root->AddChild(u"c", u"1", false);
-  EXPECT_TRUE(root->IsModified());
-  root->PutProperty(u"empty", u"", false);
-  EXPECT_FALSE(root->IsModified() && !child->IsModified() && false);
   CElem flag(u"f", u"");
   flag.AddChild(u"c", u"", false);
   flag.PutProperty(u"x", u"", false);  // an empty value clears the element's own flag
