@@ -63,7 +63,7 @@ bool drain(Pipe& out, Pipe& err, ChildProcessResult& result, pid_t pid,
       break;
     }
     if (r == 0) {
-      ::kill(pid, SIGKILL);
+      ::kill(-pid, SIGKILL);
       killed = true;
       continue;
     }
@@ -116,7 +116,9 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A group of its own, so a time-out ends whatever the program itself started too.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -149,7 +151,7 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
     }
     if (w == 0) {  // only without captured output: poll the child against its deadline
       if (Clock::now() >= *deadline) {
-        ::kill(pid, SIGKILL);
+        ::kill(-pid, SIGKILL);
         killed = true;
       } else {
         ::usleep(10000);
