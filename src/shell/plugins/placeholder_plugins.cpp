@@ -22,6 +22,5 @@ class PlaceholderPlugin final : public Plugin {
 
 std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<PlaceholderPlugin>("dialog"); }
 std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<PlaceholderPlugin>("updater"); }
-std::unique_ptr<Plugin> make_credentials_plugin() { return std::make_unique<PlaceholderPlugin>("credentials"); }
 
 }  // namespace pacewise::shell
