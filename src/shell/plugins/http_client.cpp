@@ -370,8 +370,8 @@ struct Client::Impl {
   }
 
   void finish(Transfer& t, CURLcode result) {
+    Deferred out;  // answers go out once the cookie file holds what this transfer set
     {
-      Deferred out;
       std::lock_guard lock(mutex);
       if (result == CURLE_OK && !t.head_seen) publish_head_from_info_locked(t, out);
       if (result == CURLE_OK) {
