@@ -65,8 +65,6 @@ __attribute__((format(printf, 1, 2))) static void log_event(const char* format, 
   fclose(out);
 }
 
-__attribute__((constructor)) static void on_load(void) { log_event("load"); }
-__attribute__((destructor)) static void on_unload(void) { log_event("unload"); }
 
 static char* copy_field(const char* text) {
   if (strcmp(text, "\\N") == 0) return NULL;
@@ -88,6 +86,13 @@ static void free_channels(void) {
     memset(&sets[s], 0, sizeof sets[s]);
   }
   laps = 0;
+}
+
+__attribute__((constructor)) static void on_load(void) { log_event("load"); }
+/* A file left open (or a variant without close_file_i) is freed with the library. */
+__attribute__((destructor)) static void on_unload(void) {
+  free_channels();
+  log_event("unload");
 }
 
 static int set_of(const char* word) {
