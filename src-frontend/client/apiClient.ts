@@ -160,7 +160,8 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
 }
 
 function fileName(file: Blob): string {
-  return file instanceof File ? file.name : 'blob';
+  const name = (file as { name?: unknown }).name;
+  return typeof name === 'string' && name !== '' ? name : 'blob';
 }
 
 async function multipartBody(file: Blob, fields: Record<string, string> | undefined) {
