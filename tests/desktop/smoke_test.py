@@ -8,11 +8,12 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_program import DesktopSession  # noqa: E402
+from run_program import DesktopSession, HarnessError  # noqa: E402
 
 PROGRAM = None
 
@@ -140,6 +141,33 @@ class SmokeTest(unittest.TestCase):
             for key in ("outside", "missing", "dotdot"):
                 self.assertEqual(r[key].get("status"), 404, (key, r[key]))
             self.assertEqual(run.close_window(), 0)
+
+    def test_dialogs_block_the_script_and_zoom_keys_do_nothing(self):
+        with DesktopSession(PROGRAM) as session:
+            run = session.start(script=page_script(session, "dialogs.js", r"""
+              report({ width: window.innerWidth });
+              await new Promise((resolve) => setTimeout(resolve, 1500));  // zoom keys arrive here
+              report({ widthAfterZoomKeys: window.innerWidth, asking: true });
+              const kept = confirm('Delete this session?');
+              report({ confirmed: kept });
+              alert('Deleted');
+              report({ alerted: true });
+            """))
+            window = run.window_id()
+            self.assertEqual(run.next_report(), {"width": 1280})
+            run.press_keys(window, "ctrl+plus", "ctrl+equal", "ctrl+KP_Add", "ctrl+minus")
+            self.assertEqual(run.next_report(), {"widthAfterZoomKeys": 1280, "asking": True})
+            time.sleep(1)
+            # The confirmation holds the script until it is answered.
+            with self.assertRaises(HarnessError):
+                run.next_report(timeout=1)
+            run.press_keys(window, "Escape")
+            self.assertEqual(run.next_report(), {"confirmed": False})
+            time.sleep(0.5)
+            run.press_keys(window, "Return")
+            self.assertEqual(run.next_report(), {"alerted": True})
+            self.assertEqual(run.next_report(), {"done": True})
+            self.assertEqual(run.close_window(window), 0)
 
     @unittest.skipUnless(shutil.which("ffmpeg"), "needs ffmpeg to make a clip")
     def test_video_starts_from_script_without_a_user_gesture(self):
