@@ -270,6 +270,7 @@ TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
   options.limits.read_timeout = std::chrono::milliseconds(1500);
   options.log = log.sink();
   std::uint16_t port = launch_video_server(options);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"[video-server] listening on 127.0.0.1:" + std::to_string(port)});
 
   int idle1 = connect_loopback(port), idle2 = connect_loopback(port);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both accepted and waiting
