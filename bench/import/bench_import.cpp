@@ -1,0 +1,225 @@
+// Times one long import (an hour at 100 Hz over every canonical channel) split into its
+// phases: the library calls, channel mapping with resampling, and writing the record's JSON;
+// then writes the same record with nlohmann-json in the same run as the baseline. Each
+// measurement also runs once in a child process of its own to report its peak memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fof_parser/channel_keys.h"
+#include "fof_parser/device_library.h"
+#include "fof_parser/import_logger_file.h"
+#include "fof_parser/resampling.h"
+#include "fof_parser/session_json.h"
+
+using namespace pacewise::fof;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kSamples = 3600L * 100 + 1;  // one hour at 100 Hz
+constexpr int kRounds = 5;
+
+struct Channel {
+  const char* set;
+  const char* name;
+  const char* units;
+  double scale;
+};
+
+// Every canonical key once, plus channels the import does not recognise.
+const Channel kChannels[] = {
+    {"gps", "GPS Speed", "km/h", 120.0},   {"gps", "GPS Latitude", "deg", 45.0},
+    {"gps", "GPS Longitude", "deg", 9.0},  {"gps", "GPS Heading", "deg", 180.0},
+    {"gps", "GPS Altitude", "m", 250.0},   {"gps", "GPS Nsat", "#", 12.0},
+    {"ch", "Lat Acc", "g", 1.5},           {"ch", "Long Acc", "g", 1.2},
+    {"ch", "Combined G", "g", 1.8},        {"ch", "Yaw Rate", "deg/s", 40.0},
+    {"ch", "Throttle", "%", 100.0},        {"ch", "Brake Pressure", "bar", 80.0},
+    {"ch", "Brake Pos", "%", 100.0},       {"ch", "RPM", "rpm", 9000.0},
+    {"ch", "Gear", "#", 6.0},              {"ch", "Water Temp", "C", 90.0},
+    {"ch", "Air Temp", "C", 25.0},         {"ch", "Time", "s", 1.0},
+    {"ch", "Oil Pressure", "bar", 5.0},    {"raw", "ECEF position_X", "m", 4.4e6},
+    {"raw", "ITOW", "ms", 1e8},
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <typename Fn>
+double time_once(Fn&& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return seconds_since(start);
+}
+
+// Runs fn in a child process and answers the child's peak resident memory in MiB.
+double peak_memory_mib(const std::function<void()>& fn) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    fn();
+    std::_Exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The library phase of the import: every call the driver makes, in its order.
+std::vector<MappedChannel> read_from_library(const fs::path& folder, const std::string& path) {
+  auto library = load_device_library({folder});
+  if (!library) throw std::runtime_error(library.error());
+  auto index = device_open_file(*library, path);
+  if (!index) throw std::runtime_error(index.error());
+  std::vector<MappedChannel> mapped;
+  std::vector<bool> taken(kChannelKeyCount);
+  for (ChannelSet set : {ChannelSet::gps, ChannelSet::logger, ChannelSet::gps_raw}) {
+    const int count = device_channels_count(*library, set, *index).value();
+    for (int i = 0; i < count; ++i) {
+      auto name = device_channel_name(*library, set, *index, i);
+      auto units = device_channel_units(*library, set, *index, i);
+      auto key = canonical_channel_key(*name);
+      if (!key || (set != ChannelSet::gps && taken[key_index(*key)])) continue;
+      auto samples = device_channel_samples(*library, set, *index, i);
+      taken[key_index(*key)] = true;
+      mapped.push_back({*name, *units, std::move(samples->times), std::move(samples->values), *key});
+    }
+  }
+  device_laps_count(*library, *index);
+  device_close_file(*library, *index);
+  return mapped;
+}
+
+ImportedSession map_and_resample(const std::vector<MappedChannel>& mapped) {
+  const MappedChannel& reference = mapped[*pick_reference_channel(mapped)];
+  const double t0 = reference.times.front();
+  const auto base = relative_timestamps(reference.times, t0);
+  ImportedSession session;
+  session.data = build_sample_points(mapped, base, t0);
+  const double duration = session_duration(base);
+  session.filename = "hour.xrk";
+  session.sample_rate = round_one_decimal(session_sample_rate(base.size(), duration));
+  session.duration_seconds = round_one_decimal(duration);
+  session.start_time = "00:00:00";
+  for (const auto& channel : mapped) session.channels[std::string(key_name(channel.key))] = channel.name;
+  session.device_info = {"VANTOR Data Logger", "XRK (binary, parsed via Kelvane)", session.filename};
+  session.g_force_source = "sensor";
+  return session;
+}
+
+nlohmann::ordered_json with_nlohmann(const ImportedSession& session) {
+  nlohmann::ordered_json record;
+  record["filename"] = session.filename;
+  record["sample_rate"] = session.sample_rate;
+  record["duration_seconds"] = session.duration_seconds;
+  record["start_time"] = session.start_time;
+  record["channels"] = nlohmann::ordered_json::object();
+  for (const auto& [key, name] : session.channels) record["channels"][key] = name;
+  record["device_info"] = {{"device", session.device_info.device},
+                           {"format", session.device_info.format},
+                           {"source_file", session.device_info.source_file}};
+  record["g_force_source"] = session.g_force_source;
+  auto& data = record["data"] = nlohmann::ordered_json::array();
+  data.get_ref<nlohmann::ordered_json::array_t&>().reserve(session.data.size());
+  for (const auto& point : session.data) {
+    nlohmann::ordered_json item;
+    item["timestamp"] = point.timestamp;
+    for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
+      const auto key = static_cast<ChannelKey>(k);
+      if (point.has(key)) item[std::string(key_name(key))] = point.value(key);
+    }
+    data.push_back(std::move(item));
+  }
+  return record;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const fs::path root = fs::temp_directory_path() / ("fof-bench-" + std::to_string(getpid()));
+  fs::create_directories(root / "resources/dlls");
+  fs::copy_file(FAKE_DEVICE_LIBRARY_COMPLETE, root / "resources/dlls/Kelvane-2022-64-ReleaseU.so",
+                fs::copy_options::overwrite_existing);
+  const std::string path = (root / "hour.xrk").string();
+  {
+    std::ofstream description(path);
+    for (const auto& c : kChannels)
+      description << c.set << '\t' << c.name << '\t' << c.units << "\tgen:" << kSamples << ":0.01:0:" << c.scale
+                  << '\n';
+  }
+  const fs::path folder = root / "resources/dlls";
+
+  std::vector<double> library_s, mapping_s, ours_s, nl_build_s, nl_dump_s, import_s;
+  std::size_t ours_bytes = 0, nl_bytes = 0, points = 0, mapped_count = 0;
+  std::FILE* quiet = std::freopen("/dev/null", "w", stderr);  // the import's diagnostics
+  (void)quiet;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<MappedChannel> mapped;
+    library_s.push_back(time_once([&] { mapped = read_from_library(folder, path); }));
+    mapped_count = mapped.size();
+    ImportedSession session, copy;
+    mapping_s.push_back(time_once([&] { session = map_and_resample(mapped); }));
+    points = session.data.size();
+    copy = session;
+    std::string ours;
+    ours_s.push_back(time_once([&] { ours = session_to_json(std::move(session)); }));
+    ours_bytes = ours.size();
+    nlohmann::ordered_json record;
+    nl_build_s.push_back(time_once([&] { record = with_nlohmann(copy); }));
+    std::string theirs;
+    nl_dump_s.push_back(time_once([&] { theirs = record.dump(); }));
+    nl_bytes = theirs.size();
+    import_s.push_back(time_once([&] {
+      auto result = import_logger_file(path, root / "resources");
+      if (!result) throw std::runtime_error(result.error());
+      std::string json = session_to_json(std::move(result).value());
+    }));
+  }
+
+  const double peak_ours = peak_memory_mib([&] {
+    auto result = import_logger_file(path, root / "resources");
+    std::string json = session_to_json(std::move(result).value());
+  });
+  const double peak_nlohmann = peak_memory_mib([&] {
+    auto result = import_logger_file(path, root / "resources");
+    std::string json = with_nlohmann(result.value()).dump();
+  });
+  fs::remove_all(root);
+
+  const double lib = median(library_s), map = median(mapping_s), ours = median(ours_s);
+  const double nl_build = median(nl_build_s), nl_dump = median(nl_dump_s), total = median(import_s);
+  std::printf("import of %ld samples x %zu mapped channels -> %zu points (median of %d rounds)\n", kSamples,
+              mapped_count, points, kRounds);
+  std::printf("  library calls         %8.3f s  %5.1f %%\n", lib, 100 * lib / (lib + map + ours));
+  std::printf("  mapping + resampling  %8.3f s  %5.1f %%\n", map, 100 * map / (lib + map + ours));
+  std::printf("  JSON (own writer)     %8.3f s  %5.1f %%\n", ours, 100 * ours / (lib + map + ours));
+  std::printf("  whole import + JSON   %8.3f s\n", total);
+  std::printf("baseline nlohmann-json: build %.3f s + dump %.3f s = %.3f s\n", nl_build, nl_dump, nl_build + nl_dump);
+  std::printf("ratio nlohmann (build+dump) / own writer: %.2f\n", (nl_build + nl_dump) / ours);
+  std::printf("ratio nlohmann (dump only) / own writer:  %.2f\n", nl_dump / ours);
+  std::printf("record JSON size: own %zu bytes (%.1f MiB), nlohmann %zu bytes, ratio %.3f\n", ours_bytes,
+              ours_bytes / 1048576.0, nl_bytes, static_cast<double>(nl_bytes) / ours_bytes);
+  std::printf("peak memory (import + JSON, own child process): own writer %.1f MiB, nlohmann %.1f MiB\n", peak_ours,
+              peak_nlohmann);
+  return 0;
+}
