@@ -1,7 +1,7 @@
 // Times one long import (an hour at 100 Hz over every canonical channel) split into its
 // phases: the library calls, channel mapping with resampling, and writing the record's JSON;
-// then writes the same record with nlohmann-json in the same run as the baseline. Each
-// measurement also runs once in a child process of its own to report its peak memory.
+// then writes the same record with nlohmann-json in the same run as the baseline. Every
+// measurement runs in a fresh process of its own, which also reports its peak memory.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,18 +65,9 @@ double time_once(Fn&& fn) {
   return seconds_since(start);
 }
 
-// Runs fn in a child process and answers the child's peak resident memory in MiB.
-double peak_memory_mib(const std::function<void()>& fn) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    fn();
-    std::_Exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+double peak_rss_mib() {
   struct rusage usage {};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
@@ -153,73 +144,121 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// One measurement in this fresh process; prints "name seconds..." and the peak memory.
+int measure(const std::string& mode, const fs::path& root) {
+  std::freopen("/dev/null", "w", stderr);  // the import's diagnostics
+  const std::string path = (root / "hour.xrk").string();
+  if (mode == "import") {
+    double seconds = time_once([&] {
+      auto result = import_logger_file(path, root / "resources");
+      if (!result) throw std::runtime_error(result.error());
+      std::string json = session_to_json(std::move(result).value());
+    });
+    std::printf("%.6f %.1f\n", seconds, peak_rss_mib());
+    return 0;
+  }
+  std::vector<MappedChannel> mapped;
+  const double library = time_once([&] { mapped = read_from_library(root / "resources/dlls", path); });
+  ImportedSession session;
+  const double mapping = time_once([&] { session = map_and_resample(mapped); });
+  std::vector<MappedChannel>().swap(mapped);
+  std::size_t bytes = 0;
+  double build = 0, write = 0;
+  if (mode == "own") {
+    write = time_once([&] { bytes = session_to_json(std::move(session)).size(); });
+  } else {
+    nlohmann::ordered_json record;
+    build = time_once([&] { record = with_nlohmann(session); });
+    session = {};
+    write = time_once([&] { bytes = record.dump().size(); });
+  }
+  std::printf("%.6f %.6f %.6f %.6f %zu %zu %.1f\n", library, mapping, build, write, bytes,
+              static_cast<std::size_t>(kSamples), peak_rss_mib());
+  return 0;
+}
+
+// Runs this program again for one measurement and answers the numbers it printed.
+std::vector<double> run_child(const std::string& mode, const fs::path& root) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl("/proc/self/exe", "bench_import", "--measure", mode.c_str(), root.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("measurement " + mode + " failed");
+  std::vector<double> numbers;
+  std::istringstream in(text);
+  for (double x; in >> x;) numbers.push_back(x);
+  return numbers;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--measure") return measure(argv[2], argv[3]);
+
   const fs::path root = fs::temp_directory_path() / ("fof-bench-" + std::to_string(getpid()));
   fs::create_directories(root / "resources/dlls");
   fs::copy_file(FAKE_DEVICE_LIBRARY_COMPLETE, root / "resources/dlls/Kelvane-2022-64-ReleaseU.so",
                 fs::copy_options::overwrite_existing);
-  const std::string path = (root / "hour.xrk").string();
   {
-    std::ofstream description(path);
+    std::ofstream description(root / "hour.xrk");
     for (const auto& c : kChannels)
       description << c.set << '\t' << c.name << '\t' << c.units << "\tgen:" << kSamples << ":0.01:0:" << c.scale
                   << '\n';
   }
-  const fs::path folder = root / "resources/dlls";
 
-  std::vector<double> library_s, mapping_s, ours_s, nl_build_s, nl_dump_s, import_s;
-  std::size_t ours_bytes = 0, nl_bytes = 0, points = 0, mapped_count = 0;
-  std::FILE* quiet = std::freopen("/dev/null", "w", stderr);  // the import's diagnostics
-  (void)quiet;
+  // Rounds alternate the measurements so that machine load falls on all of them alike.
+  std::vector<double> library_s, mapping_s, own_s, nl_build_s, nl_dump_s, import_s;
+  double own_peak = 0, nl_peak = 0, import_peak = 0, own_bytes = 0, nl_bytes = 0;
   for (int round = 0; round < kRounds; ++round) {
-    std::vector<MappedChannel> mapped;
-    library_s.push_back(time_once([&] { mapped = read_from_library(folder, path); }));
-    mapped_count = mapped.size();
-    ImportedSession session, copy;
-    mapping_s.push_back(time_once([&] { session = map_and_resample(mapped); }));
-    points = session.data.size();
-    copy = session;
-    std::string ours;
-    ours_s.push_back(time_once([&] { ours = session_to_json(std::move(session)); }));
-    ours_bytes = ours.size();
-    nlohmann::ordered_json record;
-    nl_build_s.push_back(time_once([&] { record = with_nlohmann(copy); }));
-    std::string theirs;
-    nl_dump_s.push_back(time_once([&] { theirs = record.dump(); }));
-    nl_bytes = theirs.size();
-    import_s.push_back(time_once([&] {
-      auto result = import_logger_file(path, root / "resources");
-      if (!result) throw std::runtime_error(result.error());
-      std::string json = session_to_json(std::move(result).value());
-    }));
+    auto own = run_child("own", root);
+    auto nl = run_child("nlohmann", root);
+    auto whole = run_child("import", root);
+    library_s.push_back(own[0]);
+    library_s.push_back(nl[0]);
+    mapping_s.push_back(own[1]);
+    mapping_s.push_back(nl[1]);
+    own_s.push_back(own[3]);
+    nl_build_s.push_back(nl[2]);
+    nl_dump_s.push_back(nl[3]);
+    import_s.push_back(whole[0]);
+    own_bytes = own[4];
+    nl_bytes = nl[4];
+    own_peak = std::max(own_peak, own[6]);
+    nl_peak = std::max(nl_peak, nl[6]);
+    import_peak = std::max(import_peak, whole[1]);
   }
-
-  const double peak_ours = peak_memory_mib([&] {
-    auto result = import_logger_file(path, root / "resources");
-    std::string json = session_to_json(std::move(result).value());
-  });
-  const double peak_nlohmann = peak_memory_mib([&] {
-    auto result = import_logger_file(path, root / "resources");
-    std::string json = with_nlohmann(result.value()).dump();
-  });
   fs::remove_all(root);
 
-  const double lib = median(library_s), map = median(mapping_s), ours = median(ours_s);
+  const double lib = median(library_s), map = median(mapping_s), own = median(own_s);
   const double nl_build = median(nl_build_s), nl_dump = median(nl_dump_s), total = median(import_s);
-  std::printf("import of %ld samples x %zu mapped channels -> %zu points (median of %d rounds)\n", kSamples,
-              mapped_count, points, kRounds);
-  std::printf("  library calls         %8.3f s  %5.1f %%\n", lib, 100 * lib / (lib + map + ours));
-  std::printf("  mapping + resampling  %8.3f s  %5.1f %%\n", map, 100 * map / (lib + map + ours));
-  std::printf("  JSON (own writer)     %8.3f s  %5.1f %%\n", ours, 100 * ours / (lib + map + ours));
-  std::printf("  whole import + JSON   %8.3f s\n", total);
+  const double phases = lib + map + own;
+  std::printf("import of an hour at 100 Hz: %ld samples per channel, %zu channels, every canonical key;\n"
+              "each figure the median of %d fresh processes\n",
+              kSamples, std::size(kChannels), kRounds);
+  std::printf("  library calls         %8.3f s  %5.1f %%\n", lib, 100 * lib / phases);
+  std::printf("  mapping + resampling  %8.3f s  %5.1f %%\n", map, 100 * map / phases);
+  std::printf("  JSON (own writer)     %8.3f s  %5.1f %%\n", own, 100 * own / phases);
+  std::printf("  whole import + JSON   %8.3f s  (peak memory %.1f MiB)\n", total, import_peak);
   std::printf("baseline nlohmann-json: build %.3f s + dump %.3f s = %.3f s\n", nl_build, nl_dump, nl_build + nl_dump);
-  std::printf("ratio nlohmann (build+dump) / own writer: %.2f\n", (nl_build + nl_dump) / ours);
-  std::printf("ratio nlohmann (dump only) / own writer:  %.2f\n", nl_dump / ours);
-  std::printf("record JSON size: own %zu bytes (%.1f MiB), nlohmann %zu bytes, ratio %.3f\n", ours_bytes,
-              ours_bytes / 1048576.0, nl_bytes, static_cast<double>(nl_bytes) / ours_bytes);
-  std::printf("peak memory (import + JSON, own child process): own writer %.1f MiB, nlohmann %.1f MiB\n", peak_ours,
-              peak_nlohmann);
+  std::printf("ratio nlohmann (build+dump) / own writer: %.2f\n", (nl_build + nl_dump) / own);
+  std::printf("ratio nlohmann (dump only) / own writer:  %.2f\n", nl_dump / own);
+  std::printf("record JSON size: own %.0f bytes (%.1f MiB), nlohmann %.0f bytes, ratio %.4f\n", own_bytes,
+              own_bytes / 1048576.0, nl_bytes, nl_bytes / own_bytes);
+  std::printf("peak memory of the process: own writer %.1f MiB, nlohmann %.1f MiB, ratio %.2f\n", own_peak, nl_peak,
+              nl_peak / own_peak);
   return 0;
 }
