@@ -1,0 +1,126 @@
+#include "foundation/fs/file_system.h"
+
+#include <cerrno>
+#include <fstream>
+#include <list>
+
+#include "foundation/fs/path_text.h"
+#include "foundation/log/log.h"
+#include "foundation/text/encoding.h"
+#include "platform/host_paths.h"
+#include "platform/wide_files.h"
+
+namespace {
+
+const char* const kStateName = "IFileSystem::get_file_state";
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+}  // namespace
+
+int32_t IFileSystem::get_file_state(const std::u16string& path) {
+  if (path.empty()) return kOther;
+  std::u16string p = path;
+  while (!p.empty() && IsSeparator(p.back())) p.pop_back();
+  // The root itself keeps its separator.
+  if (p.empty()) p = path.substr(0, 1);
+  platform::PathKind kind{};
+  const int error = platform::StatPath(p, &kind);
+  if (error != 0) {
+    if (error == ENOENT) DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, kStateName, u"Item not found (%s)", path.c_str());
+    else if (error == EINVAL)
+      DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kStateName, u"Invalid parameter to _stat (%s)", path.c_str());
+    else DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kStateName, u"Unexpected error in _stat (%s)", path.c_str());
+    return kNotFound;
+  }
+  if (kind == platform::PathKind::Folder) return kFolder;
+  if (kind == platform::PathKind::RegularFile) return kRegularFile;
+  return kOther;
+}
+
+bool IFileSystem::IsFile(const std::u16string& path) { return get_file_state(path) == kRegularFile; }
+
+bool IFileSystem::IsFolder(const std::u16string& path) { return get_file_state(path) == kFolder; }
+
+int32_t IFileSystem::CreateFolderTree(const std::u16string& path, bool namesFolder) {
+  if (path.empty()) return 2;
+  std::u16string current = path;
+  if (namesFolder) {
+    if (IsSeparator(current.back())) current.pop_back();
+  } else {
+    const uint64_t sep = FindLastPathSeparator(current);
+    if (sep != kNoIndex) current.resize(static_cast<size_t>(sep));
+  }
+  // The walk stops at a drive root; here the root of an absolute path is what is left of it
+  // once its first component is cut off.
+  const bool absolute = IsSeparator(path.front());
+  std::list<std::u16string> missing;
+  while (get_file_state(current) != kFolder) {
+    if ((current.empty() && absolute) || platform::DriveType(current) != 1) break;
+    const uint64_t sep = FindLastPathSeparator(current);
+    if (sep == kNoIndex) return 2;
+    missing.push_front(current.substr(static_cast<size_t>(sep) + 1));
+    current.resize(static_cast<size_t>(sep));
+  }
+  for (const auto& name : missing) {
+    current += u'/';
+    current += name;
+    if (name.empty()) continue;  // a doubled separator names no new folder
+    if (platform::MakeFolder(current) != 0 && get_file_state(current) != kFolder) return 1;
+  }
+  return 0;
+}
+
+int32_t IFileSystem::CreatePathFolders(const std::u16string& path, bool includeLast) {
+  if (path.empty()) return 2;
+  std::vector<std::u16string> components;
+  SplitPathComponents(path, components, includeLast);
+  if (components.empty()) return 2;
+  if (IsFolder(GetFolderPart(path, true)) && (!includeLast || IsFolder(path))) return 0;
+  // On Windows the first component is the drive and is never made; the drive of an absolute
+  // path here is the root "/", so its first component is a folder like any other.
+  std::u16string current;
+  auto next = components.rbegin();
+  if (IsSeparator(path.front())) {
+    current = u"/";
+  } else {
+    current = *next + u'/';
+    ++next;
+  }
+  for (; next != components.rend(); ++next) {
+    current = current == u"/" ? current + *next : JoinPath(current, *next, u'/');
+    if (!IsFolder(current) && platform::MakeFolder(current) != 0) return 1;
+  }
+  return 0;
+}
+
+bool IFileSystem::RemoveFile(const std::u16string& path) { return platform::RemoveFile(path) == 0; }
+
+bool IFileSystem::RenameFile(const std::u16string& source, const std::u16string& target) {
+  if (get_file_state(source) != kRegularFile) return false;
+  return platform::RenameNoReplace(source, target) == 0;
+}
+
+bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string native;
+  std::ifstream in;
+  if (platform::NativePath(path, &native) && !native.empty()) in.open(native, std::ios::binary);
+  if (!in.is_open()) {
+    DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, "IFileSystem::LeggiFileAsTextLines", u"Can't open file %s",
+                  path.c_str());
+    return false;
+  }
+  // Tested before each read, as a text stream is: a last line break gives a last empty line.
+  while (!in.eof() && !in.fail()) {
+    std::string line;
+    std::getline(in, line);
+    if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();  // CR LF is one line break
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+std::u16string FindFileIgnoringCase(const std::u16string& path) { return platform::FindFileIgnoringCase(path); }
+
+std::u16string GetSystemTempFolder() { return Utf8ToWStr(platform::TempFolderPath()); }

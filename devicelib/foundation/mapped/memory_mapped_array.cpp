@@ -1,0 +1,202 @@
+#include "foundation/mapped/memory_mapped_array.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "foundation/log/log.h"
+#include "foundation/text/encoding.h"
+#include "platform/file_mapping.h"
+
+namespace {
+
+const char* const kReadName = "MemoryMappedArray::MapFileIntoMemoryRead";
+const char* const kWriteName = "MemoryMappedArray::MapFileIntoMemoryWrite";
+const char* const kUnmapName = "MemoryMappedArray::UnmapFileFromMemory";
+
+void LogWithPath(const char* name, const char16_t* format, const std::u16string& path, int error) {
+  DEVICELIB_LOG(kLogModuleFileSystem, kLogError, name, format, path.c_str(), static_cast<unsigned>(error));
+}
+
+void LogCode(const char16_t* format, int error) {
+  DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kUnmapName, format, static_cast<unsigned>(error));
+}
+
+bool IsReadMode(uint32_t mode) { return mode == MemoryMappedArray::kWindowedRead || mode == MemoryMappedArray::kWholeRead; }
+
+}  // namespace
+
+MemoryMappedArray::MemoryMappedArray(const std::u16string& path, uint32_t recordSize, uint32_t mode,
+                                     bool deleteOnClose)
+    : recordSize_(recordSize == 0 ? 1 : recordSize),
+      windowSize_(platform::AllocationGranularity() * recordSize_),
+      path_(path),
+      deleteOnClose_(deleteOnClose),
+      mode_(mode) {
+  if (mode_ != kClosed) MapInPresentMode();
+}
+
+MemoryMappedArray::~MemoryMappedArray() {
+  UnmapFileFromMemory();
+  if (deleteOnClose_) ::unlink(WStrToUtf8(path_).c_str());
+}
+
+void MemoryMappedArray::MapInPresentMode() {
+  if (IsReadMode(mode_)) MapFileIntoMemoryRead();
+  else MapFileIntoMemoryWrite();
+}
+
+size_t MemoryMappedArray::ViewLength() const {
+  const int64_t offset = int64_t(windowSize_) * windowIndex_;
+  const int64_t left = mappingSize_ - offset;
+  return left <= 0 ? 0 : static_cast<size_t>(std::min<int64_t>(windowSize_, left));
+}
+
+void MemoryMappedArray::MapView(bool write, const char* name) {
+  int error = 0;
+  const size_t length = mode_ == kWholeRead ? static_cast<size_t>(mappingSize_) : ViewLength();
+  const int64_t offset = mode_ == kWholeRead ? 0 : int64_t(windowSize_) * windowIndex_;
+  void* view = platform::MapFileView(file_, write, offset, length, &error);
+  if (!view) {
+    LogWithPath(name, u"Could not create Map View of File for File %s . System Error Code : 0x%x", path_, error);
+    UnmapFileFromMemory();
+    return;
+  }
+  viewBase_ = static_cast<uint8_t*>(view);
+  viewLength_ = length;
+}
+
+void MemoryMappedArray::MapFileIntoMemoryRead() {
+  int error = 0;
+  file_ = platform::OpenFileForMapping(WStrToUtf8(path_), false, &error);
+  if (file_ < 0) {
+    LogWithPath(kReadName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_, error);
+    UnmapFileFromMemory();
+    return;
+  }
+  int64_t length = 0;
+  if (!platform::GetFileLength(file_, &length, &error) || length <= 0) {
+    mappingSize_ = length > 0 ? length : 0;
+    UnmapFileFromMemory();  // an empty file is no error: no view, no message
+    return;
+  }
+  mappingSize_ = length;
+  mapping_ = true;  // a read-only mapping needs no preparation of the file
+  MapView(false, kReadName);
+}
+
+void MemoryMappedArray::MapFileIntoMemoryWrite() {
+  int error = 0;
+  file_ = platform::OpenFileForMapping(WStrToUtf8(path_), true, &error);
+  if (file_ < 0) {
+    LogWithPath(kWriteName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_, error);
+    UnmapFileFromMemory();
+    return;
+  }
+  if (mode_ == kAppend) {
+    mappingSize_ = int64_t(windowSize_) * (int64_t(windowIndex_) + 1);
+    if (!platform::ReserveFileLength(file_, mappingSize_, &error)) {
+      LogWithPath(kWriteName, u"Could not create File Mapping for File %s . System Error Code : 0x%x", path_, error);
+      UnmapFileFromMemory();
+      return;
+    }
+  } else {
+    int64_t length = 0;
+    if (!platform::GetFileLength(file_, &length, &error) || length <= 0) {
+      mappingSize_ = length > 0 ? length : 0;
+      UnmapFileFromMemory();
+      return;
+    }
+    mappingSize_ = length;
+  }
+  mapping_ = true;
+  MapView(true, kWriteName);
+}
+
+void MemoryMappedArray::UnmapFileFromMemory() {
+  int error = 0;
+  if (viewBase_) {
+    if (!platform::UnmapFileView(viewBase_, viewLength_, &error))
+      LogCode(u"Failed to Unmap View of File. System Error Code : 0x%x", error);
+    viewBase_ = nullptr;
+    viewLength_ = 0;
+  }
+  mapping_ = false;  // nothing to close: the mapping is the view itself here
+  if (file_ < 0) return;
+  if (mode_ == kAppend) {
+    const int64_t end = int64_t(windowSize_) * windowIndex_ + int64_t(recordsUsed_) * recordSize_;
+    if (!platform::SetFileLength(file_, end, &error))
+      LogCode(u"Failed to Set End of File for Memory Mapped File. System Error Code : 0x%x", error);
+  }
+  if (!IsReadMode(mode_) && !platform::FlushFile(file_, &error))
+    LogCode(u"Failed to Flash File Buffers for Memory Mapped File. System Error Code : 0x%x", error);
+  if (!platform::CloseFile(file_, &error)) LogCode(u"Failed to Close Handle for File. System Error Code : 0x%x", error);
+  file_ = -1;
+}
+
+bool MemoryMappedArray::AppendRecord(void** record) {
+  *record = nullptr;
+  if (mode_ != kAppend) return false;
+  bool newWindow = false;
+  if (uint64_t(recordsUsed_ + 1) * recordSize_ > windowSize_) {
+    UnmapFileFromMemory();
+    ++windowIndex_;
+    recordsUsed_ = 0;
+    MapFileIntoMemoryWrite();
+    newWindow = true;
+  }
+  if (!viewBase_) return false;
+  *record = viewBase_ + size_t(recordsUsed_) * recordSize_;
+  ++recordsUsed_;
+  return newWindow;
+}
+
+bool MemoryMappedArray::NextRecord(void** record) {
+  *record = nullptr;
+  if (mode_ == kClosed || mode_ == kAppend || mode_ == kWholeRead) return false;
+  if (int64_t(windowSize_) * windowIndex_ + int64_t(recordsUsed_ + 1) * recordSize_ > mappingSize_) return false;
+  bool newWindow = false;
+  if (uint64_t(recordsUsed_ + 1) * recordSize_ > windowSize_) {
+    const int64_t size = mappingSize_;
+    UnmapFileFromMemory();
+    ++windowIndex_;
+    recordsUsed_ = 0;
+    MapInPresentMode();
+    newWindow = true;
+    // The file may have shrunk since it was first mapped; never hand out a record past its end.
+    if (mappingSize_ > size) mappingSize_ = size;
+  }
+  if (!viewBase_) return newWindow;
+  if (size_t(recordsUsed_ + 1) * recordSize_ > viewLength_) return newWindow;
+  *record = viewBase_ + size_t(recordsUsed_) * recordSize_;
+  ++recordsUsed_;
+  return newWindow;
+}
+
+uint64_t MemoryMappedArray::GetRecordCount() const {
+  if (mode_ == kClosed) return 0;
+  if (mode_ == kAppend) return uint64_t(windowSize_ / recordSize_) * windowIndex_ + recordsUsed_;
+  return static_cast<uint64_t>(mappingSize_) / recordSize_;
+}
+
+void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
+  UnmapFileFromMemory();
+  mode_ = mode;
+  recordsUsed_ = 0;
+  windowIndex_ = 0;
+  mappingSize_ = 0;
+  if (mode_ != kClosed) MapInPresentMode();
+  if (base) *base = viewBase_;
+}
+
+void MemoryMappedArray::Close() {
+  UnmapFileFromMemory();
+  mode_ = kClosed;
+  recordsUsed_ = 0;
+  windowIndex_ = 0;
+  mappingSize_ = 0;
+}
+
+void* MemoryMappedArray::GetWholeFileBase() const { return mode_ == kWholeRead ? viewBase_ : nullptr; }
+
+int64_t MemoryMappedArray::GetWholeFileSize() const { return mode_ == kWholeRead ? mappingSize_ : 0; }

@@ -1,0 +1,57 @@
+#pragma once
+// Fixed-size records in a disk file, reached through a mapped window that moves along the file.
+// A window holds AllocationGranularity() records. Callers read and write records in place
+// through the pointers handed out; a pointer is valid until the next call that may move the
+// window. Every failure shows only as a null view (and a log message).
+#include <cstdint>
+#include <string>
+
+class MemoryMappedArray {
+ public:
+  enum Mode : uint32_t {
+    kClosed = 1,       // nothing open
+    kAppend = 2,       // write from record 0; the file is cut to its data at every unmap
+    kReadWrite = 3,    // records in place, window by window (any other value acts like this)
+    kWindowedRead = 4, // existing file, read-only, window by window
+    kWholeRead = 5,    // existing file, read-only, one view of the whole file
+  };
+
+  MemoryMappedArray(const std::u16string& path, uint32_t recordSize, uint32_t mode, bool deleteOnClose);
+  virtual ~MemoryMappedArray();
+  MemoryMappedArray(const MemoryMappedArray&) = delete;
+  MemoryMappedArray& operator=(const MemoryMappedArray&) = delete;
+
+  // Mode 2: the slot of the next record; true when this call started a new window.
+  bool AppendRecord(void** record);
+  // Modes 3 and 4: the next stored record, null at the end; true when the window moved.
+  bool NextRecord(void** record);
+  uint64_t GetRecordCount() const;
+  // Unmaps, switches to mode and maps again from the first record; gives back the view base.
+  void Reopen(uint32_t mode, void** base);
+  void Close();
+  void* GetWholeFileBase() const;
+  int64_t GetWholeFileSize() const;
+  bool IsMapped() const { return viewBase_ != nullptr; }
+  const std::u16string& GetFileName() const { return path_; }
+
+ private:
+  void MapFileIntoMemoryRead();
+  void MapFileIntoMemoryWrite();
+  void UnmapFileFromMemory();
+  void MapInPresentMode();
+  void MapView(bool write, const char* name);
+  size_t ViewLength() const;
+
+  uint8_t* viewBase_ = nullptr;
+  uint32_t recordSize_;
+  uint32_t recordsUsed_ = 0;
+  uint32_t windowSize_;
+  uint32_t windowIndex_ = 0;
+  int64_t mappingSize_ = 0;
+  std::u16string path_;
+  int file_ = -1;
+  bool mapping_ = false;  // the file has been sized for the mapping
+  bool deleteOnClose_;
+  uint32_t mode_;
+  size_t viewLength_ = 0;
+};
