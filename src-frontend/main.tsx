@@ -1,9 +1,14 @@
 import './styles/global.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { App } from './pages/App';
+import { queryClient } from './pages/queryClient';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <main className="placeholder">Korvin Telemetry</main>
+    <QueryClientProvider client={queryClient}>
+      <App />
+    </QueryClientProvider>
   </StrictMode>,
 );

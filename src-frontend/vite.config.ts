@@ -3,8 +3,13 @@ import react from '@vitejs/plugin-react';
 
 // One page, one script module and one stylesheet under /assets/, and the icon at the root:
 // the desktop program embeds exactly these files.
+// The remote service's base address is a build setting; scripts/run.sh passes it as
+// PACEWISE_API_BASE_URL, Vite's own spelling is VITE_API_BASE_URL.
+const apiBaseUrl = process.env.VITE_API_BASE_URL || process.env.PACEWISE_API_BASE_URL || '';
+
 export default defineConfig({
   plugins: [react()],
+  define: { 'import.meta.env.VITE_API_BASE_URL': JSON.stringify(apiBaseUrl) },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

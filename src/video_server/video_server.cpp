@@ -1,6 +1,13 @@
 #include "video_server/video_server.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "video_server/local_video_server.h"
 
 namespace pacewise {
 
@@ -8,8 +15,19 @@ namespace {
 std::atomic<std::uint16_t> g_port{0};
 }
 
-// Placeholder until the server lands: it keeps the start-up order observable.
-void start_video_server() {}
+void start_video_server() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    try {
+      VideoServerOptions options;
+      options.on_listening = [](std::uint16_t port) { g_port.store(port, std::memory_order_release); };
+      launch_video_server(std::move(options));
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      std::exit(101);
+    }
+  });
+}
 
 std::uint16_t video_stream_port() { return g_port.load(std::memory_order_acquire); }
 

@@ -328,27 +328,23 @@ uint64_t CParsedChannel<T>::CopyRecords(Record* out, uint64_t capacity) {
 }
 
 template <typename T>
-uint64_t CParsedChannel<T>::GetValori(TimeValuePair<double>* out, uint64_t capacity) {
-    if constexpr (std::is_same_v<T, double>) {
+template <typename U>
+uint64_t CParsedChannel<T>::RecordsIfOwnType(TimeValuePair<U>* out, uint64_t capacity) {
+    if constexpr (std::is_same_v<U, T>) {
         return CopyRecords(out, capacity);
     } else {
-        (void)out;
-        (void)capacity;
         LogWrongType(ChannelNames<T>::kGetValori);
         return 0;
     }
 }
 
 template <typename T>
+uint64_t CParsedChannel<T>::GetValori(TimeValuePair<double>* out, uint64_t capacity) {
+    return RecordsIfOwnType(out, capacity);
+}
+template <typename T>
 uint64_t CParsedChannel<T>::GetValori(TimeValuePair<float>* out, uint64_t capacity) {
-    if constexpr (std::is_same_v<T, float>) {
-        return CopyRecords(out, capacity);
-    } else {
-        (void)out;
-        (void)capacity;
-        LogWrongType(ChannelNames<T>::kGetValori);
-        return 0;
-    }
+    return RecordsIfOwnType(out, capacity);
 }
 
 template <typename T>
@@ -437,63 +433,38 @@ bool CParsedChannel<T>::GetValoriOgniLinear(uint64_t period, uint64_t start, uin
     return ReadEvery(period, start, end, out, index, clearCount, false);
 }
 
-namespace {
-// The channel's own output shapes go to the fixed-period method its step-values flag picks;
-// the other type's shapes are refused.
-template <typename T, typename Channel, typename Out>
-bool DispatchEvery(Channel& channel, bool step, uint64_t period, uint64_t start, uint64_t end, Out* out,
-                   uint32_t index, uint32_t clearCount) {
-    return step ? channel.GetValoriOgniHold(period, start, end, out, index, clearCount)
-                : channel.GetValoriOgniLinear(period, start, end, out, index, clearCount);
+template <typename T>
+template <typename U, typename Out>
+bool CParsedChannel<T>::EveryIfOwnType(uint64_t period, uint64_t start, uint64_t end, Out* out,
+                                       uint32_t index, uint32_t clearCount) {
+    if constexpr (std::is_same_v<U, T>) {
+        return stepValues_ ? GetValoriOgniHold(period, start, end, out, index, clearCount)
+                           : GetValoriOgniLinear(period, start, end, out, index, clearCount);
+    } else {
+        LogWrongType(ChannelNames<T>::kGetValoriOgni);
+        return false;
+    }
 }
-}  // namespace
 
 template <typename T>
 bool CParsedChannel<T>::GetValoriOgni(uint64_t period, uint64_t start, uint64_t end,
                                       TimeValuePair<double>* out, uint32_t index, uint32_t clearCount) {
-    if constexpr (std::is_same_v<T, double>) {
-        return DispatchEvery<T>(*this, stepValues_, period, start, end, out, index, clearCount);
-    } else {
-        (void)period, (void)start, (void)end, (void)out, (void)index, (void)clearCount;
-        LogWrongType(ChannelNames<T>::kGetValoriOgni);
-        return false;
-    }
+    return EveryIfOwnType<double>(period, start, end, out, index, clearCount);
 }
-
 template <typename T>
 bool CParsedChannel<T>::GetValoriOgni(uint64_t period, uint64_t start, uint64_t end,
                                       TimeValuePair<float>* out, uint32_t index, uint32_t clearCount) {
-    if constexpr (std::is_same_v<T, float>) {
-        return DispatchEvery<T>(*this, stepValues_, period, start, end, out, index, clearCount);
-    } else {
-        (void)period, (void)start, (void)end, (void)out, (void)index, (void)clearCount;
-        LogWrongType(ChannelNames<T>::kGetValoriOgni);
-        return false;
-    }
+    return EveryIfOwnType<float>(period, start, end, out, index, clearCount);
 }
-
 template <typename T>
 bool CParsedChannel<T>::GetValoriOgni(uint64_t period, uint64_t start, uint64_t end, double* out,
                                       uint32_t index, uint32_t clearCount) {
-    if constexpr (std::is_same_v<T, double>) {
-        return DispatchEvery<T>(*this, stepValues_, period, start, end, out, index, clearCount);
-    } else {
-        (void)period, (void)start, (void)end, (void)out, (void)index, (void)clearCount;
-        LogWrongType(ChannelNames<T>::kGetValoriOgni);
-        return false;
-    }
+    return EveryIfOwnType<double>(period, start, end, out, index, clearCount);
 }
-
 template <typename T>
 bool CParsedChannel<T>::GetValoriOgni(uint64_t period, uint64_t start, uint64_t end, float* out,
                                       uint32_t index, uint32_t clearCount) {
-    if constexpr (std::is_same_v<T, float>) {
-        return DispatchEvery<T>(*this, stepValues_, period, start, end, out, index, clearCount);
-    } else {
-        (void)period, (void)start, (void)end, (void)out, (void)index, (void)clearCount;
-        LogWrongType(ChannelNames<T>::kGetValoriOgni);
-        return false;
-    }
+    return EveryIfOwnType<float>(period, start, end, out, index, clearCount);
 }
 
 template <typename T>

@@ -143,7 +143,12 @@ private:
     template <typename Out>
     bool ReadEvery(uint64_t period, uint64_t start, uint64_t end, Out* out, uint32_t index,
                    uint32_t clearCount, bool hold);
-    static const char* TypeName();
+    // The channel's own value type is served, the other one logged and refused.
+    template <typename U, typename Out>
+    bool EveryIfOwnType(uint64_t period, uint64_t start, uint64_t end, Out* out, uint32_t index,
+                        uint32_t clearCount);
+    template <typename U>
+    uint64_t RecordsIfOwnType(TimeValuePair<U>* out, uint64_t capacity);
 
     std::unique_ptr<MemoryMappedArray> store_;
     std::string name_;

@@ -1,6 +1,7 @@
 #pragma once
 // One sample: a time in microseconds and a value, packed exactly as a channel store record,
-// so records can be copied between stores and series byte for byte.
+// so records can be copied between stores and series byte for byte. Being packed, a member
+// may sit at any address: read members by value rather than binding references to them.
 #include <cstdint>
 #include <limits>
 

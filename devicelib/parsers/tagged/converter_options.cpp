@@ -1,8 +1,11 @@
 #include "parsers/tagged/converter_options.h"
 
 #include <algorithm>
+#include <fstream>
 
-const char* const ConverterOptions::kFileName = "options-converter.txt";
+#include "foundation/fs/app_folders.h"
+#include "foundation/fs/file_system.h"
+#include "foundation/text/encoding.h"
 
 const std::vector<std::string>& ConverterOptions::DefaultLines() {
     static const std::vector<std::string> lines = {"stat-misure=0", "stat-lap=0", "stat-gps=0",
@@ -17,7 +20,15 @@ ConverterOptions& ConverterOptions::Instance() {
     return instance;
 }
 
-ConverterOptions::ConverterOptions() {}
+ConverterOptions::ConverterOptions() {
+    const std::u16string path = CAppFolders::Instance().GetRootFolder() + kFileName;
+    if (IFileSystem::LeggiFileAsTextLines(path, lines_)) return;
+    // No options file: show the keys in a new one. This process keeps every option off; a
+    // folder that cannot be written only means there is no such file.
+    lines_.clear();
+    std::ofstream file(WStrToUtf8(path), std::ios::binary);
+    for (const std::string& line : DefaultLines()) file << line << "\n";
+}
 
 ConverterOptions::ConverterOptions(std::vector<std::string> lines) : lines_(std::move(lines)) {
     Load();

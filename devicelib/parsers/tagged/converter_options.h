@@ -33,7 +33,7 @@ public:
     // "vantor-dbg-info=+XLOG;.xlog" or "extract_sc3_xlog=1": copy XLOG tag payloads to ".xlog".
     bool ExtractXlog() const { return extractXlog_; }
 
-    static const char* const kFileName;
+    static constexpr char16_t kFileName[] = u"options-converter.txt";
     // What a missing options file is written with, in order.
     static const std::vector<std::string>& DefaultLines();
 

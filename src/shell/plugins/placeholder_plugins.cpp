@@ -21,11 +21,6 @@ class PlaceholderPlugin final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<PlaceholderPlugin>("dialog"); }
-std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<PlaceholderPlugin>("fs"); }
-std::unique_ptr<Plugin> make_shell_open_plugin() { return std::make_unique<PlaceholderPlugin>("shell"); }
-std::unique_ptr<Plugin> make_http_plugin() { return std::make_unique<PlaceholderPlugin>("http"); }
 std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<PlaceholderPlugin>("updater"); }
-std::unique_ptr<Plugin> make_process_plugin() { return std::make_unique<PlaceholderPlugin>("process"); }
-std::unique_ptr<Plugin> make_credentials_plugin() { return std::make_unique<PlaceholderPlugin>("credentials"); }
 
 }  // namespace pacewise::shell

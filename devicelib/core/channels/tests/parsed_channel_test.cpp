@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/channels/parsed_channel.h"
+#include "core/channels/tests/host_folder.h"
 #include "core/channels/tests/options_override.h"
 #include "foundation/tests/temp_folder.h"
 #include "platform/file_mapping.h"
@@ -241,11 +242,11 @@ TEST_F(ParsedChannelTest, CopiesNeverWritePastTheCallersCapacity) {
 
     std::vector<TimeValuePair<float>> records(6, MakeTimeValuePair<float>(99, 99));
     EXPECT_EQ(channel->GetValori(records.data(), 4), 0u);
-    EXPECT_EQ(records[0].time, 99u);
+    EXPECT_EQ(+records[0].time, 99u);
     EXPECT_EQ(channel->GetValori(records.data(), 6), 5u);
-    EXPECT_EQ(records[2].time, 1502000u);
-    EXPECT_EQ(records[2].value, 2.0f);
-    EXPECT_EQ(records[5].time, 99u);
+    EXPECT_EQ(+records[2].time, 1502000u);
+    EXPECT_EQ(+records[2].value, 2.0f);
+    EXPECT_EQ(+records[5].time, 99u);
 }
 
 TEST_F(ParsedChannelTest, RangeCopiesCountEverythingButCopyOnlyWhatFits) {
@@ -283,19 +284,19 @@ TEST_F(ParsedChannelTest, FixedPeriodReadsInterpolateOrHold) {
     TimeValuePair<float> pairs[7];
     for (auto& p : pairs) p = MakeTimeValuePair<float>(77, 77);
     EXPECT_TRUE(rk.GetValoriOgni(10, 5, 45, pairs, 1, 5));
-    EXPECT_EQ(pairs[0].time, 77u);  // before the index: untouched
-    EXPECT_EQ(pairs[1].time, 5u);
-    EXPECT_EQ(pairs[1].value, 0.5f);
-    EXPECT_EQ(pairs[4].time, 35u);
-    EXPECT_EQ(pairs[4].value, 3.5f);
-    EXPECT_EQ(pairs[5].time, 0u);  // cleared, beyond the four entries
-    EXPECT_EQ(pairs[5].value, 0.0f);
-    EXPECT_EQ(pairs[6].time, 77u);
+    EXPECT_EQ(+pairs[0].time, 77u);  // before the index: untouched
+    EXPECT_EQ(+pairs[1].time, 5u);
+    EXPECT_EQ(+pairs[1].value, 0.5f);
+    EXPECT_EQ(+pairs[4].time, 35u);
+    EXPECT_EQ(+pairs[4].value, 3.5f);
+    EXPECT_EQ(+pairs[5].time, 0u);  // cleared, beyond the four entries
+    EXPECT_EQ(+pairs[5].value, 0.0f);
+    EXPECT_EQ(+pairs[6].time, 77u);
     rk.SetStepValues(true);
     EXPECT_TRUE(rk.GetValoriOgni(10, 5, 45, pairs, 0, 0));
-    EXPECT_EQ(pairs[0].value, 0.0f);
-    EXPECT_EQ(pairs[1].value, 0.0f);  // grid 15: the latest record before it is (0, 0)
-    EXPECT_EQ(pairs[2].value, 2.0f);  // grid 25: (20, 2)
+    EXPECT_EQ(+pairs[0].value, 0.0f);
+    EXPECT_EQ(+pairs[1].value, 0.0f);  // grid 15: the latest record before it is (0, 0)
+    EXPECT_EQ(+pairs[2].value, 2.0f);  // grid 25: (20, 2)
 }
 
 TEST_F(ParsedChannelTest, FixedPeriodReadsRepeatTheLastValueWhenRecordsRunOut) {
@@ -312,8 +313,8 @@ TEST_F(ParsedChannelTest, FixedPeriodReadsRepeatTheLastValueWhenRecordsRunOut) {
     // Every record before the start: zeros at the grid times.
     TimeValuePair<float> pairs[3];
     channel->GetValoriOgniLinear(5, 100, 115, pairs, 0, 0);
-    EXPECT_EQ(pairs[2].time, 110u);
-    EXPECT_EQ(pairs[2].value, 0.0f);
+    EXPECT_EQ(+pairs[2].time, 110u);
+    EXPECT_EQ(+pairs[2].value, 0.0f);
 
     // Records only after the start: the first value is held before them.
     auto late = Make(2);
@@ -324,6 +325,25 @@ TEST_F(ParsedChannelTest, FixedPeriodReadsRepeatTheLastValueWhenRecordsRunOut) {
     EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{6, 6, 6, 8}));
     late->GetValoriOgniHold(10, 0, 40, values, 0, 0);
     EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{6, 6, 6, 6}));
+}
+
+TEST_F(ParsedChannelTest, SingleSampleChannel) {
+    auto channel = Make();
+    channel->StoreValore(50, 3.0);
+    channel->CloseStore();
+    EXPECT_EQ(channel->GetSampleCount(), 1u);
+    EXPECT_EQ(channel->GetFirstTime(), 50u);
+    EXPECT_EQ(channel->GetLastTime(), 50u);
+    float values[4];
+    channel->GetValoriOgniLinear(25, 0, 100, values, 0, 0);
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{3, 3, 3, 3}));
+    channel->GetValoriOgniHold(25, 0, 100, values, 0, 0);
+    EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{3, 3, 3, 3}));
+    double time = -1, value = -1;
+    EXPECT_EQ(channel->CopySamples(&time, &value, 1), 1u);
+    EXPECT_EQ(value, 3.0);
+    EXPECT_EQ(channel->CopySamplesInRange(50, 51, &time, &value, 1), 1u);
+    EXPECT_EQ(channel->CopySamplesInRange(0, 50, &time, &value, 1), 0u);
 }
 
 TEST_F(ParsedChannelTest, FixedPeriodReadWithPeriodZeroOnlyClears) {

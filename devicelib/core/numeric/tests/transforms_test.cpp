@@ -136,8 +136,8 @@ TEST(CPolyFitTransform, SmoothsTheMiddleAndCopiesTheEnds) {
     SampleSeries<double> out;
     CPolyFitTransform(&params).Apply(slice, out);
     ASSERT_EQ(out.Size(), 100u);
-    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(out[i].time, input[i].time) << i;
-    for (size_t i : {0, 1, 2, 3, 4, 93, 94, 95, 96, 97, 98, 99}) EXPECT_EQ(out[i].value, input[i].value) << i;
+    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(+out[i].time, +input[i].time) << i;
+    for (size_t i : {0, 1, 2, 3, 4, 93, 94, 95, 96, 97, 98, 99}) EXPECT_EQ(+out[i].value, +input[i].value) << i;
     size_t changed = 0;
     for (size_t i = 5; i <= 92; ++i) changed += out[i].value != input[i].value;
     EXPECT_GT(changed, 80u);
@@ -149,7 +149,7 @@ TEST(CPolyFitTransform, DataOnAPolynomialOfTheDegreeIsKept) {
     SampleSeries<double> out;
     CPolyFitTransform(&params).Apply(Whole(input), out);
     ASSERT_EQ(out.Size(), 60u);
-    for (size_t i = 0; i < 60; ++i) EXPECT_NEAR(out[i].value, input[i].value, 1e-9) << i;
+    for (size_t i = 0; i < 60; ++i) EXPECT_NEAR(+out[i].value, +input[i].value, 1e-9) << i;
 }
 
 TEST(CPolyFitTransform, LineFitOverThreeSamplesByHand) {
@@ -162,9 +162,9 @@ TEST(CPolyFitTransform, LineFitOverThreeSamplesByHand) {
     SampleSeries<double> out;
     CPolyFitTransform(&params).Apply(Whole(input), out);
     ASSERT_EQ(out.Size(), 8u);
-    EXPECT_NEAR(out[3].value, (6 + 0 + 3) / 3.0 + (3 - 6) / 2.0, 1e-12);
-    EXPECT_NEAR(out[4].value, (0 + 3 + 9) / 3.0 + (9 - 0) / 2.0, 1e-12);
-    for (size_t i : {0, 1, 2, 5, 6, 7}) EXPECT_EQ(out[i].value, y[i]) << i;
+    EXPECT_NEAR(+out[3].value, (6 + 0 + 3) / 3.0 + (3 - 6) / 2.0, 1e-12);
+    EXPECT_NEAR(+out[4].value, (0 + 3 + 9) / 3.0 + (9 - 0) / 2.0, 1e-12);
+    for (size_t i : {0, 1, 2, 5, 6, 7}) EXPECT_EQ(+out[i].value, y[i]) << i;
 }
 
 TEST(CPolyFitTransform, WindowsThatDoNotFitCopyTheInput) {
@@ -172,12 +172,17 @@ TEST(CPolyFitTransform, WindowsThatDoNotFitCopyTheInput) {
     SampleSeries<double> out;
     CPolyFitParameters tooLong(7, 4);
     CPolyFitTransform(&tooLong).Apply(Whole(seven), out);
-    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(out[i].value, seven[i].value);
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(+out[i].value, +seven[i].value);
     const auto many = MakeSeries<double>(50, Noisy);
     CPolyFitParameters degreeTooHigh(5, 4);
     CPolyFitTransform(&degreeTooHigh).Apply(Whole(many), out);
     ASSERT_EQ(out.Size(), 50u);
-    for (size_t i = 0; i < 50; ++i) EXPECT_EQ(out[i].value, many[i].value);
+    for (size_t i = 0; i < 50; ++i) EXPECT_EQ(+out[i].value, +many[i].value);
+
+    auto two = MakeSeries<double>(2, Noisy);
+    CPolyFitTransform(&tooLong).Apply(Whole(two), out);
+    EXPECT_EQ(out.Size(), 2u);
+    EXPECT_EQ(+out[1].value, +two[1].value);
 
     DataStreamSlice<double> unbound;
     out.Append(1, 1.0);
@@ -199,14 +204,14 @@ TEST(CPolyFitTransform, IntegerAndFloatSeries) {
     CPolyFitTransform(&params).Apply(Whole(bytes), outBytes);
     ASSERT_EQ(outBytes.Size(), 40u);
     for (size_t i = 4; i < 35; ++i) {
-        EXPECT_GE(outBytes[i].value, 100) << i;
-        EXPECT_LE(outBytes[i].value, 110) << i;
+        EXPECT_GE(+outBytes[i].value, 100) << i;
+        EXPECT_LE(+outBytes[i].value, 110) << i;
     }
     const auto floats = MakeSeries<float>(40, OnQuadratic);
     SampleSeries<float> outFloats;
     CPolyFitTransform(&params).Apply(Whole(floats), outFloats);
     ASSERT_EQ(outFloats.Size(), 40u);
-    for (size_t i = 0; i < 40; ++i) EXPECT_NEAR(outFloats[i].value, floats[i].value, 1e-3) << i;
+    for (size_t i = 0; i < 40; ++i) EXPECT_NEAR(+outFloats[i].value, +floats[i].value, 1e-3) << i;
     const auto big = MakeSeries<uint64_t>(40, [](size_t i) { return double(i) * 1000.0; });
     SampleSeries<uint64_t> outBig;
     CPolyFitTransform(&params).Apply(Whole(big), outBig);
@@ -228,7 +233,7 @@ TEST(CPolyFitTransform, NonFiniteValuesPassThroughAndOutputMayBeTheInput) {
     const auto slice = Whole(clean);
     CPolyFitTransform(&params).Apply(slice, clean);
     ASSERT_EQ(clean.Size(), 30u);
-    for (size_t i = 0; i < 30; ++i) EXPECT_NEAR(clean[i].value, expected[i].value, 1e-9);
+    for (size_t i = 0; i < 30; ++i) EXPECT_NEAR(+clean[i].value, +expected[i].value, 1e-9);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(SampleSeries, StartingValuesClearAndExtremes) {
     SampleSeries<double> fresh;
     EXPECT_EQ(fresh.FirstTime(), std::numeric_limits<uint64_t>::max());
     EXPECT_EQ(fresh.LastTime(), 0u);
-    EXPECT_EQ(fresh.Minimum().time, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(+fresh.Minimum().time, std::numeric_limits<uint64_t>::max());
     EXPECT_EQ(fresh.MinimumValue(), std::numeric_limits<double>::max());
     EXPECT_EQ(fresh.MaximumValue(), -std::numeric_limits<double>::max());
     SampleSeries<uint8_t> bytes;
@@ -41,8 +41,8 @@ TEST(SampleSeries, StartingValuesClearAndExtremes) {
     auto s = Series<double>({{1000, 4}, {2000, -2}, {3500, 9}, {4000, -2}}, u"speed", 3, 4);
     EXPECT_EQ(s.FirstTime(), 1000u);
     EXPECT_EQ(s.LastTime(), 4000u);
-    EXPECT_EQ(s.Minimum().time, 2000u);  // the first of two equal minima
-    EXPECT_EQ(s.Maximum().time, 3500u);
+    EXPECT_EQ(+s.Minimum().time, 2000u);  // the first of two equal minima
+    EXPECT_EQ(+s.Maximum().time, 3500u);
     EXPECT_EQ(s.FirstTimeMs(), 1u);
     EXPECT_EQ(s.LastTimeMs(), 4u);
     EXPECT_DOUBLE_EQ(s.LastTimeSeconds(), 0.004);
@@ -55,8 +55,8 @@ TEST(SampleSeries, StartingValuesClearAndExtremes) {
     EXPECT_EQ(high, 9);
     TimeValuePair<double> mn{}, mx{};
     s.FindMinMax(1, 2, mn, mx);
-    EXPECT_EQ(mn.time, 2000u);
-    EXPECT_EQ(mx.time, 3500u);
+    EXPECT_EQ(+mn.time, 2000u);
+    EXPECT_EQ(+mx.time, 3500u);
 
     s.Clear();
     EXPECT_TRUE(s.Empty());
@@ -83,7 +83,8 @@ TEST(SampleSeries, AssignCopiesEverythingAndAdoptRespectsOwnTags) {
     EXPECT_EQ(Contents(b), Contents(a));
     EXPECT_EQ(b.Name(), u"a");
     EXPECT_EQ(b.TagB(), 2);
-    b = b;  // self-assignment keeps the series
+    const SampleSeries<double>& same = b;
+    b = same;  // self-assignment keeps the series
     EXPECT_EQ(b.Size(), 2u);
 
     SampleSeries<double> c(u"own", 0, 7);
@@ -149,7 +150,7 @@ TEST(SampleSeriesResample, IntoItselfAndNearTheLargestTime) {
     SampleSeries<double> out;
     late.Resample(out, 1, top - 2000, top, true);
     ASSERT_EQ(out.Size(), 3u);
-    EXPECT_EQ(out[2].time, top);
+    EXPECT_EQ(+out[2].time, top);
 }
 
 TEST(SampleSeriesKeepCommonTimes, ValuesOfTheOtherSeriesAtOwnTimes) {
@@ -194,10 +195,10 @@ TEST(DataStreamSlice, WindowBetweenTimes) {
     EXPECT_TRUE(slice.IsBound());
     EXPECT_EQ(slice.StartIndex(), 1u);
     EXPECT_EQ(slice.Count(), 2u);
-    EXPECT_EQ(slice[0].time, 10u);
-    EXPECT_EQ(slice[1].time, 20u);
-    EXPECT_EQ(slice.Minimum().time, 10u);
-    EXPECT_EQ(slice.Maximum().value, 7.0);
+    EXPECT_EQ(+slice[0].time, 10u);
+    EXPECT_EQ(+slice[1].time, 20u);
+    EXPECT_EQ(+slice.Minimum().time, 10u);
+    EXPECT_EQ(+slice.Maximum().value, 7.0);
     EXPECT_EQ(slice.StartTime(), 5u);
     EXPECT_EQ(slice.EndTime(), 25u);
     EXPECT_EQ(slice.Data(), s.Data() + 1);
@@ -216,14 +217,25 @@ TEST(DataStreamSlice, WindowWithoutPairsTakesTheValuesAtItsEnds) {
     slice.SetRange(s, 12, 18);
     EXPECT_EQ(slice.Count(), 0u);
     EXPECT_EQ(slice.Data(), nullptr);
-    EXPECT_EQ(slice.Minimum().time, 12u);
-    EXPECT_DOUBLE_EQ(slice.Minimum().value, 12.0);
-    EXPECT_EQ(slice.Maximum().time, 18u);
-    EXPECT_DOUBLE_EQ(slice.Maximum().value, 18.0);
+    EXPECT_EQ(+slice.Minimum().time, 12u);
+    EXPECT_DOUBLE_EQ(+slice.Minimum().value, 12.0);
+    EXPECT_EQ(+slice.Maximum().time, 18u);
+    EXPECT_DOUBLE_EQ(+slice.Maximum().value, 18.0);
     slice.SetRange(s, 22, 28);  // falling: the smaller value is still the minimum
-    EXPECT_DOUBLE_EQ(slice.Minimum().value, 12.0);
-    EXPECT_DOUBLE_EQ(slice.Maximum().value, 18.0);
-    EXPECT_EQ(slice.Minimum().time, 22u);
+    EXPECT_DOUBLE_EQ(+slice.Minimum().value, 12.0);
+    EXPECT_DOUBLE_EQ(+slice.Maximum().value, 18.0);
+    EXPECT_EQ(+slice.Minimum().time, 22u);
+}
+
+TEST(DataStreamSlice, SinglePairSeries) {
+    auto s = Series<double>({{10, 4}});
+    DataStreamSlice<double> slice;
+    slice.SetRange(s, 0, 20);
+    EXPECT_TRUE(slice.IsBound());
+    EXPECT_EQ(slice.Count(), 0u);  // a window of a single pair counts 0
+    EXPECT_DOUBLE_EQ(+slice.Minimum().value, 4.0);
+    EXPECT_DOUBLE_EQ(+slice.Maximum().value, 4.0);
+    EXPECT_THROW(slice.At(0), std::out_of_range);
 }
 
 TEST(DataStreamSlice, UnboundAndRefusedRanges) {
@@ -243,11 +255,11 @@ TEST(DataStreamSlice, UnboundAndRefusedRanges) {
     slice.SetRange(s, 0, 20);
     slice.SetRange(s, 15, 5);  // start after end keeps the window
     EXPECT_EQ(slice.Count(), 3u);
-    EXPECT_EQ(slice.Maximum().value, 3.0);
+    EXPECT_EQ(+slice.Maximum().value, 3.0);
     slice.SetRange(s, 5, 5);   // equal ends: window kept, extremes and times cleared
     EXPECT_EQ(slice.Count(), 3u);
     EXPECT_EQ(slice.StartTime(), 0u);
-    EXPECT_EQ(slice.Maximum().value, 0.0);
+    EXPECT_EQ(+slice.Maximum().value, 0.0);
 
     s.Clear();  // a series shrunk under its slice is not read past its end
     EXPECT_THROW(slice.At(0), std::out_of_range);

@@ -91,57 +91,57 @@ TEST(ValueAt, NonFiniteValuesPassThrough) {
 
 TEST(InterpolatePair, UnsignedCharStepsRoundHalfAwayFromZero) {
     const auto up = Pairs<uint8_t>({{0, 10}, {10, 20}});
-    EXPECT_EQ(InterpolatePair(up[0], up[1], 5).value, 15);
-    EXPECT_EQ(InterpolatePair(up[0], up[1], 3).value, 13);
-    EXPECT_EQ(InterpolatePair(up[1], up[0], 3).value, 13);  // either order
+    EXPECT_EQ(+InterpolatePair(up[0], up[1], 5).value, 15);
+    EXPECT_EQ(+InterpolatePair(up[0], up[1], 3).value, 13);
+    EXPECT_EQ(+InterpolatePair(up[1], up[0], 3).value, 13);  // either order
     const auto down = Pairs<uint8_t>({{0, 20}, {10, 10}});
-    EXPECT_EQ(InterpolatePair(down[0], down[1], 5).value, 15);
-    EXPECT_EQ(InterpolatePair(down[0], down[1], 5).time, 5u);
-    EXPECT_EQ(InterpolatePair(down[0], down[1], 3).value, 17);  // -3.0 - 0.5 truncated: -3
+    EXPECT_EQ(+InterpolatePair(down[0], down[1], 5).value, 15);
+    EXPECT_EQ(+InterpolatePair(down[0], down[1], 5).time, 5u);
+    EXPECT_EQ(+InterpolatePair(down[0], down[1], 3).value, 17);  // -3.0 - 0.5 truncated: -3
 }
 
 TEST(InterpolatePair, UnsignedSixtyFourBitKeepsTheSignOfTheDifference) {
     const auto p = Pairs<uint64_t>({{0, 1000}, {4, 0}});
-    EXPECT_EQ(InterpolatePair(p[0], p[1], 1).value, 750u);
+    EXPECT_EQ(+InterpolatePair(p[0], p[1], 1).value, 750u);
 }
 
 TEST(InterpolatePair, EqualTimesEndsAndBetween) {
     const auto p = Pairs<double>({{10, 1}, {10, 1}, {10, 2}, {20, 3}});
-    EXPECT_DOUBLE_EQ(InterpolatePair(p[0], p[1], 10).value, 1.0);
+    EXPECT_DOUBLE_EQ(+InterpolatePair(p[0], p[1], 10).value, 1.0);
     const auto mismatch = InterpolatePair(p[0], p[2], 10);  // same time, different values
-    EXPECT_EQ(mismatch.time, 10u);
-    EXPECT_DOUBLE_EQ(mismatch.value, 0.0);
-    EXPECT_DOUBLE_EQ(InterpolatePair(p[0], p[1], 15).value, 0.0);
-    EXPECT_DOUBLE_EQ(InterpolatePair(p[0], p[3], 15).value, 2.0);
-    EXPECT_DOUBLE_EQ(InterpolatePair(p[0], p[3], 5).value, 1.0);
-    EXPECT_DOUBLE_EQ(InterpolatePair(p[0], p[3], 25).value, 3.0);
-    EXPECT_EQ(InterpolatePair(p[0], p[3], 25).time, 25u);
+    EXPECT_EQ(+mismatch.time, 10u);
+    EXPECT_DOUBLE_EQ(+mismatch.value, 0.0);
+    EXPECT_DOUBLE_EQ(+InterpolatePair(p[0], p[1], 15).value, 0.0);
+    EXPECT_DOUBLE_EQ(+InterpolatePair(p[0], p[3], 15).value, 2.0);
+    EXPECT_DOUBLE_EQ(+InterpolatePair(p[0], p[3], 5).value, 1.0);
+    EXPECT_DOUBLE_EQ(+InterpolatePair(p[0], p[3], 25).value, 3.0);
+    EXPECT_EQ(+InterpolatePair(p[0], p[3], 25).time, 25u);
     const auto nan = Pairs<double>({{10, std::nan("")}, {10, std::nan("")}});
-    EXPECT_DOUBLE_EQ(InterpolatePair(nan[0], nan[1], 10).value, 0.0);  // NaN is never equal
+    EXPECT_DOUBLE_EQ(+InterpolatePair(nan[0], nan[1], 10).value, 0.0);  // NaN is never equal
 }
 
 TEST(InterpolatePair, FloatRoundsTheStepBeforeAdding) {
     const auto p = Pairs<float>({{0, 1.0f}, {3, 2.0f}});
     const float expected = 1.0f + static_cast<float>(1.0 / 3.0 * 1.0);
-    EXPECT_EQ(InterpolatePair(p[0], p[1], 1).value, expected);
+    EXPECT_EQ(+InterpolatePair(p[0], p[1], 1).value, expected);
 }
 
 TEST(FindMinMaxRaw, FirstOfEqualExtremesWinsAndNanNeverEnters) {
     const auto p = Pairs<double>({{1, std::nan("")}, {2, 5}, {3, -1}, {4, 5}, {5, -1}});
     TimeValuePair<double> low = MakeTimeValuePair(99ull, 99.0), high = low;
     FindMinMaxRaw(p.data(), p.size(), low, high);
-    EXPECT_EQ(low.time, 3u);
-    EXPECT_DOUBLE_EQ(low.value, -1);
-    EXPECT_EQ(high.time, 2u);
-    EXPECT_DOUBLE_EQ(high.value, 5);
+    EXPECT_EQ(+low.time, 3u);
+    EXPECT_DOUBLE_EQ(+low.value, -1);
+    EXPECT_EQ(+high.time, 2u);
+    EXPECT_DOUBLE_EQ(+high.value, 5);
 
     FindMinMaxRaw(p.data(), 0, low, high);  // empty range: the starting values
-    EXPECT_EQ(low.value, std::numeric_limits<double>::max());
-    EXPECT_EQ(high.value, -std::numeric_limits<double>::max());
+    EXPECT_EQ(+low.value, std::numeric_limits<double>::max());
+    EXPECT_EQ(+high.value, -std::numeric_limits<double>::max());
 
     low = MakeTimeValuePair(7ull, 7.0);
     FindMinMaxRaw<double>(nullptr, 3, low, high);  // absent array: untouched
-    EXPECT_EQ(low.time, 7u);
+    EXPECT_EQ(+low.time, 7u);
 
     double minimum = 0, maximum = 0;
     FindValueRangeRaw(p.data(), p.size(), minimum, maximum);
@@ -153,9 +153,9 @@ TEST(FindMinMaxRaw, UnsignedMaximumStartsAtZero) {
     const auto p = Pairs<uint8_t>({{1, 0}, {2, 0}});
     TimeValuePair<uint8_t> low{}, high{};
     FindMinMaxRaw(p.data(), p.size(), low, high);
-    EXPECT_EQ(low.time, 1u);
-    EXPECT_EQ(high.time, 0u);  // no value is strictly above the start of 0
-    EXPECT_EQ(high.value, 0);
+    EXPECT_EQ(+low.time, 1u);
+    EXPECT_EQ(+high.time, 0u);  // no value is strictly above the start of 0
+    EXPECT_EQ(+high.value, 0);
 }
 
 TEST(TimeValuePair, PackedLayoutAndHelpers) {
@@ -172,8 +172,8 @@ TEST(TimeValuePair, PackedLayoutAndHelpers) {
     EXPECT_EQ(time, 1500000u);
     EXPECT_EQ(value, 2.5f);
     ClearTimeValuePair(pair);
-    EXPECT_EQ(pair.time, 0u);
-    EXPECT_EQ(pair.value, 0.0f);
+    EXPECT_EQ(+pair.time, 0u);
+    EXPECT_EQ(+pair.value, 0.0f);
     EXPECT_TRUE(PairTimeLess(MakeTimeValuePair(1ull, 9.0), MakeTimeValuePair(2ull, 0.0)));
     EXPECT_TRUE(PairTimeEqual(MakeTimeValuePair(2ull, 9.0), MakeTimeValuePair(2ull, 0.0)));
     EXPECT_TRUE(PairValueLess(MakeTimeValuePair(9ull, 1.0), MakeTimeValuePair(2ull, 3.0)));

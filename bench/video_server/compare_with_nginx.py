@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The video server against nginx serving the same file on loopback, in one run.
+
+Measures the throughput of 1 MiB byte ranges over 8 parallel connections and the
+first-byte latency of a seek (a new connection asking for an open range), for both
+servers, and reports the ratios (video server / nginx). nginx is Debian's, started here
+with a configuration of its own in a temporary prefix and stopped afterwards.
+
+    compare_with_nginx.py --server <standalone_video_server> --client <range_client>
+"""
+import argparse
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+MIB = 1024 * 1024
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_listening(port, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError(f"nothing listens on port {port}")
+
+
+def start_nginx(prefix, root, workers):
+    port = free_port()
+    conf = os.path.join(prefix, "nginx.conf")
+    with open(conf, "w") as f:
+        f.write(f"""
+daemon off;
+master_process on;
+worker_processes {workers};
+pid {prefix}/nginx.pid;
+error_log {prefix}/error.log warn;
+events {{ worker_connections 1024; }}
+http {{
+  access_log off;
+  sendfile on;
+  tcp_nodelay on;
+  types {{ video/mp4 mp4; }}
+  client_body_temp_path {prefix}/body;
+  proxy_temp_path {prefix}/proxy;
+  fastcgi_temp_path {prefix}/fastcgi;
+  uwsgi_temp_path {prefix}/uwsgi;
+  scgi_temp_path {prefix}/scgi;
+  server {{
+    listen 127.0.0.1:{port};
+    root {root};
+  }}
+}}
+""")
+    proc = subprocess.Popen(["nginx", "-p", prefix, "-c", conf], stderr=subprocess.PIPE)
+    wait_listening(port)
+    return proc, port
+
+
+def start_video_server(program):
+    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    port = int(proc.stdout.readline())
+    return proc, port
+
+
+def encode_segment(path):
+    keep = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()")
+    return "".join(chr(b) if b in keep else f"%{b:02X}" for b in path.encode())
+
+
+def run_client(client, *args):
+    out = subprocess.run([client, *map(str, args)], check=True, capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+def measure(client, port, url_path, size, args):
+    run_client(client, "throughput", port, url_path, size, args.connections, 4)  # warm-up
+    best_tp = max((run_client(client, "throughput", port, url_path, size, args.connections, args.requests)
+                   for _ in range(args.rounds)), key=lambda r: r["mib_per_second"])
+    best_fb = min((run_client(client, "first-byte", port, url_path, size, args.seeks)
+                   for _ in range(args.rounds)), key=lambda r: r["median_us"])
+    return best_tp, best_fb
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--server", required=True, help="the standalone_video_server program")
+    parser.add_argument("--client", required=True, help="the range_client program")
+    parser.add_argument("--file-mib", type=int, default=256)
+    parser.add_argument("--connections", type=int, default=8)
+    parser.add_argument("--requests", type=int, default=64, help="1 MiB requests per connection")
+    parser.add_argument("--seeks", type=int, default=200)
+    parser.add_argument("--rounds", type=int, default=3, help="the best round of each counts")
+    parser.add_argument("--nginx-workers", default="auto")
+    args = parser.parse_args()
+    if not shutil.which("nginx"):
+        sys.exit("nginx is not installed (Debian package nginx-light)")
+
+    # Under /tmp: one of the video server's roots. Readable by nginx's unprivileged workers.
+    work = tempfile.mkdtemp(prefix="pacewise-bench-", dir="/tmp")
+    os.chmod(work, 0o755)
+    nginx = ours = None
+    try:
+        root = os.path.join(work, "www")
+        os.mkdir(root)
+        os.chmod(root, 0o755)
+        video = os.path.join(root, "onboard.mp4")
+        block = os.urandom(MIB)
+        with open(video, "wb") as f:
+            for _ in range(args.file_mib):
+                f.write(block)
+        os.chmod(video, 0o644)
+        size = args.file_mib * MIB
+
+        nginx, nginx_port = start_nginx(work, root, args.nginx_workers)
+        ours, our_port = start_video_server(args.server)
+
+        results = {
+            "video_server": measure(args.client, our_port, "/" + encode_segment(video), size, args),
+            "nginx": measure(args.client, nginx_port, "/onboard.mp4", size, args),
+        }
+        (our_tp, our_fb), (ng_tp, ng_fb) = results["video_server"], results["nginx"]
+        print(f"file {args.file_mib} MiB, {args.connections} connections x {args.requests} requests of 1 MiB, "
+              f"{args.seeks} seeks, best of {args.rounds} rounds")
+        print(f"{'':24}{'video server':>16}{'nginx':>16}{'ratio':>10}")
+        print(f"{'throughput MiB/s':24}{our_tp['mib_per_second']:>16.1f}{ng_tp['mib_per_second']:>16.1f}"
+              f"{our_tp['mib_per_second'] / ng_tp['mib_per_second']:>10.2f}")
+        print(f"{'seek first byte, median':24}{our_fb['median_us']:>14.1f}us{ng_fb['median_us']:>14.1f}us"
+              f"{our_fb['median_us'] / ng_fb['median_us']:>10.2f}")
+        print(f"{'seek first byte, p95':24}{our_fb['p95_us']:>14.1f}us{ng_fb['p95_us']:>14.1f}us"
+              f"{our_fb['p95_us'] / ng_fb['p95_us']:>10.2f}")
+        print("ratio: video server / nginx (throughput: higher is better; latency: lower is better)")
+    finally:
+        if ours:
+            ours.stdin.close()  # it ends when its standard input closes
+            ours.wait(timeout=10)
+        if nginx:
+            nginx.terminate()
+            nginx.wait(timeout=10)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

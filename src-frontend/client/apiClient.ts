@@ -1,0 +1,219 @@
+// The one road to the remote service's REST interface: bearer header, one shared token renewal
+// on 401, re-sends on gateway errors, one error value for every failing reply, and multipart
+// uploads under a time limit.
+import { API_BASE_URL } from './config';
+import { ShellResponse, shellFetch } from './shellHttp';
+import {
+  clearTokens,
+  credentialGeneration,
+  getAccessToken,
+  getRefreshToken,
+  runLogoutHandler,
+  setTokens,
+} from './tokens';
+
+export interface ApiError {
+  message: string;
+  status: number;
+  code?: string;
+}
+
+export function apiError(message: string, status: number, code?: string): ApiError {
+  return code === undefined ? { message, status } : { message, status, code };
+}
+
+export function isApiError(value: unknown): value is ApiError {
+  return typeof value === 'object' && value !== null && 'message' in value && 'status' in value;
+}
+
+export const RETRYABLE_STATUSES: ReadonlySet<number> = new Set([502, 503, 504]);
+export const MAX_RETRIES = 2;
+export const DEFAULT_UPLOAD_TIMEOUT_MS = 600_000;
+
+const SESSION_EXPIRED = 'Session expired. Please log in again.';
+const SERVICE_BUSY = 'The server is temporarily unavailable. Please try again in a moment.';
+const UPLOAD_TIMED_OUT = 'Upload timed out — the server took too long to respond';
+
+export interface ApiRequestOptions {
+  method?: string;
+  body?: unknown;
+  headers?: Record<string, string>;
+  noAuth?: boolean;
+}
+
+function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// ---- renewal -------------------------------------------------------------------------------
+
+// 'superseded': the credentials changed while the renewal ran (a sign-out, another sign-in);
+// its result belongs to nobody and is dropped.
+type RenewalOutcome = 'renewed' | 'refused' | 'superseded';
+
+let pendingRenewal: { generation: number; outcome: Promise<RenewalOutcome> } | null = null;
+
+async function runRenewal(generation: number): Promise<RenewalOutcome> {
+  const refresh = getRefreshToken();
+  if (!refresh) return 'refused';
+  const stale = () => credentialGeneration() !== generation;
+  try {
+    const reply = await shellFetch(API_BASE_URL + '/auth/refresh', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ refresh_token: refresh }),
+    });
+    if (!reply.ok) {
+      await reply.discard();
+      return stale() ? 'superseded' : 'refused';
+    }
+    const data = await reply.json<{ access_token?: unknown; refresh_token?: unknown }>();
+    if (stale()) return 'superseded';
+    if (typeof data?.access_token !== 'string' || data.access_token === '') return 'refused';
+    const nextRefresh = typeof data.refresh_token === 'string' && data.refresh_token ? data.refresh_token : refresh;
+    setTokens(data.access_token, nextRefresh);
+    return 'renewed';
+  } catch {
+    return stale() ? 'superseded' : 'refused';
+  }
+}
+
+function renew(): Promise<RenewalOutcome> {
+  const generation = credentialGeneration();
+  if (pendingRenewal && pendingRenewal.generation === generation) return pendingRenewal.outcome;
+  const entry = { generation, outcome: runRenewal(generation) };
+  pendingRenewal = entry;
+  void entry.outcome.then(() => {
+    if (pendingRenewal === entry) pendingRenewal = null;
+  });
+  return entry.outcome;
+}
+
+/** Renews the access token; every caller while one renewal runs shares it. */
+export async function refreshAccessToken(): Promise<boolean> {
+  return (await renew()) === 'renewed';
+}
+
+// A refused renewal ends the sign-in; a superseded one only fails its own request.
+function sessionExpired(outcome: RenewalOutcome): ApiError {
+  if (outcome === 'refused') {
+    clearTokens();
+    runLogoutHandler();
+  }
+  return apiError(SESSION_EXPIRED, 401);
+}
+
+// ---- replies -------------------------------------------------------------------------------
+
+async function readErrorBody(reply: ShellResponse): Promise<{ message?: string; code?: string }> {
+  try {
+    const text = await reply.text();
+    const body: unknown = text ? JSON.parse(text) : null;
+    if (typeof body !== 'object' || body === null) return {};
+    const { message, code } = body as { message?: unknown; code?: unknown };
+    return {
+      message: typeof message === 'string' && message !== '' ? message : undefined,
+      code: code === undefined || code === null ? undefined : String(code),
+    };
+  } catch {
+    return {};
+  }
+}
+
+async function failingReply(reply: ShellResponse, fallback: string): Promise<ApiError> {
+  const body = await readErrorBody(reply);
+  return apiError(body.message ?? fallback, reply.status, body.code);
+}
+
+// ---- requests ------------------------------------------------------------------------------
+
+/** Sends one JSON request to the service and answers the reply parsed as JSON. */
+export async function apiRequest<T = unknown>(path: string, options: ApiRequestOptions = {}): Promise<T> {
+  const { method = 'GET', body, noAuth = false } = options;
+  const url = API_BASE_URL + path;
+  const headers = new Headers({ 'Content-Type': 'application/json' });
+  for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
+  const token = getAccessToken();
+  if (!noAuth && token) headers.set('Authorization', `Bearer ${token}`);
+  const payload = body === undefined ? null : JSON.stringify(body);
+  const send = () => shellFetch(url, { method, headers, body: payload });
+
+  let reply = await send();
+  if (reply.status === 401 && !noAuth && getRefreshToken()) {
+    await reply.discard();
+    const outcome = await renew();
+    if (outcome !== 'renewed') throw sessionExpired(outcome);
+    headers.set('Authorization', `Bearer ${getAccessToken()}`);
+    reply = await send();
+  }
+  for (let resend = 1; RETRYABLE_STATUSES.has(reply.status) && resend <= MAX_RETRIES; resend++) {
+    await reply.discard();
+    await delay(1000 * resend);
+    reply = await send();
+  }
+  if (!reply.ok) {
+    const fallback = RETRYABLE_STATUSES.has(reply.status) ? SERVICE_BUSY : `Request failed with status ${reply.status}`;
+    throw await failingReply(reply, fallback);
+  }
+  const text = await reply.text();
+  return (text === '' ? {} : JSON.parse(text)) as T;
+}
+
+function fileName(file: Blob): string {
+  const name = (file as { name?: unknown }).name;
+  return typeof name === 'string' && name !== '' ? name : 'blob';
+}
+
+async function multipartBody(file: Blob, fields: Record<string, string> | undefined) {
+  const form = new FormData();
+  form.append('file', file, fileName(file));
+  for (const [name, value] of Object.entries(fields ?? {})) form.append(name, value);
+  // Let the platform write the form; it also chooses the boundary for the content type.
+  const encoded = new Request('http://multipart.invalid/', { method: 'POST', body: form });
+  return {
+    bytes: new Uint8Array(await encoded.arrayBuffer()),
+    contentType: encoded.headers.get('Content-Type') ?? 'multipart/form-data',
+  };
+}
+
+/** Uploads a file (with optional text fields) as a multipart form; always POST. The time
+ * limit runs from the send until the reply's head has arrived. */
+export async function uploadFile<T = unknown>(
+  path: string,
+  file: Blob,
+  fields?: Record<string, string>,
+  timeoutMs: number = DEFAULT_UPLOAD_TIMEOUT_MS,
+): Promise<T> {
+  const url = API_BASE_URL + path;
+  const send = async (): Promise<ShellResponse> => {
+    const { bytes, contentType } = await multipartBody(file, fields);
+    const headers: Array<[string, string]> = [['Content-Type', contentType]];
+    const token = getAccessToken();
+    if (token) headers.push(['Authorization', `Bearer ${token}`]);
+    const controller = new AbortController();
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      controller.abort();
+    }, timeoutMs);
+    try {
+      return await shellFetch(url, { method: 'POST', headers, body: bytes, signal: controller.signal });
+    } catch (error) {
+      if (timedOut) throw apiError(UPLOAD_TIMED_OUT, 408);
+      const message = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
+      throw apiError(message || 'Network error during upload', 0);
+    } finally {
+      clearTimeout(timer);
+    }
+  };
+
+  let reply = await send();
+  if (reply.status === 401 && getRefreshToken()) {
+    await reply.discard();
+    const outcome = await renew();
+    if (outcome !== 'renewed') throw sessionExpired(outcome);
+    reply = await send();
+  }
+  if (!reply.ok) throw await failingReply(reply, `Upload failed with status ${reply.status}`);
+  return reply.json<T>();
+}

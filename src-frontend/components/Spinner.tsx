@@ -1,0 +1,7 @@
+import clsx from 'clsx';
+
+export type SpinnerSize = 'sm' | 'md' | 'lg';
+
+export function Spinner({ size = 'md' }: { size?: SpinnerSize }) {
+  return <div className={clsx('spinner', size === 'sm' && 'spinner-sm', size === 'lg' && 'spinner-lg')} />;
+}

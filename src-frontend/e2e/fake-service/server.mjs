@@ -1,0 +1,304 @@
+// FakeTelemetryService: a stand-in for the remote telemetry service, which lies outside this
+// system. It honours the service's general contract (JSON bodies, bearer tokens, renewal,
+// error bodies with "message" and "code", the progress WebSocket with ping/pong and close code
+// 4001) and the authentication endpoints the pages call. Everything is in memory. Tests read
+// its request log and flip its switches; `node server.mjs --port N` runs it on its own.
+import crypto from 'node:crypto';
+import http from 'node:http';
+import { fileURLToPath } from 'node:url';
+import { WebSocketServer } from 'ws';
+
+const BASE_PATH = '/telemetry';
+
+/** The second factor of every fake account: its authenticator always shows this code. */
+export const FAKE_TOTP_CODE = '123456';
+
+const token = (prefix) => `${prefix}-${crypto.randomBytes(12).toString('hex')}`;
+
+const QR_SVG =
+  '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 21 21" shape-rendering="crispEdges">' +
+  '<rect width="21" height="21" fill="#fff"/><path d="M0 0h7v7H0zM14 0h7v7h-7zM0 14h7v7H0z' +
+  'M9 9h3v3H9zM15 15h2v2h-2z" fill="#000"/></svg>';
+
+function profileOf(account) {
+  return {
+    id: account.id,
+    email: account.email,
+    can_drive: account.can_drive,
+    can_coach: account.can_coach,
+    is_admin: account.is_admin,
+    mfa_enabled: account.mfa_enabled,
+    default_coach_id: null,
+  };
+}
+
+export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = true } = {}) {
+  const accounts = new Map(); // email -> account
+  const accessTokens = new Map(); // token -> email
+  const refreshTokens = new Map(); // token -> email
+  const interimTokens = new Map(); // token -> email (second factor pending)
+  const resetTokens = new Map(); // token -> email
+  const log = [];
+  const wsLog = [];
+  const sockets = new Set();
+  const failures = []; // {path, status, body, times}
+  const delays = []; // {path, ms, times}
+  const options = { loginWithoutUser: false };
+
+  function addAccount({ email, password, can_drive = true, can_coach = false, is_admin = false, mfa = false }) {
+    const account = {
+      id: crypto.randomUUID(),
+      email,
+      password,
+      can_drive,
+      can_coach,
+      is_admin,
+      mfa_enabled: mfa,
+      recoveryCodes: mfa ? ['aaaa-bbbb-cccc', 'dddd-eeee-ffff'] : [],
+    };
+    accounts.set(email, account);
+    return account;
+  }
+
+  function issueTokens(email) {
+    const access = token('access');
+    const refresh = token('refresh');
+    accessTokens.set(access, email);
+    refreshTokens.set(refresh, email);
+    return { access_token: access, refresh_token: refresh, token_type: 'bearer' };
+  }
+
+  function signInReply(email) {
+    const reply = issueTokens(email);
+    return options.loginWithoutUser ? reply : { ...reply, user: profileOf(accounts.get(email)) };
+  }
+
+  function bearerAccount(req) {
+    const header = req.headers.authorization ?? '';
+    const match = /^Bearer (.+)$/.exec(header);
+    const email = match ? accessTokens.get(match[1]) : undefined;
+    return email ? accounts.get(email) : undefined;
+  }
+
+  const NOT_SIGNED_IN = [401, { message: 'Not authenticated', code: 'UNAUTHORIZED' }];
+
+  // Each route answers [status, body].
+  const routes = {
+    'POST /auth/register': (body) => {
+      if (!body?.email || !body?.password) return [422, { message: 'Email and password are required', code: 'VALIDATION' }];
+      if (accounts.has(body.email)) return [409, { message: 'An account with this email already exists', code: 'EMAIL_TAKEN' }];
+      addAccount({ email: body.email, password: body.password, can_drive: body.role_intent !== 'coach', can_coach: body.role_intent === 'coach' });
+      return [201, { message: 'Registration successful. Please confirm your email.' }];
+    },
+    'POST /auth/confirm-email': () => [200, { message: 'Email confirmed' }],
+    'POST /auth/login': (body) => {
+      const account = accounts.get(body?.email);
+      if (!account || account.password !== body?.password) {
+        return [401, { message: 'Invalid email or password', code: 'INVALID_CREDENTIALS' }];
+      }
+      if (account.mfa_enabled) {
+        const interim = token('interim');
+        interimTokens.set(interim, account.email);
+        return [200, { mfa_required: true, access_token: interim }];
+      }
+      return [200, signInReply(account.email)];
+    },
+    'POST /auth/mfa/setup': (_, req) => {
+      const account = bearerAccount(req);
+      if (!account) return NOT_SIGNED_IN;
+      account.recoveryCodes = ['k3j9-x2m4-p8q1', 'z7w2-r5t8-n3b6', 'h4g6-c1v9-y2u5', 'q8e3-l6o1-s9d4'];
+      return [200, {
+        qr_code_url: `data:image/svg+xml;base64,${Buffer.from(QR_SVG).toString('base64')}`,
+        secret: 'JBSWY3DPEHPK3PXP',
+        recovery_codes: account.recoveryCodes,
+      }];
+    },
+    'POST /auth/mfa/verify': (body, req) => {
+      if (body?.session_token) {
+        const email = interimTokens.get(body.session_token);
+        if (!email) return [401, { message: 'Sign-in session expired', code: 'MFA_SESSION' }];
+        if (body.code !== FAKE_TOTP_CODE) return [401, { message: 'Invalid verification code', code: 'MFA_CODE' }];
+        interimTokens.delete(body.session_token);
+        return [200, signInReply(email)];
+      }
+      // The set-up confirmation of a signed-in account: the bearer names the account.
+      const account = bearerAccount(req);
+      if (!account) return NOT_SIGNED_IN;
+      if (body?.code !== FAKE_TOTP_CODE) return [400, { message: 'Invalid verification code', code: 'MFA_CODE' }];
+      account.mfa_enabled = true;
+      return [200, { message: 'MFA enabled' }];
+    },
+    'POST /auth/mfa/recovery': (body) => {
+      const email = interimTokens.get(body?.session_token);
+      const account = email && accounts.get(email);
+      if (!account) return [401, { message: 'Sign-in session expired', code: 'MFA_SESSION' }];
+      const index = account.recoveryCodes.indexOf(body?.recovery_code);
+      if (index < 0) return [401, { message: 'Invalid recovery code', code: 'MFA_RECOVERY' }];
+      account.recoveryCodes.splice(index, 1);
+      interimTokens.delete(body.session_token);
+      return [200, signInReply(email)];
+    },
+    'POST /auth/refresh': (body) => {
+      const email = refreshTokens.get(body?.refresh_token);
+      if (!email) return [401, { message: 'Invalid refresh token', code: 'REFRESH_INVALID' }];
+      refreshTokens.delete(body.refresh_token);
+      return [200, issueTokens(email)];
+    },
+    'POST /auth/logout': (body, req) => {
+      const header = req.headers.authorization ?? '';
+      accessTokens.delete(header.replace(/^Bearer /, ''));
+      refreshTokens.delete(body?.refresh_token);
+      return [200, { message: 'Logged out' }];
+    },
+    'POST /auth/password/reset': (body) => {
+      if (accounts.has(body?.email)) resetTokens.set(token('reset'), body.email);
+      return [200, { message: 'If the account exists, a reset link has been sent.' }];
+    },
+    'POST /auth/password/confirm': (body) => {
+      const email = resetTokens.get(body?.token);
+      if (!email) return [400, { message: 'Invalid or expired reset token', code: 'RESET_TOKEN' }];
+      resetTokens.delete(body.token);
+      accounts.get(email).password = body.new_password;
+      return [200, { message: 'Password updated' }];
+    },
+    'GET /auth/profile': (_, req) => {
+      const account = bearerAccount(req);
+      return account ? [200, profileOf(account)] : NOT_SIGNED_IN;
+    },
+  };
+
+  function takeSwitch(list, path) {
+    const entry = list.find((e) => e.path === path && e.times > 0);
+    if (entry) entry.times--;
+    return entry;
+  }
+
+  async function readBody(req) {
+    const chunks = [];
+    for await (const chunk of req) chunks.push(chunk);
+    const text = Buffer.concat(chunks).toString('utf8');
+    if (!text) return null;
+    try {
+      return JSON.parse(text);
+    } catch {
+      return text;
+    }
+  }
+
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://fake');
+    const path = url.pathname.startsWith(BASE_PATH) ? url.pathname.slice(BASE_PATH.length) : url.pathname;
+    const body = await readBody(req);
+    const entry = { method: req.method, path, authorization: req.headers.authorization ?? null, body, status: 0 };
+    log.push(entry);
+    const answer = (status, payload) => {
+      entry.status = status;
+      const text = payload === undefined ? '' : typeof payload === 'string' ? payload : JSON.stringify(payload);
+      res.writeHead(status, { 'content-type': 'application/json' });
+      res.end(text);
+    };
+
+    const delay = takeSwitch(delays, path);
+    if (delay) await new Promise((r) => setTimeout(r, delay.ms));
+    const failure = takeSwitch(failures, path);
+    if (failure) return answer(failure.status, failure.body ?? '');
+    if (!url.pathname.startsWith(BASE_PATH + '/')) return answer(404, { message: 'Not found' });
+    const route = routes[`${req.method} ${path}`];
+    if (!route) return answer(404, { message: 'Not found', code: 'NOT_FOUND' });
+    const [status, payload] = route(body, req);
+    answer(status, payload);
+  });
+
+  const wss = new WebSocketServer({ noServer: true });
+  server.on('upgrade', (req, socket, head) => {
+    const url = new URL(req.url, 'http://fake');
+    if (url.pathname !== `${BASE_PATH}/ws`) return socket.destroy();
+    wss.handleUpgrade(req, socket, head, (ws) => {
+      const accessToken = url.searchParams.get('token') ?? '';
+      const email = accessTokens.get(accessToken);
+      wsLog.push({ event: 'connect', token: accessToken, accepted: Boolean(email) });
+      if (!email) return ws.close(4001, 'Token expired');
+      ws.email = email;
+      sockets.add(ws);
+      ws.on('message', (data) => {
+        let message;
+        try {
+          message = JSON.parse(String(data));
+        } catch {
+          return;
+        }
+        wsLog.push({ event: 'message', message });
+        if (message?.type === 'ping') ws.send(JSON.stringify({ type: 'pong' }));
+      });
+      ws.on('close', (code) => {
+        sockets.delete(ws);
+        wsLog.push({ event: 'close', code });
+      });
+    });
+  });
+
+  await new Promise((resolve) => server.listen(port, host, resolve));
+  const actualPort = server.address().port;
+  const origin = `http://${host}:${actualPort}`;
+  if (!quiet) console.log(`FakeTelemetryService on ${origin}${BASE_PATH}`);
+
+  return {
+    origin,
+    port: actualPort,
+    baseUrl: origin + BASE_PATH,
+    log,
+    wsLog,
+    options,
+    accounts,
+    addAccount,
+    /** The next `times` requests to `path` answer `status` with `body`. */
+    failNext(path, status, { times = 1, body } = {}) {
+      failures.push({ path, status, body, times });
+    },
+    /** The next `times` requests to `path` wait `ms` before they are answered. */
+    delayNext(path, ms, { times = 1 } = {}) {
+      delays.push({ path, ms, times });
+    },
+    /** Every access token issued so far is refused from now on; refresh tokens stay valid. */
+    expireAccessTokens() {
+      accessTokens.clear();
+    },
+    /** Ends every sign-in: access and refresh tokens alike are refused from now on. */
+    revokeAllSessions() {
+      accessTokens.clear();
+      refreshTokens.clear();
+    },
+    /** Closes every open progress socket with `code` (4001: the token was refused). */
+    closeSockets(code = 4001, reason = 'Token expired') {
+      for (const ws of sockets) ws.close(code, reason);
+    },
+    sendProgress(message) {
+      for (const ws of sockets) ws.send(JSON.stringify(message));
+    },
+    openSockets: () => sockets.size,
+    requests: (path) => log.filter((e) => path === undefined || e.path === path),
+    async close() {
+      for (const ws of wss.clients) ws.terminate();
+      wss.close();
+      server.closeAllConnections?.();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+/** Accounts of a standalone run, so the desktop program can be tried by hand. */
+export function seedDemoAccounts(service) {
+  service.addAccount({ email: 'driver@example.test', password: 'driver-pass-1' });
+  service.addAccount({ email: 'coach@example.test', password: 'coach-pass-1', can_drive: false, can_coach: true, mfa: true });
+  service.addAccount({ email: 'admin@example.test', password: 'admin-pass-1', can_coach: true, is_admin: true });
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const portIndex = process.argv.indexOf('--port');
+  const port = portIndex > 0 ? Number(process.argv[portIndex + 1]) : 0;
+  const service = await startFakeService({ port, quiet: false });
+  seedDemoAccounts(service);
+  console.log('Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
+    `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`);
+  console.log(`Build the page against it: PACEWISE_API_BASE_URL=${service.baseUrl}`);
+}

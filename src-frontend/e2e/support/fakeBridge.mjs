@@ -1,0 +1,136 @@
+// FakeBridge: the desktop shell's command bridge for pages in plain Chromium. It speaks the
+// bridge protocol (src/shell/bridge_protocol.md) from the test process: the http plugin sends
+// real requests to the FakeTelemetryService, the credentials plugin keeps its entries in the
+// test's memory (so they outlive a page reload, as the system store does).
+const SERVICE_HOST = 'http://fake-service.test';
+
+export class FakeBridge {
+  constructor(service, { credentialsUnavailable = false } = {}) {
+    this.service = service;
+    this.credentialsUnavailable = credentialsUnavailable;
+    this.credentials = new Map();
+    this.calls = [];
+    this.nextRid = 1;
+    this.transfers = new Map();
+    this.bodies = new Map();
+  }
+
+  /** Installs the bridge object in every page of the browser context. */
+  async install(context) {
+    await context.exposeBinding('__fakeBridgeCall', (_source, message) => this.handle(message));
+    await context.addInitScript(() => {
+      const call = window.__fakeBridgeCall;
+      window.webkit = {
+        messageHandlers: {
+          pacewise: {
+            async postMessage(message) {
+              const answer = await call(message);
+              if ('error' in answer) throw answer.error;
+              return answer.value;
+            },
+          },
+        },
+      };
+    });
+    return this;
+  }
+
+  commands(prefix = '') {
+    return this.calls.map((c) => c.cmd).filter((c) => c.startsWith(prefix));
+  }
+
+  async handle({ cmd, args }) {
+    this.calls.push({ cmd, args });
+    try {
+      return { value: JSON.stringify((await this.run(cmd, args ?? {})) ?? null) };
+    } catch (error) {
+      return { error: typeof error === 'string' ? error : String(error?.message ?? error) };
+    }
+  }
+
+  async run(cmd, args) {
+    switch (cmd) {
+      case 'plugin:http|fetch':
+        return this.fetch(args.clientConfig);
+      case 'plugin:http|fetch_send':
+        return this.send(args.rid);
+      case 'plugin:http|fetch_read_body':
+        return this.readBody(args.rid);
+      case 'plugin:http|fetch_cancel':
+        this.transfers.get(args.rid)?.controller.abort();
+        return null;
+      case 'plugin:http|fetch_cancel_body':
+        await this.bodies.get(args.rid)?.cancel().catch(() => undefined);
+        this.bodies.delete(args.rid);
+        return null;
+      case 'plugin:credentials|get':
+      case 'plugin:credentials|set':
+      case 'plugin:credentials|delete':
+        return this.credential(cmd.split('|')[1], args);
+      case 'is_fof_supported':
+        return false;
+      case 'get_video_stream_port':
+        return 0;
+      default:
+        throw `command ${cmd} not found`;
+    }
+  }
+
+  credential(op, { key, value }) {
+    if (this.credentialsUnavailable) throw 'credential store unavailable: no Secret Service in this test';
+    if (op === 'get') return this.credentials.get(key) ?? null;
+    if (op === 'set') this.credentials.set(key, value);
+    else this.credentials.delete(key);
+    return null;
+  }
+
+  fetch({ method, url, headers, data }) {
+    if (!/^https?:\/\//.test(url)) throw `url not allowed on the configured scope: ${url}`;
+    const target = url.startsWith(SERVICE_HOST) ? this.service.origin + url.slice(SERVICE_HOST.length) : url;
+    const rid = this.nextRid++;
+    const controller = new AbortController();
+    const response = fetch(target, {
+      method,
+      headers,
+      body: data ? Buffer.from(data, 'base64') : undefined,
+      signal: controller.signal,
+    });
+    response.catch(() => undefined);
+    this.transfers.set(rid, { response, controller });
+    return rid;
+  }
+
+  async send(rid) {
+    const transfer = this.transfers.get(rid);
+    if (!transfer) throw 'unknown request';
+    let response;
+    try {
+      response = await transfer.response;
+    } catch (error) {
+      throw transfer.controller.signal.aborted ? 'Request cancelled' : `error sending request: ${error.cause?.message ?? error.message}`;
+    } finally {
+      this.transfers.delete(rid);
+    }
+    const bodyRid = this.nextRid++;
+    this.bodies.set(bodyRid, response.body ? response.body.getReader() : null);
+    return { status: response.status, statusText: response.statusText, url: response.url, headers: [...response.headers], rid: bodyRid };
+  }
+
+  async readBody(rid) {
+    const reader = this.bodies.get(rid);
+    if (reader === undefined) throw 'unknown body';
+    const chunk = reader ? await reader.read() : { done: true };
+    if (chunk.done) {
+      this.bodies.delete(rid);
+      return { data: '', done: true };
+    }
+    return { data: Buffer.from(chunk.value).toString('base64'), done: false };
+  }
+}
+
+/** The page's base address in the test bundle; the browser maps its host to the fake service. */
+export const TEST_API_BASE_URL = `${SERVICE_HOST}/telemetry`;
+
+export function hostRulesFor(service) {
+  return `--host-resolver-rules=MAP fake-service.test:80 127.0.0.1:${service.port}, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1`;
+}

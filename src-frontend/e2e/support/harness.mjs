@@ -1,0 +1,44 @@
+// One browser test's world: the FakeTelemetryService, the test bundle served like the
+// program's origin, Chromium with the FakeBridge, and a page.
+import { startFakeService } from '../fake-service/server.mjs';
+import { launchBrowser, serveDist } from './browser.mjs';
+import { TEST_BUNDLE_DIR } from './build-test-bundle.mjs';
+import { FakeBridge, hostRulesFor } from './fakeBridge.mjs';
+
+export const DRIVER = { email: 'driver@example.test', password: 'driver-pass-1' };
+export const COACH_WITH_MFA = { email: 'coach@example.test', password: 'coach-pass-1' };
+export const ADMIN = { email: 'admin@example.test', password: 'admin-pass-1' };
+
+export async function startWorld({ credentialsUnavailable = false } = {}) {
+  const service = await startFakeService();
+  service.addAccount({ ...DRIVER });
+  service.addAccount({ ...COACH_WITH_MFA, can_drive: true, can_coach: true, mfa: true });
+  service.addAccount({ ...ADMIN, is_admin: true });
+  const site = await serveDist(TEST_BUNDLE_DIR);
+  const browser = await launchBrowser({ args: [hostRulesFor(service)] });
+  const bridge = await new FakeBridge(service, { credentialsUnavailable }).install(browser.context);
+  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+  return {
+    service,
+    bridge,
+    page,
+    site,
+    consoleLines,
+    goto: (path) => page.goto(site.url + path),
+    async signIn({ email, password }) {
+      await page.fill('#email', email);
+      await page.fill('#password', password);
+      await page.click('button[type=submit]');
+    },
+    async close() {
+      await browser.close();
+      await site.close();
+      await service.close();
+    },
+  };
+}
+
+export const pathOf = (page) => new URL(page.url()).pathname;

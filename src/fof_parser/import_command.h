@@ -1,0 +1,20 @@
+#pragma once
+// The body of the `parse_fof_file` command with the import it runs handed in, so the
+// command's own answers can be checked apart from a real import.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "fof_parser/imported_session.h"
+#include "fof_parser/result.h"
+#include "lib/command_call.h"
+
+namespace pacewise::fof {
+
+using ImportTask =
+    std::function<Result<ImportedSession>(std::string path, std::optional<std::filesystem::path> resource_dir)>;
+
+void run_import_command(CommandCall call, ImportTask task);
+
+}  // namespace pacewise::fof

@@ -1,0 +1,63 @@
+#pragma once
+// The import's records: channels as taken from the library, and the ImportedSession that the
+// page receives and sends on to the service unchanged.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fof_parser/channel_keys.h"
+
+namespace pacewise::fof {
+
+// One channel taken from the library, in the order it was taken.
+struct MappedChannel {
+  std::string name;
+  std::string units;           // empty when the library gave none
+  std::vector<double> times;   // seconds
+  std::vector<double> values;  // same length as times
+  ChannelKey key;
+};
+
+// One point on the common time base: the timestamp and whichever of the other 16 keys have a
+// value there. A present value may be NaN (written as null); an absent one is left out.
+class SamplePoint {
+ public:
+  double timestamp = 0.0;
+
+  bool has(ChannelKey key) const { return (present_ >> slot(key)) & 1u; }
+  double value(ChannelKey key) const { return values_[slot(key)]; }
+  std::optional<double> get(ChannelKey key) const {
+    return has(key) ? std::optional<double>(value(key)) : std::nullopt;
+  }
+  void set(ChannelKey key, double value) {
+    values_[slot(key)] = value;
+    present_ |= 1u << slot(key);
+  }
+
+ private:
+  static std::size_t slot(ChannelKey key) { return key_index(key) - 1; }
+  std::uint16_t present_ = 0;
+  std::array<double, kChannelKeyCount - 1> values_{};
+};
+
+struct SessionDeviceInfo {
+  std::string device;
+  std::string format;
+  std::string source_file;
+};
+
+struct ImportedSession {
+  std::string filename;
+  double sample_rate = 0.0;       // Hz, rounded to one decimal
+  double duration_seconds = 0.0;  // rounded to one decimal
+  std::string start_time;
+  std::unordered_map<std::string, std::string> channels;  // canonical key -> source name
+  SessionDeviceInfo device_info;
+  std::string g_force_source;
+  std::vector<SamplePoint> data;
+};
+
+}  // namespace pacewise::fof

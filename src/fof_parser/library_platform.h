@@ -1,0 +1,42 @@
+#pragma once
+// The few operating-system services the import needs: run-time loading of a shared library,
+// lookup of its functions, file metadata and the running program's own path. Windows has its
+// own loader calls behind the same functions; this build uses the POSIX ones.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pacewise::fof::platform {
+
+// Suffix of shared-library file names on this platform (".so" here, ".dll" on Windows).
+extern const char* const kSharedLibrarySuffix;
+
+// Libraries the device library needs beside it that the system loader would not find on its
+// own. Empty where the loader resolves the library's dependencies itself (Linux).
+const std::vector<std::string>& companion_library_names();
+
+// Outcome of a load or lookup: a handle or address, or whether the system named a reason.
+struct LoadAttempt {
+  void* handle = nullptr;
+  bool system_reported_error = false;
+};
+
+// Loads the library at `path` (a path with a folder: no search takes place).
+LoadAttempt load_library_file(const std::filesystem::path& path);
+// Loads a library by bare file name through the system loader's own search order, which
+// never includes the current folder.
+LoadAttempt load_library_by_name(const std::string& file_name);
+// Looks an exported function up by name.
+LoadAttempt find_export(void* handle, const char* name);
+void release_library(void* handle);
+
+// Metadata query following links; false also for paths that cannot name a file (a NUL inside).
+bool path_exists(const std::filesystem::path& path);
+bool path_exists(std::string_view path_text);
+
+// Path of the running program, when the system can tell it.
+std::optional<std::filesystem::path> executable_path();
+
+}  // namespace pacewise::fof::platform

@@ -1,0 +1,161 @@
+#include "fof_parser/session_json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace pacewise::fof {
+
+namespace {
+
+void append_exponent(std::string& out, int exponent) {
+  char digits[8];
+  auto end = std::to_chars(digits, digits + sizeof digits, exponent).ptr;
+  out += 'e';
+  out.append(digits, end);
+}
+
+}  // namespace
+
+void append_json_number(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  // Shortest round-trip digits in scientific form, "d.ddde±XX", then laid out anew.
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const char* p = buffer;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[24];
+  int count = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
+
+  if (exponent < -5 || exponent > 15) {
+    out += digits[0];
+    if (count > 1) {
+      out += '.';
+      out.append(digits + 1, static_cast<std::size_t>(count - 1));
+    }
+    append_exponent(out, exponent);
+    return;
+  }
+  const int integer_digits = exponent + 1;  // digits before the point
+  if (integer_digits <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-integer_digits), '0');
+    out.append(digits, static_cast<std::size_t>(count));
+  } else if (integer_digits >= count) {
+    out.append(digits, static_cast<std::size_t>(count));
+    out.append(static_cast<std::size_t>(integer_digits - count), '0');
+    out += ".0";
+  } else {
+    out.append(digits, static_cast<std::size_t>(integer_digits));
+    out += '.';
+    out.append(digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
+  }
+}
+
+void append_json_string(std::string& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes that need no escape
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(utf8.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(utf8.data() + run, utf8.size() - run);
+  out += '"';
+}
+
+std::string session_to_json(ImportedSession&& session) {
+  std::string out;
+  out.reserve(128);
+  auto key = [&out](const char* name) {
+    out += '"';
+    out += name;
+    out += "\":";
+  };
+
+  out += '{';
+  key("filename");
+  append_json_string(out, session.filename);
+  out += ',';
+  key("sample_rate");
+  append_json_number(out, session.sample_rate);
+  out += ',';
+  key("duration_seconds");
+  append_json_number(out, session.duration_seconds);
+  out += ',';
+  key("start_time");
+  append_json_string(out, session.start_time);
+  out += ',';
+  key("channels");
+  out += '{';
+  bool first = true;
+  for (const auto& [canonical, source] : session.channels) {
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, canonical);
+    out += ':';
+    append_json_string(out, source);
+  }
+  out += "},";
+  key("device_info");
+  out += '{';
+  key("device");
+  append_json_string(out, session.device_info.device);
+  out += ',';
+  key("format");
+  append_json_string(out, session.device_info.format);
+  out += ',';
+  key("source_file");
+  append_json_string(out, session.device_info.source_file);
+  out += "},";
+  key("g_force_source");
+  append_json_string(out, session.g_force_source);
+  out += ',';
+  key("data");
+  out += '[';
+  for (std::size_t i = 0; i < session.data.size(); ++i) {
+    const SamplePoint& point = session.data[i];
+    if (i) out += ',';
+    out += "{\"timestamp\":";
+    append_json_number(out, point.timestamp);
+    for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
+      const auto channel = static_cast<ChannelKey>(k);
+      if (!point.has(channel)) continue;
+      out += ",\"";
+      out += key_name(channel);
+      out += "\":";
+      append_json_number(out, point.value(channel));
+    }
+    out += '}';
+  }
+  out += "]}";
+  session.data = {};
+  return out;
+}
+
+}  // namespace pacewise::fof

@@ -1,0 +1,171 @@
+#include "lib/media/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace pacewise {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pipe {
+  int read = -1, write = -1;
+  bool open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    read = fds[0];
+    write = fds[1];
+    return true;
+  }
+  void close_read() {
+    if (read >= 0) ::close(read);
+    read = -1;
+  }
+  void close_write() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+};
+
+// Reads both pipes to their ends together, so a child that fills one of them never blocks.
+// Kills the child when the deadline passes and keeps reading until the pipes close.
+bool drain(Pipe& out, Pipe& err, ChildProcessResult& result, pid_t pid,
+           std::optional<Clock::time_point> deadline) {
+  bool killed = false;
+  char buffer[65536];
+  while (out.read >= 0 || err.read >= 0) {
+    pollfd fds[2];
+    int count = 0;
+    if (out.read >= 0) fds[count++] = {out.read, POLLIN, 0};
+    if (err.read >= 0) fds[count++] = {err.read, POLLIN, 0};
+    int timeout = -1;
+    if (deadline && !killed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      timeout = left > 0 ? static_cast<int>(left) : 0;
+    }
+    int r = ::poll(fds, static_cast<nfds_t>(count), timeout);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (r == 0) {
+      ::kill(-pid, SIGKILL);
+      killed = true;
+      continue;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      bool is_out = fds[i].fd == out.read;
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        is_out ? out.close_read() : err.close_read();
+        continue;
+      }
+      (is_out ? result.standard_output : result.standard_error).append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  return killed;
+}
+
+}  // namespace
+
+ChildProcessResult run_child_process(const std::vector<std::string>& argv,
+                                     const ChildProcessOptions& options) {
+  ChildProcessResult result;
+  if (argv.empty()) {
+    result.start_error = std::strerror(EINVAL);
+    return result;
+  }
+  Pipe out, err;
+  if (options.capture_output && (!out.open() || !err.open())) {
+    result.start_error = std::strerror(errno);
+    return result;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (options.capture_output) {
+    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  // The child starts with default signal handling and nothing blocked, whatever this
+  // process ignores (SIGPIPE) or blocks.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  // A group of its own, so a time-out ends whatever the program itself started too.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) {
+    result.start_error = std::strerror(rc);
+    return result;
+  }
+  result.started = true;
+  out.close_write();
+  err.close_write();
+
+  std::optional<Clock::time_point> deadline;
+  if (options.time_limit) deadline = Clock::now() + *options.time_limit;
+  bool killed = false;
+  if (options.capture_output) killed = drain(out, err, result, pid, deadline);
+
+  int status = 0;
+  for (;;) {
+    pid_t w = ::waitpid(pid, &status, (deadline && !killed) ? WNOHANG : 0);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {  // reaped elsewhere: the exit code is lost, which is no success
+      result.exit_code = -1;
+      return result;
+    }
+    if (w == 0) {  // only without captured output: poll the child against its deadline
+      if (Clock::now() >= *deadline) {
+        ::kill(-pid, SIGKILL);
+        killed = true;
+      } else {
+        ::usleep(10000);
+      }
+      continue;
+    }
+    break;
+  }
+  result.timed_out = killed;
+  if (WIFEXITED(status))
+    result.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.exit_code = 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace pacewise

@@ -1,0 +1,164 @@
+// The fs plugin: the page's read-only queries on local files, inside the fs scope.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "shell/plugins/base64.h"
+#include "shell/plugins/plugin_support.h"
+#include "shell/plugins/plugins.h"
+#include "shell/plugins/serial_worker.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string failure(const char* command, const fs::path& path, const std::string& reason) {
+  return std::string(command) + " failed for " + path.string() + ": " + reason;
+}
+
+// A refusal reads exactly like a missing file, so the page cannot probe outside its scope.
+std::string not_found(const char* command, const fs::path& path) {
+  return failure(command, path, std::strerror(ENOENT));
+}
+
+// The whole content of a regular file; on failure false with the reason in `error`.
+bool read_whole_file(const fs::path& path, std::string& content, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) error = std::strerror(errno);
+  if (ok && S_ISDIR(st.st_mode)) {
+    ok = false;
+    error = std::strerror(EISDIR);
+  }
+  if (ok && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      error = std::strerror(errno);
+    } else {
+      content.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+class FsPlugin final : public Plugin {
+ public:
+  const char* name() const override { return "fs"; }
+  void setup(ShellServices& services) override {
+    services_ = &services;
+    worker_ = std::make_unique<SerialWorker>();
+  }
+
+  void handle(PluginCall call) override {
+    if (call.command != "exists" && call.command != "read_dir" && call.command != "read_file") {
+      reject_unknown_command(call, name());
+      return;
+    }
+    if (!services_) {
+      call.reply.reject("the fs plugin is not set up");
+      return;
+    }
+    auto text = text_argument(call, "path");
+    if (!text) return;
+    const fs::path given(*text);
+    if (text->find('\0') != std::string::npos) {
+      call.reply.reject(call.command + " failed: the path holds a NUL character");
+      return;
+    }
+    if (!given.is_absolute()) {
+      call.reply.reject(call.command + " failed for " + *text + ": the path must be absolute");
+      return;
+    }
+    // The check and the access both see the same lexically resolved path.
+    const fs::path path = given.lexically_normal();
+    const bool allowed = services_->fs_allows(path, call.scopes);
+    worker_->post([command = call.command, path, allowed, reply = std::move(call.reply)] {
+      run(command, path, allowed, reply);
+    });
+  }
+
+ private:
+  static void run(const std::string& command, const fs::path& path, bool allowed, const CommandReply& reply) {
+    if (!allowed) {
+      reply.reject(not_found(command.c_str(), path));
+      return;
+    }
+    if (command == "exists") {
+      std::error_code ec;
+      const auto status = fs::symlink_status(path, ec);
+      if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        reply.reject(failure("exists", path, ec.message()));
+        return;
+      }
+      // Like stat(2): a dangling link is no file.
+      resolve_json(reply, fs::exists(status) && (!fs::is_symlink(status) || fs::exists(path, ec)));
+    } else if (command == "read_dir") {
+      read_dir(path, reply);
+    } else {
+      std::string content, error;
+      if (!read_whole_file(path, content, error)) {
+        reply.reject(failure("read_file", path, error));
+        return;
+      }
+      resolve_json(reply, base64_encode(content));
+    }
+  }
+
+  static void read_dir(const fs::path& path, const CommandReply& reply) {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) {
+      reply.reject(failure("read_dir", path, ec.message()));
+      return;
+    }
+    struct Entry {
+      std::string name;
+      fs::file_type type;
+    };
+    std::vector<Entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      std::error_code type_ec;
+      entries.push_back({it->path().filename().string(), it->symlink_status(type_ec).type()});
+    }
+    if (ec) {
+      reply.reject(failure("read_dir", path, ec.message()));
+      return;
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& e : entries)
+      list.push_back({{"name", e.name},
+                      {"isDirectory", e.type == fs::file_type::directory},
+                      {"isFile", e.type == fs::file_type::regular},
+                      {"isSymlink", e.type == fs::file_type::symlink}});
+    resolve_json(reply, list);
+  }
+
+  ShellServices* services_ = nullptr;
+  std::unique_ptr<SerialWorker> worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<FsPlugin>(); }
+
+}  // namespace pacewise::shell

@@ -1,0 +1,556 @@
+#include "shell/plugins/http_client.h"
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/plugins/base64.h"
+
+namespace pacewise::shell::http {
+
+namespace {
+
+// One answer carries at most this much of a body; a transfer pauses while more than
+// kPauseAbove bytes wait for the page and resumes once it has read them down to kResumeBelow.
+constexpr std::size_t kMaxChunk = 256 * 1024;
+constexpr std::size_t kPauseAbove = 1024 * 1024;
+constexpr std::size_t kResumeBelow = 256 * 1024;
+constexpr long kMaxRedirects = 10;
+
+// Replies collected while the lock is held and made once it is released (declare it before the lock).
+class Deferred {
+ public:
+  Deferred() = default;
+  Deferred(const Deferred&) = delete;
+  Deferred& operator=(const Deferred&) = delete;
+  ~Deferred() {
+    for (auto& call : calls_) call();
+  }
+  void resolve(CommandReply reply, std::string json_text) {
+    calls_.push_back([reply = std::move(reply), text = std::move(json_text)] { reply.resolve(text); });
+  }
+  void reject(CommandReply reply, std::string error_text) {
+    calls_.push_back([reply = std::move(reply), text = std::move(error_text)] { reply.reject(text); });
+  }
+
+ private:
+  std::vector<std::function<void()>> calls_;
+};
+
+const char* canonical_reason(long status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+  }
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool has_header(const Request& request, std::string_view name) {
+  for (const auto& [n, v] : request.headers)
+    if (iequals(n, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+struct Client::Impl {
+  struct Transfer {
+    Impl* owner = nullptr;
+    std::uint64_t request_id = 0;
+    Request request;
+
+    // Worker thread only.
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    std::vector<std::pair<std::string, std::string>> block_headers;
+    std::string block_reason;
+    bool block_has_status_line = false;
+    bool block_has_location = false;
+    bool head_seen = false;
+
+    // Guarded by Impl::mutex.
+    bool head_ready = false;
+    std::string head_json;
+    std::uint64_t body_id = 0;
+    std::optional<std::string> failure;
+    bool finished = false;
+    bool abandoned = false;
+    bool paused = false;
+    std::string buffered;
+    std::optional<CommandReply> pending_send;
+    std::optional<CommandReply> pending_read;
+  };
+  using TransferPtr = std::shared_ptr<Transfer>;
+  enum class Op { start, abort, resume };
+
+  std::filesystem::path cookie_file;
+  CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
+  CURL* cookie_keeper = nullptr;  // holds the cookie file names of the shared store
+
+  std::mutex mutex;
+  std::uint64_t next_id = 1;
+  std::unordered_map<std::uint64_t, TransferPtr> requests;
+  std::unordered_map<std::uint64_t, TransferPtr> bodies;
+  std::vector<std::pair<Op, TransferPtr>> ops;
+  bool stopping = false;
+
+  std::unordered_map<Transfer*, TransferPtr> active;  // worker thread only
+  std::thread worker;
+
+  void post_locked(Op op, TransferPtr t) {
+    ops.emplace_back(op, std::move(t));
+    curl_multi_wakeup(multi);
+  }
+
+  // --- called with the lock held ---
+
+  void publish_head_locked(Transfer& t, long status, std::string reason,
+                           std::vector<std::pair<std::string, std::string>> headers, Deferred& out) {
+    t.head_seen = true;
+    if (reason.empty()) reason = canonical_reason(status);
+    char* effective_url = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective_url);
+    nlohmann::json header_list = nlohmann::json::array();
+    for (auto& [name, value] : headers) header_list.push_back(nlohmann::json::array({name, value}));
+    t.body_id = next_id++;
+    t.head_json = nlohmann::json{{"status", status},
+                                 {"statusText", reason},
+                                 {"url", effective_url ? effective_url : t.request.url},
+                                 {"headers", std::move(header_list)},
+                                 {"rid", t.body_id}}
+                      .dump();
+    t.head_ready = true;
+    if (t.abandoned) return;
+    bodies[t.body_id] = active.at(&t);
+    if (t.pending_send) {
+      out.resolve(std::move(*t.pending_send), t.head_json);
+      t.pending_send.reset();
+      requests.erase(t.request_id);
+    }
+  }
+
+  void publish_head_from_info_locked(Transfer& t, Deferred& out) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    publish_head_locked(t, status, t.block_has_status_line ? t.block_reason : std::string(),
+                        std::move(t.block_headers), out);
+  }
+
+  std::string take_chunk_locked(Transfer& t) {
+    const std::size_t n = std::min(kMaxChunk, t.buffered.size());
+    std::string chunk = base64_encode(std::string_view(t.buffered).substr(0, n));
+    t.buffered.erase(0, n);
+    if (t.paused && t.buffered.size() < kResumeBelow && !t.abandoned) {
+      if (auto it = bodies.find(t.body_id); it != bodies.end()) {
+        t.paused = false;
+        post_locked(Op::resume, it->second);
+      }
+    }
+    return chunk;
+  }
+
+  // Answers `reply` when the body has something to say; otherwise leaves it pending.
+  void settle_read_locked(Transfer& t, CommandReply reply, Deferred& out) {
+    if (!t.buffered.empty()) {
+      out.resolve(std::move(reply), nlohmann::json{{"data", take_chunk_locked(t)}, {"done", false}}.dump());
+    } else if (t.finished) {
+      out.resolve(std::move(reply), nlohmann::json{{"data", ""}, {"done", true}}.dump());
+      bodies.erase(t.body_id);
+    } else if (t.failure) {
+      out.reject(std::move(reply), *t.failure);
+      bodies.erase(t.body_id);
+    } else {
+      t.pending_read = std::move(reply);
+    }
+  }
+
+  // --- worker thread ---
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t total = size * count;
+    if (t.head_seen) return total;  // trailers after the body
+    std::string_view line(data, total);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+
+    if (line.starts_with("HTTP/")) {
+      t.block_headers.clear();
+      t.block_has_location = false;
+      t.block_has_status_line = true;
+      const auto code_at = line.find(' ');
+      const auto reason_at = code_at == std::string_view::npos ? code_at : line.find(' ', code_at + 1);
+      t.block_reason = reason_at == std::string_view::npos ? "" : std::string(trim(line.substr(reason_at + 1)));
+    } else if (line.empty()) {
+      long status = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      const bool interim = status >= 100 && status < 200 && status != 101;
+      // libcurl follows these by itself; the page sees only where the redirects end.
+      const bool followed = status >= 300 && status < 400 && status != 304 && t.block_has_location;
+      if (interim || followed) {
+        t.block_headers.clear();
+        t.block_has_location = false;
+        t.block_has_status_line = false;
+        return total;
+      }
+      Deferred out;
+      std::lock_guard lock(t.owner->mutex);
+      t.owner->publish_head_locked(t, status, t.block_reason, std::move(t.block_headers), out);
+    } else if ((line.front() == ' ' || line.front() == '\t') && !t.block_headers.empty()) {
+      auto& value = t.block_headers.back().second;
+      value += ' ';
+      value += trim(line);
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+      std::string name(trim(line.substr(0, colon)));
+      if (iequals(name, "location")) t.block_has_location = true;
+      t.block_headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
+    }
+    return total;
+  }
+
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    Impl& self = *t.owner;
+    const std::size_t total = size * count;
+    Deferred out;
+    std::lock_guard lock(self.mutex);
+    if (t.abandoned) return total == 0 ? 0 : CURL_WRITEFUNC_ERROR;
+    if (!t.head_seen) self.publish_head_from_info_locked(t, out);
+    if (t.buffered.size() >= kPauseAbove) {
+      t.paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    t.buffered.append(data, total);
+    if (t.pending_read) {
+      CommandReply reply = std::move(*t.pending_read);
+      t.pending_read.reset();
+      self.settle_read_locked(t, std::move(reply), out);
+    }
+    return total;
+  }
+
+  std::string failure_text(const Transfer& t, CURLcode code) const {
+    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    return "request to " + t.request.url + " failed: " + detail;
+  }
+
+  bool configure(Transfer& t) {
+    CURL* e = t.easy;
+    const Request& r = t.request;
+    bool ok = curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK; };
+    set(CURLOPT_ERRORBUFFER, t.error);
+    set(CURLOPT_URL, r.url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_TCP_KEEPALIVE, 1L);
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_SHARE, share);
+    set(CURLOPT_COOKIEFILE, "");
+    set(CURLOPT_HEADERFUNCTION, &Impl::on_header);
+    set(CURLOPT_HEADERDATA, &t);
+    set(CURLOPT_WRITEFUNCTION, &Impl::on_body);
+    set(CURLOPT_WRITEDATA, &t);
+    if (r.connect_timeout_ms) set(CURLOPT_CONNECTTIMEOUT_MS, *r.connect_timeout_ms);
+
+    if (r.method == "HEAD") {
+      set(CURLOPT_NOBODY, 1L);
+    } else if (r.body) {
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
+      set(CURLOPT_POSTFIELDS, r.body->data());
+      if (r.method != "POST") set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    } else if (r.method == "GET") {
+      set(CURLOPT_HTTPGET, 1L);
+    } else if (r.method == "POST") {
+      set(CURLOPT_POST, 1L);
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    } else {
+      set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    }
+
+    for (const auto& [name, value] : r.headers) {
+      // "Name;" is libcurl's way of sending a header with an empty value.
+      const std::string line = value.empty() ? name + ";" : name + ": " + value;
+      t.header_list = curl_slist_append(t.header_list, line.c_str());
+    }
+    // libcurl would otherwise add headers the page did not ask for.
+    if (!has_header(r, "Expect")) t.header_list = curl_slist_append(t.header_list, "Expect:");
+    if (r.body && !has_header(r, "Content-Type"))
+      t.header_list = curl_slist_append(t.header_list, "Content-Type:");
+    set(CURLOPT_HTTPHEADER, t.header_list);
+    return ok;
+  }
+
+  void begin(const TransferPtr& t) {
+    {
+      std::lock_guard lock(mutex);
+      if (t->abandoned) return;
+    }
+    t->easy = curl_easy_init();
+    if (t->easy && configure(*t) && curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+      active[t.get()] = t;
+      return;
+    }
+    release(*t);
+    Deferred out;
+    std::lock_guard lock(mutex);
+    t->failure = "request to " + t->request.url + " failed: the transfer could not be set up";
+    if (t->pending_send) {
+      out.reject(std::move(*t->pending_send), *t->failure);
+      t->pending_send.reset();
+      requests.erase(t->request_id);
+    }
+  }
+
+  void release(Transfer& t) {
+    if (t.easy) {
+      curl_multi_remove_handle(multi, t.easy);
+      curl_easy_cleanup(t.easy);
+      t.easy = nullptr;
+    }
+    curl_slist_free_all(t.header_list);
+    t.header_list = nullptr;
+  }
+
+  void finish(Transfer& t, CURLcode result) {
+    Deferred out;  // answers go out once the cookie file holds what this transfer set
+    {
+      std::lock_guard lock(mutex);
+      if (result == CURLE_OK && !t.head_seen) publish_head_from_info_locked(t, out);
+      if (result == CURLE_OK) {
+        t.finished = true;
+      } else if (!t.failure) {
+        t.failure = failure_text(t, result);
+      }
+      if (!t.abandoned) {
+        if (!t.head_ready && t.pending_send) {
+          out.reject(std::move(*t.pending_send), *t.failure);
+          t.pending_send.reset();
+          requests.erase(t.request_id);
+        } else if (t.head_ready && t.pending_read) {
+          CommandReply reply = std::move(*t.pending_read);
+          t.pending_read.reset();
+          settle_read_locked(t, std::move(reply), out);
+        }
+      }
+    }
+    release(t);
+    curl_easy_setopt(cookie_keeper, CURLOPT_COOKIELIST, "FLUSH");
+    active.erase(&t);
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::pair<Op, TransferPtr>> now;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        now.swap(ops);
+      }
+      for (auto& [op, t] : now) {
+        switch (op) {
+          case Op::start:
+            begin(t);
+            break;
+          case Op::abort:
+            if (active.count(t.get())) {
+              release(*t);
+              active.erase(t.get());
+            }
+            break;
+          case Op::resume:
+            if (active.count(t.get())) curl_easy_pause(t->easy, CURLPAUSE_CONT);
+            break;
+        }
+      }
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+        if (t) finish(*t, message->data.result);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  void abandon_locked(const TransferPtr& t, std::optional<CommandReply>& waiting, Deferred& out) {
+    t->abandoned = true;
+    if (waiting) {
+      out.reject(std::move(*waiting), kCancelledText);
+      waiting.reset();
+    }
+    if (t->head_ready) bodies.erase(t->body_id);
+    post_locked(Op::abort, t);
+  }
+};
+
+Client::Client(std::filesystem::path cookie_file) : impl_(std::make_unique<Impl>()) {
+  static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (global != CURLE_OK) throw std::runtime_error(std::string("libcurl set-up failed: ") + curl_easy_strerror(global));
+  Impl& s = *impl_;
+  s.cookie_file = std::move(cookie_file);
+  s.multi = curl_multi_init();
+  s.share = curl_share_init();
+  s.cookie_keeper = curl_easy_init();
+  if (!s.multi || !s.share || !s.cookie_keeper ||
+      curl_share_setopt(s.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+    if (s.cookie_keeper) curl_easy_cleanup(s.cookie_keeper);
+    if (s.share) curl_share_cleanup(s.share);
+    if (s.multi) curl_multi_cleanup(s.multi);
+    throw std::runtime_error("libcurl set-up failed");
+  }
+  // The store is loaded once here; transfers only share it, and it goes back to the file after each.
+  const std::string path = s.cookie_file.string();
+  curl_easy_setopt(s.cookie_keeper, CURLOPT_SHARE, s.share);
+  curl_easy_setopt(s.cookie_keeper, CURLOPT_COOKIEFILE, path.c_str());
+  curl_easy_setopt(s.cookie_keeper, CURLOPT_COOKIEJAR, path.c_str());
+  curl_easy_setopt(s.cookie_keeper, CURLOPT_COOKIELIST, "RELOAD");
+  s.worker = std::thread([&s] { s.run(); });
+}
+
+Client::~Client() {
+  Impl& s = *impl_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+    curl_multi_wakeup(s.multi);
+  }
+  s.worker.join();
+  for (auto& [raw, t] : s.active) s.release(*t);
+  s.active.clear();
+  curl_easy_cleanup(s.cookie_keeper);  // writes the cookie file a last time
+  curl_share_cleanup(s.share);
+  curl_multi_cleanup(s.multi);
+}
+
+std::uint64_t Client::start(Request request) {
+  auto t = std::make_shared<Impl::Transfer>();
+  t->owner = impl_.get();
+  t->request = std::move(request);
+  std::lock_guard lock(impl_->mutex);
+  t->request_id = impl_->next_id++;
+  impl_->requests[t->request_id] = t;
+  impl_->post_locked(Impl::Op::start, t);
+  return t->request_id;
+}
+
+void Client::send(std::uint64_t request_id, CommandReply reply) {
+  Deferred out;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->requests.find(request_id);
+  if (it == impl_->requests.end()) {
+    out.reject(std::move(reply), "request " + std::to_string(request_id) + " not found");
+    return;
+  }
+  auto t = it->second;
+  if (t->pending_send) {
+    out.reject(std::move(reply), "request " + std::to_string(request_id) + " is already being sent");
+  } else if (t->head_ready) {
+    out.resolve(std::move(reply), t->head_json);
+    impl_->requests.erase(it);
+  } else if (t->failure) {
+    out.reject(std::move(reply), *t->failure);
+    impl_->requests.erase(it);
+  } else {
+    t->pending_send = std::move(reply);
+  }
+}
+
+void Client::read_body(std::uint64_t body_id, CommandReply reply) {
+  Deferred out;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->bodies.find(body_id);
+  if (it == impl_->bodies.end()) {
+    out.reject(std::move(reply), "response body " + std::to_string(body_id) + " not found");
+    return;
+  }
+  auto t = it->second;
+  if (t->pending_read) {
+    out.reject(std::move(reply), "response body " + std::to_string(body_id) + " is already being read");
+    return;
+  }
+  impl_->settle_read_locked(*t, std::move(reply), out);
+}
+
+void Client::cancel(std::uint64_t request_id) {
+  Deferred out;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->requests.find(request_id);
+  if (it == impl_->requests.end()) return;
+  auto t = it->second;
+  impl_->requests.erase(it);
+  impl_->abandon_locked(t, t->pending_send, out);
+}
+
+void Client::cancel_body(std::uint64_t body_id) {
+  Deferred out;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->bodies.find(body_id);
+  if (it == impl_->bodies.end()) return;
+  auto t = it->second;
+  impl_->bodies.erase(it);
+  impl_->requests.erase(t->request_id);
+  impl_->abandon_locked(t, t->pending_read, out);
+}
+
+}  // namespace pacewise::shell::http

@@ -1,0 +1,52 @@
+#pragma once
+// The http plugin's transfers: libcurl's multi interface on one worker thread, so no request
+// ever blocks the main thread. Each transfer answers its head once and then hands out its body
+// in chunks as the page asks for them; a body the page reads slowly pauses its transfer rather
+// than growing without bound.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/command_call.h"
+
+namespace pacewise::shell::http {
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;
+  std::optional<long> connect_timeout_ms;
+};
+
+inline constexpr const char* kCancelledText = "Request cancelled";
+
+class Client {
+ public:
+  // Loads the cookies kept in `cookie_file` and writes the store back there after every transfer.
+  // Throws std::runtime_error when libcurl cannot be set up.
+  explicit Client(std::filesystem::path cookie_file);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Starts the transfer at once and answers its request id.
+  std::uint64_t start(Request request);
+  // Answers {status, statusText, url, headers, rid} once the response head is there; `rid` names the body.
+  void send(std::uint64_t request_id, CommandReply reply);
+  // Answers the next chunk {data: base64, done}.
+  void read_body(std::uint64_t body_id, CommandReply reply);
+  // Both stop the transfer; a call waiting on it rejects with kCancelledText. Unknown ids are ignored.
+  void cancel(std::uint64_t request_id);
+  void cancel_body(std::uint64_t body_id);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pacewise::shell::http

@@ -1,0 +1,116 @@
+// The http plugin: every request of the page to the remote service goes through here.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#include <curl/curl.h>
+
+#include "shell/plugins/http_client.h"
+#include "shell/plugins/http_request.h"
+#include "shell/plugins/plugin_support.h"
+#include "shell/plugins/plugins.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+// The scheme of `url` in lower case, or nullopt when libcurl cannot parse it as a URL.
+std::optional<std::string> url_scheme(const std::string& url) {
+  CURLU* handle = curl_url();
+  if (!handle) return std::nullopt;
+  std::optional<std::string> scheme;
+  char* part = nullptr;
+  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_get(handle, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
+    scheme = part;
+    curl_free(part);
+  }
+  curl_url_cleanup(handle);
+  return scheme;
+}
+
+void ensure_cookie_file(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw std::runtime_error("cannot create the local data folder " + folder.string() + ": " + ec.message());
+  // Cookies carry sign-in state: the file is the user's alone.
+  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open the cookie file " + file.string() + ": " + std::strerror(errno));
+  ::close(fd);
+}
+
+class HttpPlugin final : public Plugin {
+ public:
+  const char* name() const override { return "http"; }
+
+  void setup(ShellServices& services) override {
+    services_ = &services;
+    const auto folder = services.local_data_dir();
+    const auto cookie_file = folder / ".cookies";
+    ensure_cookie_file(folder, cookie_file);
+    client_ = std::make_unique<http::Client>(cookie_file);
+  }
+
+  void handle(PluginCall call) override {
+    if (!client_) {
+      call.reply.reject("the http plugin is not set up");
+      return;
+    }
+    if (call.command == "fetch") {
+      fetch(call);
+    } else if (call.command == "fetch_send") {
+      if (auto rid = id_argument(call, "rid")) client_->send(*rid, std::move(call.reply));
+    } else if (call.command == "fetch_read_body") {
+      if (auto rid = id_argument(call, "rid")) client_->read_body(*rid, std::move(call.reply));
+    } else if (call.command == "fetch_cancel") {
+      if (auto rid = id_argument(call, "rid")) {
+        client_->cancel(*rid);
+        resolve_json(call.reply, nullptr);
+      }
+    } else if (call.command == "fetch_cancel_body") {
+      if (auto rid = id_argument(call, "rid")) {
+        client_->cancel_body(*rid);
+        resolve_json(call.reply, nullptr);
+      }
+    } else {
+      reject_unknown_command(call, name());
+    }
+  }
+
+ private:
+  void fetch(PluginCall& call) {
+    const nlohmann::json* config = required_argument(call, "clientConfig");
+    if (!config) return;
+    auto parsed = http::parse_client_config(*config);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+      call.reply.reject(*problem);
+      return;
+    }
+    auto& request = std::get<http::Request>(parsed);
+    const auto scheme = url_scheme(request.url);
+    if (!scheme) {
+      call.reply.reject("invalid url: " + request.url);
+      return;
+    }
+    if (!services_->http_allows(request.url, call.scopes)) {
+      call.reply.reject("url not allowed on the configured scope: " + request.url);
+      return;
+    }
+    if (*scheme != "http" && *scheme != "https") {
+      call.reply.reject("scheme " + *scheme + " is not supported: " + request.url);
+      return;
+    }
+    resolve_json(call.reply, client_->start(std::move(request)));
+  }
+
+  ShellServices* services_ = nullptr;
+  std::unique_ptr<http::Client> client_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_http_plugin() { return std::make_unique<HttpPlugin>(); }
+
+}  // namespace pacewise::shell

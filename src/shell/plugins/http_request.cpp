@@ -1,0 +1,74 @@
+#include "shell/plugins/http_request.h"
+
+#include "shell/plugins/base64.h"
+
+namespace pacewise::shell::http {
+
+namespace {
+
+// RFC 9110 token characters: what a method or a header name may consist of.
+bool is_token(const std::string& s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A value may not smuggle in a further header line or end the head early.
+bool is_header_value(const std::string& s) {
+  for (unsigned char c : s)
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  return true;
+}
+
+std::string invalid(const std::string& what) { return "invalid http request: " + what; }
+
+}  // namespace
+
+std::variant<Request, std::string> parse_client_config(const nlohmann::json& config) {
+  if (!config.is_object()) return invalid("clientConfig must be an object");
+  Request request;
+
+  if (auto it = config.find("method"); it != config.end() && !it->is_null()) {
+    if (!it->is_string()) return invalid("method must be a string");
+    request.method = it->get<std::string>();
+    for (auto& c : request.method)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (!is_token(request.method)) return invalid("method " + it->get<std::string>() + " is not a valid method");
+  }
+
+  auto url = config.find("url");
+  if (url == config.end() || !url->is_string()) return invalid("url must be a string");
+  request.url = url->get<std::string>();
+
+  if (auto it = config.find("headers"); it != config.end() && !it->is_null()) {
+    if (!it->is_array()) return invalid("headers must be a list of [name, value] pairs");
+    for (const auto& pair : *it) {
+      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+        return invalid("headers must be a list of [name, value] pairs");
+      std::string name = pair[0].get<std::string>();
+      std::string value = pair[1].get<std::string>();
+      if (!is_token(name)) return invalid("header name " + nlohmann::json(name).dump() + " is not valid");
+      if (!is_header_value(value)) return invalid("header " + name + " has a line break or NUL in its value");
+      request.headers.emplace_back(std::move(name), std::move(value));
+    }
+  }
+
+  if (auto it = config.find("data"); it != config.end() && !it->is_null()) {
+    if (!it->is_string()) return invalid("data must be Base64 text or null");
+    auto bytes = base64_decode(it->get<std::string>());
+    if (!bytes) return invalid("data is not valid Base64");
+    request.body = std::move(*bytes);
+  }
+
+  if (auto it = config.find("connectTimeout"); it != config.end() && !it->is_null()) {
+    if (!it->is_number() || it->get<double>() < 0) return invalid("connectTimeout must be a number of milliseconds");
+    request.connect_timeout_ms = static_cast<long>(it->get<double>());
+  }
+  return request;
+}
+
+}  // namespace pacewise::shell::http

@@ -1,0 +1,44 @@
+#include "shell/plugins/serial_worker.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace pacewise::shell {
+
+SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
+
+SerialWorker::~SerialWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void SerialWorker::post(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void SerialWorker::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    auto job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    try {
+      job();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[shell] plugin job failed: %s\n", e.what());
+    }
+    lock.lock();
+  }
+}
+
+}  // namespace pacewise::shell

@@ -1,0 +1,135 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "shell/plugins/base64.h"
+#include "shell/plugins/plugins.h"
+#include "shell/plugins/tests/reply_probe.h"
+#include "shell/plugins/tests/temp_folder.h"
+#include "shell/plugins/tests/test_shell_services.h"
+
+namespace pacewise::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::call_plugin;
+using testing::Outcome;
+
+class FsPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = temp_.path() / "home";
+    outside_ = temp_.path() / "outside";
+    fs::create_directories(home_ / "sessions" / "deeper");
+    fs::create_directories(outside_);
+    write(home_ / "sessions" / "run.vbo", std::string("lap data\0\xff", 10));
+    write(home_ / "empty.txt", "");
+    write(outside_ / "secret.txt", "not yours");
+    fs::create_symlink(home_ / "sessions" / "run.vbo", home_ / "link.vbo");
+    fs::create_symlink(home_ / "nowhere", home_ / "dangling");
+    services_.allow_fs_root(home_);
+    plugin_->setup(services_);
+  }
+  static void write(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  Outcome call(const std::string& command, const fs::path& path) {
+    return call_plugin(*plugin_, command, {{"path", path.string()}});
+  }
+
+  testing::TempFolder temp_;
+  fs::path home_, outside_;
+  testing::TestShellServices services_{temp_.path() / "data"};
+  std::unique_ptr<Plugin> plugin_ = make_fs_plugin();
+};
+
+TEST_F(FsPluginTest, ExistsInsideTheScope) {
+  const std::pair<fs::path, bool> cases[] = {
+      {home_ / "sessions" / "run.vbo", true}, {home_ / "sessions", true}, {home_ / "link.vbo", true},
+      {home_ / "dangling", false},            {home_ / "missing.vbo", false},
+      {home_ / "empty.txt" / "under-a-file", false},
+  };
+  for (const auto& [path, expected] : cases) {
+    Outcome o = call("exists", path);
+    ASSERT_TRUE(o.resolved) << path << ": " << o.text;
+    EXPECT_EQ(o.value(), expected) << path;
+  }
+}
+
+TEST_F(FsPluginTest, ReadsFilesAsBase64) {
+  Outcome o = call("read_file", home_ / "sessions" / "run.vbo");
+  ASSERT_TRUE(o.resolved) << o.text;
+  EXPECT_EQ(base64_decode(o.value().get<std::string>()), std::string("lap data\0\xff", 10));
+  EXPECT_EQ(call("read_file", home_ / "empty.txt").value(), "");
+
+  Outcome missing = call("read_file", home_ / "missing.vbo");
+  EXPECT_FALSE(missing.resolved);
+  EXPECT_EQ(missing.text, "read_file failed for " + (home_ / "missing.vbo").string() + ": No such file or directory");
+  Outcome folder = call("read_file", home_ / "sessions");
+  EXPECT_EQ(folder.text, "read_file failed for " + (home_ / "sessions").string() + ": Is a directory");
+}
+
+TEST_F(FsPluginTest, ListsAFolderSortedWithEntryKinds) {
+  Outcome o = call("read_dir", home_);
+  ASSERT_TRUE(o.resolved) << o.text;
+  const json expected = json::parse(R"([
+    {"name":"dangling","isDirectory":false,"isFile":false,"isSymlink":true},
+    {"name":"empty.txt","isDirectory":false,"isFile":true,"isSymlink":false},
+    {"name":"link.vbo","isDirectory":false,"isFile":false,"isSymlink":true},
+    {"name":"sessions","isDirectory":true,"isFile":false,"isSymlink":false}])");
+  EXPECT_EQ(o.value(), expected);
+
+  Outcome not_a_folder = call("read_dir", home_ / "empty.txt");
+  EXPECT_FALSE(not_a_folder.resolved);
+  EXPECT_EQ(not_a_folder.text, "read_dir failed for " + (home_ / "empty.txt").string() + ": Not a directory");
+}
+
+TEST_F(FsPluginTest, OutsideTheScopeIsRefusedLikeAMissingFile) {
+  const fs::path escapes[] = {
+      outside_ / "secret.txt",
+      outside_,
+      home_ / ".." / "outside" / "secret.txt",
+  };
+  for (const auto& path : escapes) {
+    const std::string shown = path.lexically_normal().string();
+    for (std::string command : {"exists", "read_dir", "read_file"}) {
+      Outcome o = call(command, path);
+      EXPECT_FALSE(o.resolved) << command << " " << path;
+      EXPECT_EQ(o.text, command + " failed for " + shown + ": No such file or directory");
+    }
+  }
+  // What the check saw is the resolved path, never the one with "..".
+  EXPECT_EQ(services_.fs_checks().back(), (outside_ / "secret.txt"));
+}
+
+TEST_F(FsPluginTest, APickedFileOutsideTheScopeCanBeRead) {
+  services_.add_picked_file(outside_ / "secret.txt");
+  Outcome o = call("read_file", outside_ / "secret.txt");
+  ASSERT_TRUE(o.resolved) << o.text;
+  EXPECT_EQ(base64_decode(o.value().get<std::string>()), "not yours");
+}
+
+TEST_F(FsPluginTest, RejectsRelativePathsAndBadArguments) {
+  const std::string with_nul = (home_ / "sessions").string() + std::string("\0/../../outside/secret.txt", 26);
+  struct Case {
+    std::string command;
+    json args;
+    std::string error;
+  } cases[] = {
+      {"read_file", {{"path", "sessions/run.vbo"}}, "read_file failed for sessions/run.vbo: the path must be absolute"},
+      {"exists", {{"path", with_nul}}, "exists failed: the path holds a NUL character"},
+      {"exists", json::object(), "invalid args `path` for command `exists`: command exists missing required key path"},
+      {"read_dir", {{"path", 5}}, "invalid args `path` for command `read_dir`: invalid type: expected a string, found number"},
+      {"write_file", {{"path", "/x"}}, "command fs|write_file not found"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = call_plugin(*plugin_, c.command, c.args);
+    EXPECT_FALSE(o.resolved) << c.args.dump();
+    EXPECT_EQ(o.text, c.error);
+  }
+  EXPECT_TRUE(services_.fs_checks().empty());
+}
+
+}  // namespace
+}  // namespace pacewise::shell

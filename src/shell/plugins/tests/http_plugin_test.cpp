@@ -1,0 +1,365 @@
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "shell/plugins/base64.h"
+#include "shell/plugins/plugins.h"
+#include "shell/plugins/tests/loopback_http_server.h"
+#include "shell/plugins/tests/reply_probe.h"
+#include "shell/plugins/tests/temp_folder.h"
+#include "shell/plugins/tests/test_shell_services.h"
+
+namespace pacewise::shell {
+namespace {
+
+using testing::call_plugin;
+using testing::LoopbackHttpServer;
+using testing::Outcome;
+using testing::ReplyProbe;
+using testing::ResponseWriter;
+using testing::SeenRequest;
+using testing::TempFolder;
+using testing::TestShellServices;
+using nlohmann::json;
+
+// A gate a server handler waits at until the test opens it.
+class Gate {
+ public:
+  void open() {
+    { std::lock_guard l(m_); open_ = true; }
+    cv_.notify_all();
+  }
+  bool wait(std::chrono::milliseconds ms = std::chrono::seconds(10)) {
+    std::unique_lock l(m_);
+    return cv_.wait_for(l, ms, [&] { return open_; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+class HttpPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services_ = std::make_unique<TestShellServices>(temp_.path() / "data" / "com.brenvo.pacewise");
+    plugin_ = make_http_plugin();
+    plugin_->setup(*services_);
+  }
+
+  json config(const std::string& url, const std::string& method = "GET") {
+    return json{{"method", method}, {"url", url}, {"headers", json::array()}, {"data", nullptr},
+                {"connectTimeout", nullptr}};
+  }
+  std::uint64_t fetch(const json& client_config) {
+    Outcome o = call_plugin(*plugin_, "fetch", {{"clientConfig", client_config}});
+    EXPECT_TRUE(o.resolved) << o.text;
+    return o.resolved ? o.value().get<std::uint64_t>() : 0;
+  }
+  Outcome send(std::uint64_t rid) { return call_plugin(*plugin_, "fetch_send", {{"rid", rid}}); }
+  json head_of(const std::string& url) {
+    Outcome o = send(fetch(config(url)));
+    EXPECT_TRUE(o.resolved) << o.text;
+    return o.resolved ? o.value() : json::object();
+  }
+  // Reads the whole body; `chunks` counts the answers that carried data.
+  std::string read_all(std::uint64_t body, int* chunks = nullptr) {
+    std::string out;
+    for (int guard = 0; guard < 100000; ++guard) {
+      Outcome o = call_plugin(*plugin_, "fetch_read_body", {{"rid", body}});
+      if (!o.resolved) {
+        ADD_FAILURE() << o.text;
+        return out;
+      }
+      json v = o.value();
+      auto bytes = base64_decode(v["data"].get<std::string>());
+      EXPECT_TRUE(bytes);
+      if (v["done"].get<bool>()) {
+        EXPECT_TRUE(bytes->empty());
+        return out;
+      }
+      EXPECT_FALSE(bytes->empty());
+      if (chunks) ++*chunks;
+      out += *bytes;
+    }
+    ADD_FAILURE() << "body never ended";
+    return out;
+  }
+
+  TempFolder temp_;
+  std::unique_ptr<TestShellServices> services_;
+  std::unique_ptr<Plugin> plugin_;
+};
+
+TEST_F(HttpPluginTest, SetUpCreatesTheLocalDataFolderAndAPrivateCookieFile) {
+  const auto cookies = services_->local_data_dir() / ".cookies";
+  ASSERT_TRUE(std::filesystem::is_regular_file(cookies));
+  struct stat st {};
+  ASSERT_EQ(::stat(cookies.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+TEST_F(HttpPluginTest, SetUpFailsWhenTheFolderCannotBeMade) {
+  std::ofstream(temp_.path() / "a-file") << "x";
+  TestShellServices blocked(temp_.path() / "a-file" / "com.brenvo.pacewise");
+  auto plugin = make_http_plugin();
+  EXPECT_THROW(plugin->setup(blocked), std::runtime_error);
+
+  std::filesystem::create_directories(temp_.path() / "cookie-is-folder" / ".cookies");
+  TestShellServices folder_in_the_way(temp_.path() / "cookie-is-folder");
+  EXPECT_THROW(make_http_plugin()->setup(folder_in_the_way), std::runtime_error);
+}
+
+TEST_F(HttpPluginTest, AnswersStatusHeadersUrlAndBody) {
+  LoopbackHttpServer server([](const SeenRequest&, ResponseWriter& w) {
+    w.respond(201, "Made It", {{"X-Kind", "one"}, {"X-Kind", "two"}, {"Content-Type", "text/plain"}}, "hello body");
+  });
+  const auto url = server.url("/sessions?page=2");
+  json head = head_of(url);
+  EXPECT_EQ(head["status"], 201);
+  EXPECT_EQ(head["statusText"], "Made It");
+  EXPECT_EQ(head["url"], url);
+  std::vector<std::string> kinds;
+  for (const auto& h : head["headers"])
+    if (h[0] == "X-Kind") kinds.push_back(h[1]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), "hello body");
+  EXPECT_EQ(services_->http_checks(), std::vector<std::string>{url});
+}
+
+TEST_F(HttpPluginTest, SendsMethodHeadersAndBinaryBody) {
+  LoopbackHttpServer server([](const SeenRequest&, ResponseWriter& w) { w.respond(204, "No Content", {}, ""); });
+  const std::string payload("\x00\x01\xff{\"a\":1}\r\n", 12);
+  json c = config(server.url("/telemetry/upload"), "put");
+  c["headers"] = json::array({json::array({"Authorization", "Bearer abc"}), json::array({"X-Empty", ""})});
+  c["data"] = base64_encode(payload);
+  json head = send(fetch(c)).value();
+  EXPECT_EQ(head["status"], 204);
+  EXPECT_EQ(head["statusText"], "No Content");
+  EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), "");
+
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "PUT");
+  EXPECT_EQ(seen[0].target, "/telemetry/upload");
+  EXPECT_EQ(seen[0].header("Authorization"), "Bearer abc");
+  EXPECT_TRUE(seen[0].has_header("X-Empty"));
+  EXPECT_FALSE(seen[0].has_header("Content-Type")) << "no content type the page did not set";
+  EXPECT_FALSE(seen[0].has_header("Expect"));
+  EXPECT_EQ(seen[0].body, payload);
+}
+
+TEST_F(HttpPluginTest, MethodsWithoutBodies) {
+  LoopbackHttpServer server([](const SeenRequest& r, ResponseWriter& w) {
+    w.respond(200, "OK", {{"X-Method", r.method}}, r.method == "HEAD" ? "" : "x");
+  });
+  for (std::string method : {"GET", "POST", "DELETE", "HEAD"}) {
+    json head = send(fetch(config(server.url("/m"), method))).value();
+    EXPECT_EQ(head["status"], 200) << method;
+    EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), method == "HEAD" ? "" : "x") << method;
+  }
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1].method, "POST");
+  EXPECT_EQ(seen[1].header("Content-Length"), "0");
+  EXPECT_EQ(seen[2].method, "DELETE");
+  EXPECT_EQ(seen[3].method, "HEAD");
+}
+
+TEST_F(HttpPluginTest, StreamsALargeBodyInBoundedChunks) {
+  std::string big(8 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = char((i * 131 + i / 4096) & 0xff);
+  LoopbackHttpServer server([&](const SeenRequest&, ResponseWriter& w) {
+    w.respond(200, "OK", {{"Content-Type", "application/octet-stream"}}, big);
+  });
+  json head = head_of(server.url("/big"));
+  int chunks = 0;
+  const std::string got = read_all(head["rid"].get<std::uint64_t>(), &chunks);
+  EXPECT_EQ(got.size(), big.size());
+  EXPECT_TRUE(got == big);
+  EXPECT_GE(chunks, 32) << "no answer carries more than 256 KiB";
+}
+
+TEST_F(HttpPluginTest, FollowsRedirectsAndAnswersWhereTheyEnd) {
+  LoopbackHttpServer server([&](const SeenRequest& r, ResponseWriter& w) {
+    if (r.target == "/old") w.respond(302, "Found", {{"Location", "/new"}}, "moved");
+    else w.respond(200, "OK", {}, "new place");
+  });
+  json head = head_of(server.url("/old"));
+  EXPECT_EQ(head["status"], 200);
+  EXPECT_EQ(head["url"], server.url("/new"));
+  EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), "new place");
+}
+
+TEST_F(HttpPluginTest, CancellingAPendingRequestRejectsItsSend) {
+  Gate release;
+  std::promise<bool> client_went_away;
+  LoopbackHttpServer server([&](const SeenRequest&, ResponseWriter& w) {
+    client_went_away.set_value(w.wait_for_client_close(10000));
+    release.wait();
+  });
+  const auto rid = fetch(config(server.url("/slow")));
+  ReplyProbe sent;
+  plugin_->handle(PluginCall{"fetch_send", {{"rid", rid}}, {}, sent.reply()});
+  EXPECT_FALSE(sent.wait(std::chrono::milliseconds(200)));
+
+  Outcome cancelled = call_plugin(*plugin_, "fetch_cancel", {{"rid", rid}});
+  EXPECT_TRUE(cancelled.resolved);
+  EXPECT_EQ(cancelled.text, "null");
+  auto o = sent.wait();
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->resolved);
+  EXPECT_EQ(o->text, "Request cancelled");
+  EXPECT_TRUE(client_went_away.get_future().get()) << "the connection is dropped";
+  release.open();
+  EXPECT_EQ(sent.answers(), 1);
+  EXPECT_FALSE(send(rid).resolved) << "a cancelled request is gone";
+}
+
+TEST_F(HttpPluginTest, CancellingABodyMidStreamRejectsThePendingRead) {
+  Gate release;
+  LoopbackHttpServer server([&](const SeenRequest&, ResponseWriter& w) {
+    w.write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\nfirst part");
+    release.wait();
+  });
+  json head = head_of(server.url("/stream"));
+  const auto body = head["rid"].get<std::uint64_t>();
+  Outcome first = call_plugin(*plugin_, "fetch_read_body", {{"rid", body}});
+  ASSERT_TRUE(first.resolved) << first.text;
+  EXPECT_EQ(base64_decode(first.value()["data"].get<std::string>()), "first part");
+
+  ReplyProbe pending;
+  plugin_->handle(PluginCall{"fetch_read_body", {{"rid", body}}, {}, pending.reply()});
+  EXPECT_FALSE(pending.wait(std::chrono::milliseconds(200)));
+  EXPECT_TRUE(call_plugin(*plugin_, "fetch_cancel_body", {{"rid", body}}).resolved);
+  auto o = pending.wait();
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->resolved);
+  EXPECT_EQ(o->text, "Request cancelled");
+  release.open();
+  EXPECT_FALSE(call_plugin(*plugin_, "fetch_read_body", {{"rid", body}}).resolved);
+}
+
+TEST_F(HttpPluginTest, ABodyCutShortIsAFailureNotAnEnd) {
+  LoopbackHttpServer server([&](const SeenRequest&, ResponseWriter& w) {
+    w.write("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\nonly this");
+  });
+  json head = head_of(server.url("/short"));
+  const auto body = head["rid"].get<std::uint64_t>();
+  std::string got;
+  for (;;) {
+    Outcome o = call_plugin(*plugin_, "fetch_read_body", {{"rid", body}});
+    if (!o.resolved) {
+      EXPECT_NE(o.text.find("request to " + server.url("/short") + " failed: "), std::string::npos) << o.text;
+      break;
+    }
+    ASSERT_FALSE(o.value()["done"].get<bool>()) << "a truncated body must not end as complete";
+    got += *base64_decode(o.value()["data"].get<std::string>());
+  }
+  EXPECT_EQ(got, "only this");
+}
+
+TEST_F(HttpPluginTest, ConnectFailureRejectsTheSendWithCurlsReason) {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+  ::close(probe);  // nothing listens there now
+
+  Outcome o = send(fetch(config(url)));
+  EXPECT_FALSE(o.resolved);
+  EXPECT_EQ(o.text.rfind("request to " + url + " failed: ", 0), 0u) << o.text;
+  EXPECT_NE(o.text.find("onnect"), std::string::npos) << o.text;
+}
+
+TEST_F(HttpPluginTest, RefusesAddressesOutsideTheScopeAndOtherSchemes) {
+  services_->allow_urls([](const std::string& url) { return url.find("blocked") == std::string::npos; });
+  struct Case {
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {"https://blocked.example/x", "url not allowed on the configured scope: https://blocked.example/x"},
+      {"file:///etc/passwd", "scheme file is not supported: file:///etc/passwd"},
+      {"ftp://host/file", "scheme ftp is not supported: ftp://host/file"},
+      {"not a url", "invalid url: not a url"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = call_plugin(*plugin_, "fetch", {{"clientConfig", config(c.url)}}, {Scope{}, Scope{}});
+    EXPECT_FALSE(o.resolved) << c.url;
+    EXPECT_EQ(o.text, c.error);
+  }
+  EXPECT_EQ(services_->last_scope_count(), 2u) << "the call's scopes are what the check gets";
+}
+
+TEST_F(HttpPluginTest, RejectsMalformedArguments) {
+  struct Case {
+    std::string command;
+    json args;
+    std::string error;
+  } cases[] = {
+      {"fetch", json::object(),
+       "invalid args `clientConfig` for command `fetch`: command fetch missing required key clientConfig"},
+      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"headers", json::array({json::array({"X-A", "a\r\nInjected: 1"})})}}}},
+       "invalid http request: header X-A has a line break or NUL in its value"},
+      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"headers", json::array({json::array({"Bad Name", "v"})})}}}},
+       "invalid http request: header name \"Bad Name\" is not valid"},
+      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"method", "GET /x HTTP/1.1\r\n"}}}},
+       "invalid http request: method GET /x HTTP/1.1\r\n is not a valid method"},
+      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"data", "!!!"}}}}, "invalid http request: data is not valid Base64"},
+      {"fetch_send", {{"rid", "7"}},
+       "invalid args `rid` for command `fetch_send`: invalid type: expected a resource id (a non-negative integer), found string"},
+      {"fetch_send", {{"rid", 999}}, "request 999 not found"},
+      {"fetch_read_body", {{"rid", 999}}, "response body 999 not found"},
+      {"fetch_everything", json::object(), "command http|fetch_everything not found"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = call_plugin(*plugin_, c.command, c.args);
+    EXPECT_FALSE(o.resolved) << c.command << " " << c.args.dump();
+    EXPECT_EQ(o.text, c.error);
+  }
+  EXPECT_TRUE(services_->http_checks().empty()) << "nothing reaches the network check";
+  EXPECT_EQ(call_plugin(*plugin_, "fetch_cancel", {{"rid", 999}}).text, "null");
+}
+
+TEST_F(HttpPluginTest, KeepsCookiesInTheCookieFileAcrossRuns) {
+  LoopbackHttpServer server([&](const SeenRequest& r, ResponseWriter& w) {
+    if (r.target == "/login")
+      w.respond(200, "OK", {{"Set-Cookie", "sid=s3cr3t; Path=/; Max-Age=3600"}}, "");
+    else
+      w.respond(200, "OK", {}, r.header("Cookie"));
+  });
+  auto cookie_sent = [&](Plugin& plugin) {
+    Outcome o = call_plugin(plugin, "fetch", {{"clientConfig", config(server.url("/me"))}});
+    json head = call_plugin(plugin, "fetch_send", {{"rid", o.value()}}).value();
+    std::string body;
+    for (;;) {
+      json chunk = call_plugin(plugin, "fetch_read_body", {{"rid", head["rid"]}}).value();
+      if (chunk["done"].get<bool>()) return body;
+      body += *base64_decode(chunk["data"].get<std::string>());
+    }
+  };
+  json login = head_of(server.url("/login"));
+  read_all(login["rid"].get<std::uint64_t>());
+  EXPECT_EQ(cookie_sent(*plugin_), "sid=s3cr3t");
+
+  std::ifstream file(services_->local_data_dir() / ".cookies");
+  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("s3cr3t"), std::string::npos);
+
+  plugin_.reset();  // the program ends
+  auto next_run = make_http_plugin();
+  next_run->setup(*services_);
+  EXPECT_EQ(cookie_sent(*next_run), "sid=s3cr3t");
+}
+
+}  // namespace
+}  // namespace pacewise::shell

@@ -1,0 +1,28 @@
+#pragma once
+// The loopback video server as an object of its own, so tests can start one with their own
+// limits and log sink. The process-wide start_video_server uses it with the defaults.
+#include <cstddef>
+#include <cstdint>
+
+#include "video_server/video_connection.h"
+
+namespace pacewise {
+
+struct VideoServerOptions {
+  std::size_t max_connections = 64;  // a media element opens a handful at most
+  RequestLimits limits;
+  std::chrono::milliseconds write_timeout{5000};
+  VideoLogSink log;  // empty: standard error
+  // Called with the port once it is bound, before the accept thread starts.
+  std::function<void(std::uint16_t port)> on_listening;
+};
+
+// Binds 127.0.0.1 on a port the system picks, writes the "listening" line and starts the
+// detached accept thread, which serves until the process ends. Answers the port; throws
+// std::system_error ("bind video stream server", ...) when the socket cannot be opened.
+std::uint16_t launch_video_server(VideoServerOptions options = {});
+
+// One line to standard error in a single write, so lines of parallel threads never mix.
+void write_stderr_line(std::string_view line);
+
+}  // namespace pacewise

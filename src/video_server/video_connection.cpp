@@ -1,0 +1,209 @@
+#include "video_server/video_connection.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "video_server/byte_range.h"
+#include "video_server/socket_io.h"
+#include "video_server/video_paths.h"
+
+namespace pacewise {
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void set_socket_time(int fd, int option, std::chrono::milliseconds ms) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(ms.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((ms.count() % 1000) * 1000);
+  (void)::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);  // without it, go on as is
+}
+
+struct Refusal {
+  int code;
+  std::string_view reason;
+};
+
+class RequestServer {
+ public:
+  RequestServer(int fd, const VideoConnectionContext& context) : fd_(fd), context_(context) {}
+
+  std::optional<std::string> serve() {
+    HeadReadResult read = read_request_head(fd_, context_.limits);
+    switch (read.outcome) {
+      case HeadOutcome::nothing:
+        return std::nullopt;
+      case HeadOutcome::failed:
+        return read.error;
+      case HeadOutcome::line_too_long:
+        log("414 request line too long");
+        return send_plain_response(fd_, 414, "URI Too Long");
+      case HeadOutcome::headers_too_large:
+        log("431 request headers too large");
+        return send_plain_response(fd_, 431, "Request Header Fields Too Large");
+      case HeadOutcome::timed_out:
+        log("408 request not received in time");
+        return send_plain_response(fd_, 408, "Request Timeout");
+      case HeadOutcome::complete:
+        break;
+    }
+    const RequestHead& head = read.head;
+
+    set_socket_time(fd_, SO_SNDTIMEO, context_.write_timeout);
+    int one = 1;
+    (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+    path_ = decode_request_path(head.path);
+    shown_path_ = printable_for_log(path_);
+
+    if (head.hosts.size() != 1 || !is_allowed_host(head.hosts.front(), context_.port)) {
+      std::string host = head.hosts.empty() ? "none" : printable_for_log(head.hosts.front());
+      if (head.hosts.size() > 1) host = std::to_string(head.hosts.size()) + " Host headers";
+      return refuse({403, "Forbidden"}, "403 Forbidden (Host " + host + "): " + shown_path_);
+    }
+    if (!is_in_allowed_video_roots(path_) || has_parent_segment(path_))
+      return refuse({403, "Forbidden"}, "403 Forbidden: " + shown_path_);
+    if (path_.find('\0') != std::string::npos)
+      return refuse({403, "Forbidden"}, "403 Forbidden (NUL in path): " + shown_path_);
+    if (!is_absolute_local_path(path_))
+      return refuse({403, "Forbidden"}, "403 Forbidden (not an absolute path here): " + shown_path_);
+    if (!has_video_extension(path_))
+      return refuse({403, "Forbidden"}, "403 Forbidden (not a video file): " + shown_path_);
+
+    // Non-blocking open: a FIFO named like a video must not hang the thread.
+    UniqueFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
+      return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(errno));
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return "reading the length of " + shown_path_ + ": " + system_error_text(errno);
+    if (!S_ISREG(st.st_mode))
+      return refuse({404, "Not found"}, "404 " + shown_path_ + ": not a regular file");
+    auto length = static_cast<std::uint64_t>(st.st_size);
+    if (length == 0) return send_plain_response(fd_, 404, "Empty file");
+
+    std::string_view type = mime_type_for_path(path_);
+    bool head_only = is_head_method(head.method);
+    std::string method = printable_for_log(head.method);
+
+    std::uint64_t start = 0, end = length - 1;
+    bool partial = false;
+    if (head.range) {
+      std::string_view text = *head.range;
+      while (text.substr(0, 6) == "bytes=") text.remove_prefix(6);
+      ByteRange r = parse_byte_range(text, length);
+      if (r.end >= r.start) {
+        partial = true;
+        start = r.start;
+        end = r.end;
+      }
+    }
+    std::uint64_t count = end - start + 1;
+
+    std::string response;
+    if (partial) {
+      log(method + " " + shown_path_ + " Range: " + printable_for_log(*head.range) + " → 206 bytes " +
+          std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(length) + " (" +
+          std::to_string(count) + " B)");
+      response = "HTTP/1.1 206 Partial Content\r\nContent-Type: " + std::string(type) +
+                 "\r\nContent-Length: " + std::to_string(count) + "\r\nContent-Range: bytes " +
+                 std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(length) +
+                 "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+    } else {
+      log(method + " " + shown_path_ + " (no Range) → 200 full (" + std::to_string(length) + " B)");
+      response = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(type) +
+                 "\r\nContent-Length: " + std::to_string(length) +
+                 "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+    }
+    if (auto error = send_all(fd_, response, !head_only)) return error;
+    if (head_only) return std::nullopt;
+
+    std::uint64_t short_by = 0;
+    if (auto error = copy_range_to_stream(file.get(), fd_, start, count, short_by))
+      return "reading " + shown_path_ + ": " + *error;
+    if (short_by > 0)
+      log(shown_path_ + " ended during the transfer: " + std::to_string(short_by) + " B not sent");
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> refuse(Refusal refusal, const std::string& line) {
+    log(line);
+    return send_plain_response(fd_, refusal.code, refusal.reason);
+  }
+
+  void log(const std::string& line) {
+    if (context_.log) context_.log("[video-server] " + line);
+  }
+
+  int fd_;
+  const VideoConnectionContext& context_;
+  std::string path_;
+  std::string shown_path_;
+};
+
+}  // namespace
+
+bool is_allowed_host(std::string_view host, std::uint16_t port) {
+  std::string lower = lower_ascii(host);
+  std::string suffix = ":" + std::to_string(port);
+  return lower == "127.0.0.1" + suffix || lower == "localhost" + suffix;
+}
+
+std::optional<std::string> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
+                                                std::uint64_t count, std::uint64_t& short_by) {
+  short_by = 0;
+  std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+  while (count > 0) {
+    std::size_t want = count < kCopyChunk ? static_cast<std::size_t>(count) : kCopyChunk;
+    ssize_t n = ::pread(file_fd, buffer.get(), want, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system_error_text(errno);
+    }
+    if (n == 0) {  // the file shrank since its length was read
+      short_by = count;
+      return std::nullopt;
+    }
+    if (send_all(socket_fd, buffer.get(), static_cast<std::size_t>(n))) return std::nullopt;
+    offset += static_cast<std::uint64_t>(n);
+    count -= static_cast<std::uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> handle_video_connection(int fd, const VideoConnectionContext& context) {
+  UniqueFd connection(fd);
+  return RequestServer(fd, context).serve();
+}
+
+}  // namespace pacewise
