@@ -63,6 +63,7 @@ double RawGpsChannelValue(const GpsFixRecord& fix, int k) {
     }
 }
 
+SFileXRK::SFileXRK() = default;
 SFileXRK::SFileXRK(std::string filePath) : path(std::move(filePath)) {}
 
 SFileXRK::~SFileXRK() {

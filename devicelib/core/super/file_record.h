@@ -21,7 +21,7 @@ inline double RawGpsFixSeconds(const GpsFixRecord& fix) { return fix.LoggerTimeM
 
 class SFileXRK {
 public:
-    SFileXRK() = default;
+    SFileXRK();
     explicit SFileXRK(std::string path);
     // Deletes the parser, then the super-parser.
     virtual ~SFileXRK();
