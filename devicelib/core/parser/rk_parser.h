@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/channels/rk_channel.h"
 #include "core/parser/gps_trace.h"
 #include "core/parser/sessions.h"
 
-class IRkChannel;
 
 // What a parse answers: whether it succeeded and, when not, why.
 struct ParseResult {
