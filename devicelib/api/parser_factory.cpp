@@ -45,8 +45,11 @@ void SetParserMakerForTesting(int fileType, ParserMaker maker) {
 
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
                                          const std::u16string& tempFolder) {
-    const std::u16string workFolder = CreateWorkFolder(
-        BuildWorkFolderPath(path, tempFolder, CAppFolders::Instance().GetTempFolder(), GetUtcTimeStamp()));
+    // The application's folder tree is made only when the given temp folder cannot serve.
+    const bool usable = !tempFolder.empty() && (tempFolder.back() == u'/' || tempFolder.back() == u'\\');
+    const std::u16string fallback = usable ? std::u16string() : CAppFolders::Instance().GetTempFolder();
+    const std::u16string workFolder =
+        CreateWorkFolder(BuildWorkFolderPath(path, tempFolder, fallback, GetUtcTimeStamp()));
     const int type = GetFileTypeFromExtension(path);
 
     if (type == kFileTypeTagged || type == kFileTypeCompressed) {
