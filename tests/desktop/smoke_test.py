@@ -52,6 +52,12 @@ class SmokeTest(unittest.TestCase):
     def test_window_page_bridge_grants_and_storage_across_a_restart(self):
         stored = "smoke-" + uuid.uuid4().hex
         with DesktopSession(PROGRAM) as session:
+            data_dir = os.path.join(session.home, ".local", "share", "com.brenvo.pacewise")
+            self.assertFalse(os.path.exists(data_dir))
+            session_file = os.path.join(session.home, "sessions", "run1.vbo")
+            os.makedirs(os.path.dirname(session_file))
+            with open(session_file, "w") as f:
+                f.write("File created by smoke test\n")
             first = session.start(script=page_script(session, "first.js", r"""
               // The interface mounts itself a moment after the load.
               for (let i = 0; i < 100 && !document.getElementById('root').childElementCount; i++) {
@@ -71,8 +77,10 @@ class SmokeTest(unittest.TestCase):
               report({ parseNoPath: await call('parse_fof_file', {}) });
               report({ exitPlugin: await call('plugin:process|exit', {}) });
               report({ executePlugin: await call('plugin:shell|execute', { program: 'sh' }) });
+              report({ fsInside: await call('plugin:fs|exists', { path: %s }) });
+              report({ fsOutside: await call('plugin:fs|read_file', { path: '/etc/os-release' }) });
               localStorage.setItem('pacewise-smoke', '%s');
-            """ % stored))
+            """ % (json.dumps(session_file), stored)))
             window = first.window_id()
             self.assertEqual(first.window_title(window), "Korvin Telemetry")
             self.assertEqual(first.window_size(window), (1280, 800))
@@ -97,6 +105,12 @@ class SmokeTest(unittest.TestCase):
             for key in ("exitPlugin", "executePlugin"):
                 self.assertFalse(r[key]["ok"], key)
                 self.assertIn("not allowed", r[key]["error"])
+            # A granted call reaches the plugin, which keeps to the scope the grant hands it.
+            self.assertEqual(r["fsInside"], {"ok": True, "value": True})
+            self.assertFalse(r["fsOutside"]["ok"])
+            # The local data folder was made private at the first start, the cookie file in it.
+            self.assertEqual(os.stat(data_dir).st_mode & 0o777, 0o700)
+            self.assertTrue(os.path.isfile(os.path.join(data_dir, ".cookies")))
 
             self.assertEqual(first.close_window(window), 0, "\n".join(first.stderr_lines))
 
