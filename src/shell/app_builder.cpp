@@ -1,9 +1,7 @@
 #include "shell/app_builder.h"
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <climits>
 #include <stdexcept>
 #include <string>
 

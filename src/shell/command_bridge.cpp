@@ -1,6 +1,5 @@
 // The command bridge: the page posts {cmd, args} to its message handler and gets a Promise; the
 // answer is one string of JSON text, or a rejection with one error text.
-#include <cstdio>
 #include <memory>
 #include <string>
 
