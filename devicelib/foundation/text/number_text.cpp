@@ -70,6 +70,9 @@ std::string ByteCount(uint64_t count, bool narrow) {
 
 }  // namespace
 
+uint64_t StrHexToUInt64(const std::string& text) { return Extract<unsigned long long>(text, true); }
+std::string NarrowNumberText(const std::u16string& text) { return NarrowForReading(text); }
+
 std::u16string AsciiToWStr(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 double WStrToDouble(const std::u16string& text) { return StrToDouble(NarrowForReading(text)); }

@@ -52,5 +52,10 @@ std::string FloatToStrPrec(float value, int32_t precision, bool fixed);
 std::u16string ByteCountToWStr(uint64_t count);
 std::string ByteCountToStr(uint64_t count);
 
+// 64-bit hexadecimal reading, as StrHexToUInt.
+uint64_t StrHexToUInt64(const std::string& text);
+// The narrow text the wide readers read: ASCII kept, wide white space as a blank, any other
+// unit as a byte that ends a number.
+std::string NarrowNumberText(const std::u16string& text);
 // ASCII text of a number made wide; for number texts only.
 std::u16string AsciiToWStr(const std::string& ascii);

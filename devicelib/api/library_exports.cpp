@@ -1,1 +1,0 @@
-// The library's C interface; the exports arrive with the open-file registry.

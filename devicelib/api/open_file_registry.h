@@ -1,0 +1,24 @@
+#pragma once
+// The files open through the C interface, by file index, with the index counter and the reason
+// of the last refused open. Callers serialise every call into the library.
+#include <map>
+#include <string>
+
+#include "core/super/file_record.h"
+
+struct OpenFileRegistry {
+    OpenFileRegistry();
+    ~OpenFileRegistry();
+
+    std::map<int, SFileXRK> files;
+    int lastIndex = 0;      // indices start at 1 and are never handed out twice
+    std::string lastError;  // UTF-8
+};
+
+OpenFileRegistry& Registry();
+
+// The record of an open file, or null.
+SFileXRK* FindOpenFile(int file);
+
+// Closes every file that is still open, deleting its parser and channel stores.
+void CloseAllOpenFiles();

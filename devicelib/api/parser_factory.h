@@ -1,0 +1,33 @@
+#pragma once
+// Builds the parser for a path (not yet run): its type by extension, its work folder, and for a
+// compressed file the inflated copy that is parsed in its place.
+#include <memory>
+#include <string>
+
+#include "api/debug_tags.h"
+
+class IGestInfoWIP;
+class IRkParser;
+
+// What a reader's maker gets to build its parser from.
+struct ParserRequest {
+    IGestInfoWIP& sink;
+    std::u16string workFolder;    // ends with '/'
+    std::u16string pathToParse;   // the file itself, or its inflated copy in the work folder
+    std::u16string originalPath;  // the path that was opened: companions lie next to it
+    DebugTagMap debugTags;        // for tagged files
+};
+
+using ParserMaker = std::unique_ptr<IRkParser> (*)(const ParserRequest& request);
+
+// The reader that the library builds for a file type (2 tagged, 9 analysis files), or null
+// while that type has none.
+ParserMaker BuiltInParserMaker(int fileType);
+
+// A new parser for the path, or null (no reader for its type, or a compressed file that could
+// not be inflated). An empty temp folder means the application's own.
+std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
+                                         const std::u16string& tempFolder);
+
+// Test seam, not exported: replaces the maker of a file type until reset with null.
+void SetParserMakerForTesting(int fileType, ParserMaker maker);

@@ -1,0 +1,14 @@
+#pragma once
+// The per-open work folder: the temp folder, the file's stem and the UTC time of the open.
+#include <string>
+
+// The folder's path (ending in '/'), from the opened path, the temp folder (used when it ends in
+// a separator, else fallbackTempFolder) and a "YYYYMMDD_hhmmss" time stamp.
+std::u16string BuildWorkFolderPath(const std::u16string& path, const std::u16string& tempFolder,
+                                   const std::u16string& fallbackTempFolder, const std::u16string& timeStamp);
+
+// Creates the folder for the path, or a sibling with "-2", "-3", ... appended when a folder of
+// that name exists already (two opens of one name in one second), and answers the folder made.
+// When nothing can be created the path is answered as it is: the parser then meets the
+// missing folder when it makes its channel stores.
+std::u16string CreateWorkFolder(const std::u16string& folder);
