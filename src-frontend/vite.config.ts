@@ -23,7 +23,7 @@ export default defineConfig({
         entryFileNames: 'assets/index-[hash].js',
         chunkFileNames: 'assets/index-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
-        inlineDynamicImports: true,
+        codeSplitting: false,
       },
     },
   },

@@ -83,6 +83,22 @@ function finishedWarnings(data: ProgressData): string[] | undefined {
     : undefined;
 }
 
+// The phases of an upload or a processing run; the analysis has its own.
+function applyTaskPhase(record: ProgressState, phase: string | null, data: ProgressData, failed: string): void {
+  if (phase === 'started') {
+    record.active = true;
+    record.error = null;
+    record.processingErrors = [];
+  } else if (phase === 'complete') {
+    record.active = false;
+    record.percent = 100;
+    record.processingErrors = finishedWarnings(data) ?? record.processingErrors;
+  } else if (phase === 'error') {
+    record.active = false;
+    record.error = present(data.message) ? data.message : failed;
+  }
+}
+
 function splitEvent(event: string): { domain: string; phase: string | null } {
   const parts = event.split(':');
   return { domain: parts[0], phase: parts.length > 1 ? parts[1] : null };
@@ -99,18 +115,7 @@ function applyUpload(current: ProgressState, message: ProgressMessage, phase: st
     record.domain = 'upload';
     record.phase = phase;
     applyCounters(record, data);
-    if (phase === 'started') {
-      record.active = true;
-      record.error = null;
-      record.processingErrors = [];
-    } else if (phase === 'complete') {
-      record.active = false;
-      record.percent = 100;
-      record.processingErrors = finishedWarnings(data) ?? record.processingErrors;
-    } else if (phase === 'error') {
-      record.active = false;
-      record.error = present(data.message) ? data.message : 'Upload failed';
-    }
+    applyTaskPhase(record, phase, data, 'Upload failed');
   }
   return record;
 }
@@ -119,18 +124,7 @@ function applyProcessing(current: ProgressState, message: ProgressMessage, phase
   const record = { ...current, sessionId: message.session_id, domain: 'processing', phase };
   const { data } = message;
   applyCounters(record, data);
-  if (phase === 'started') {
-    record.active = true;
-    record.error = null;
-    record.processingErrors = [];
-  } else if (phase === 'complete') {
-    record.active = false;
-    record.percent = 100;
-    record.processingErrors = finishedWarnings(data) ?? record.processingErrors;
-  } else if (phase === 'error') {
-    record.active = false;
-    record.error = present(data.message) ? data.message : 'Processing failed';
-  }
+  applyTaskPhase(record, phase, data, 'Processing failed');
   return record;
 }
 

@@ -1,7 +1,7 @@
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FAKE_TOTP_CODE } from './fake-service/server.mjs';
-import { COACH_WITH_MFA, DRIVER, pathOf, startWorld } from './support/harness.mjs';
+import { COACH_WITH_MFA, DRIVER, pathOf, startWorld, waitFor } from './support/harness.mjs';
 
 let world;
 before(async () => {
@@ -136,11 +136,3 @@ describe('registration and password reset', () => {
     assert.equal(await page.textContent('.alert-error'), 'Invalid or expired reset token');
   });
 });
-
-export async function waitFor(condition, timeoutMs = 5000) {
-  const end = Date.now() + timeoutMs;
-  while (!condition()) {
-    if (Date.now() > end) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}

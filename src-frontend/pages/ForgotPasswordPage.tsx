@@ -1,26 +1,19 @@
 import { useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { authApi } from '../client/authApi';
-import { FormError, SubmitButton, failureText } from './formParts';
+import { Field, FormError, SubmitButton, useRequestState } from './formParts';
 
 export function ForgotPasswordPage() {
   const [email, setEmail] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
   const [sent, setSent] = useState(false);
+  const request = useRequestState('Failed to send reset email');
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setError('');
-    setBusy(true);
-    try {
+    void request.run(async () => {
       await authApi.requestPasswordReset({ email });
       setSent(true);
-    } catch (failure) {
-      setError(failureText(failure, 'Failed to send reset email'));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   if (sent) {
@@ -40,13 +33,10 @@ export function ForgotPasswordPage() {
   return (
     <div className="auth-form">
       <h2>Reset Password</h2>
-      <FormError text={error} />
+      <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <div className="form-group">
-          <label htmlFor="email">Email</label>
-          <input id="email" type="email" required autoFocus value={email} onChange={(e) => setEmail(e.target.value)} />
-        </div>
-        <SubmitButton busy={busy}>Send Reset Link</SubmitButton>
+        <Field id="email" label="Email" type="email" required autoFocus value={email} onValue={setEmail} />
+        <SubmitButton busy={request.busy}>Send Reset Link</SubmitButton>
       </form>
       <div className="auth-links">
         <Link to="/login">Back to login</Link>

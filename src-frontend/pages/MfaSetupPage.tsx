@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { authApi, type MfaSetupReply } from '../client/authApi';
 import { Spinner } from '../components/Spinner';
-import { FormError, SubmitButton, failureText } from './formParts';
+import { Field, FormError, SubmitButton, failureText, useRequestState } from './formParts';
 
 const CODE_LENGTH = 6;
 
@@ -11,8 +11,8 @@ export function MfaSetupPage() {
   const [setup, setSetup] = useState<MfaSetupReply | null>(null);
   const [view, setView] = useState<'loading' | 'scan' | 'recovery'>('loading');
   const [code, setCode] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [loadError, setLoadError] = useState('');
+  const request = useRequestState('Invalid code');
   const requested = useRef(false);
 
   useEffect(() => {
@@ -24,28 +24,22 @@ export function MfaSetupPage() {
         setSetup(reply);
         setView('scan');
       })
-      .catch((failure) => setError(failureText(failure, 'Failed to initialize MFA setup')));
+      .catch((failure) => setLoadError(failureText(failure, 'Failed to initialize MFA setup')));
   }, []);
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setError('');
-    setBusy(true);
-    try {
+    void request.run(async () => {
       await authApi.mfaConfirmSetup(code);
       setView('recovery');
-    } catch (failure) {
-      setError(failureText(failure, 'Invalid code'));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   if (view === 'loading' || !setup) {
     return (
       <div className="auth-form">
         <h2>Setting Up MFA</h2>
-        {error ? <FormError text={error} /> : <Spinner />}
+        {loadError ? <FormError text={loadError} /> : <Spinner />}
       </div>
     );
   }
@@ -79,7 +73,7 @@ export function MfaSetupPage() {
         Scan this QR code with your authenticator app (Google Authenticator, Authy, etc.), then enter the 6-digit code
         below.
       </p>
-      <FormError text={error} />
+      <FormError text={request.error} />
       <div className="qr-code-container">
         <img src={setup.qr_code_url} alt="MFA QR Code" className="qr-code" />
       </div>
@@ -88,19 +82,17 @@ export function MfaSetupPage() {
         <code className="mfa-secret">{setup.secret}</code>
       </details>
       <form onSubmit={onSubmit}>
-        <div className="form-group">
-          <label htmlFor="mfaCode">Verification Code</label>
-          <input
-            id="mfaCode"
-            type="text"
-            placeholder="000000"
-            maxLength={CODE_LENGTH}
-            autoComplete="one-time-code"
-            value={code}
-            onChange={(e) => setCode(e.target.value)}
-          />
-        </div>
-        <SubmitButton busy={busy} disabled={code.length !== CODE_LENGTH}>
+        <Field
+          id="mfaCode"
+          label="Verification Code"
+          type="text"
+          placeholder="000000"
+          maxLength={CODE_LENGTH}
+          autoComplete="one-time-code"
+          value={code}
+          onValue={setCode}
+        />
+        <SubmitButton busy={request.busy} disabled={code.length !== CODE_LENGTH}>
           Verify &amp; Enable MFA
         </SubmitButton>
       </form>

@@ -1,7 +1,7 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuthStore } from '../client/authStore';
-import { FormError, SubmitButton, failureText } from './formParts';
+import { Field, FormError, SubmitButton, useRequestState } from './formParts';
 
 const MODES = {
   authenticator: {
@@ -28,8 +28,7 @@ export function MfaVerifyPage() {
   const navigate = useNavigate();
   const [recovery, setRecovery] = useState(false);
   const [code, setCode] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
+  const request = useRequestState('Verification failed');
 
   useEffect(() => {
     if (!mfaPending) navigate('/login', { replace: true });
@@ -38,24 +37,18 @@ export function MfaVerifyPage() {
   if (!mfaPending) return null;
   const mode = recovery ? MODES.recovery : MODES.authenticator;
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setError('');
-    setBusy(true);
-    try {
+    void request.run(async () => {
       await (recovery ? completeMfaRecovery(code) : completeMfa(code));
       navigate('/dashboard');
-    } catch (failure) {
-      setError(failureText(failure, 'Verification failed'));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const switchMode = () => {
     setRecovery(!recovery);
     setCode('');
-    setError('');
+    request.setError('');
   };
 
   const backToLogin = () => {
@@ -67,22 +60,20 @@ export function MfaVerifyPage() {
     <div className="auth-form">
       <h2>{mode.heading}</h2>
       <p className="text-muted">{mode.text}</p>
-      <FormError text={error} />
+      <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <div className="form-group">
-          <label htmlFor="code">{mode.label}</label>
-          <input
-            id="code"
-            type="text"
-            required
-            autoFocus
-            autoComplete="one-time-code"
-            placeholder={mode.placeholder}
-            value={code}
-            onChange={(e) => setCode(e.target.value)}
-          />
-        </div>
-        <SubmitButton busy={busy}>Verify</SubmitButton>
+        <Field
+          id="code"
+          label={mode.label}
+          type="text"
+          required
+          autoFocus
+          autoComplete="one-time-code"
+          placeholder={mode.placeholder}
+          value={code}
+          onValue={setCode}
+        />
+        <SubmitButton busy={request.busy}>Verify</SubmitButton>
       </form>
       <div className="auth-links">
         <button type="button" className="link-button" onClick={switchMode}>

@@ -1,9 +1,14 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { authApi, type RoleIntent } from '../client/authApi';
-import { FormError, SubmitButton, failureText } from './formParts';
+import { Field, FormError, SubmitButton, useRequestState } from './formParts';
 
-const MIN_PASSWORD_LENGTH = 8;
+export const MIN_PASSWORD_LENGTH = 8;
+
+const ROLES: Array<{ value: RoleIntent; label: string; hint: string }> = [
+  { value: 'driver', label: 'Driver', hint: 'Upload and analyse your telemetry data' },
+  { value: 'coach', label: 'Coach', hint: "Access and analyse your drivers' data" },
+];
 
 export function RegisterPage() {
   const navigate = useNavigate();
@@ -11,30 +16,17 @@ export function RegisterPage() {
   const [password, setPassword] = useState('');
   const [confirmPassword, setConfirmPassword] = useState('');
   const [role, setRole] = useState<RoleIntent>('driver');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
   const [registered, setRegistered] = useState(false);
+  const request = useRequestState('Registration failed');
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setError('');
-    if (password !== confirmPassword) {
-      setError('Passwords do not match');
-      return;
-    }
-    if (password.length < MIN_PASSWORD_LENGTH) {
-      setError('Password must be at least 8 characters');
-      return;
-    }
-    setBusy(true);
-    try {
+    if (password !== confirmPassword) return request.setError('Passwords do not match');
+    if (password.length < MIN_PASSWORD_LENGTH) return request.setError('Password must be at least 8 characters');
+    void request.run(async () => {
       await authApi.register({ email, password, role_intent: role });
       setRegistered(true);
-    } catch (failure) {
-      setError(failureText(failure, 'Registration failed'));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   if (registered) {
@@ -55,49 +47,45 @@ export function RegisterPage() {
   return (
     <div className="auth-form">
       <h2>Create Account</h2>
-      <FormError text={error} />
+      <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <div className="form-group">
-          <label htmlFor="email">Email</label>
-          <input id="email" type="email" required autoFocus value={email} onChange={(e) => setEmail(e.target.value)} />
-        </div>
-        <div className="form-group">
-          <label htmlFor="password">Password</label>
-          <input
-            id="password"
-            type="password"
-            required
-            minLength={MIN_PASSWORD_LENGTH}
-            value={password}
-            onChange={(e) => setPassword(e.target.value)}
-          />
-        </div>
-        <div className="form-group">
-          <label htmlFor="confirmPassword">Confirm Password</label>
-          <input
-            id="confirmPassword"
-            type="password"
-            required
-            value={confirmPassword}
-            onChange={(e) => setConfirmPassword(e.target.value)}
-          />
-        </div>
+        <Field id="email" label="Email" type="email" required autoFocus value={email} onValue={setEmail} />
+        <Field
+          id="password"
+          label="Password"
+          type="password"
+          required
+          minLength={MIN_PASSWORD_LENGTH}
+          value={password}
+          onValue={setPassword}
+        />
+        <Field
+          id="confirmPassword"
+          label="Confirm Password"
+          type="password"
+          required
+          value={confirmPassword}
+          onValue={setConfirmPassword}
+        />
         <div className="form-group">
           <label>Account Type</label>
           <div className="radio-group">
-            <label className="radio-label">
-              <input type="radio" name="role" value="driver" checked={role === 'driver'} onChange={() => setRole('driver')} />
-              <span>Driver</span>
-              <small>Upload and analyse your telemetry data</small>
-            </label>
-            <label className="radio-label">
-              <input type="radio" name="role" value="coach" checked={role === 'coach'} onChange={() => setRole('coach')} />
-              <span>Coach</span>
-              <small>Access and analyse your drivers' data</small>
-            </label>
+            {ROLES.map((choice) => (
+              <label key={choice.value} className="radio-label">
+                <input
+                  type="radio"
+                  name="role"
+                  value={choice.value}
+                  checked={role === choice.value}
+                  onChange={() => setRole(choice.value)}
+                />
+                <span>{choice.label}</span>
+                <small>{choice.hint}</small>
+              </label>
+            ))}
           </div>
         </div>
-        <SubmitButton busy={busy}>Create Account</SubmitButton>
+        <SubmitButton busy={request.busy}>Create Account</SubmitButton>
       </form>
       <div className="auth-links">
         <Link to="/login">Already have an account? Sign in</Link>

@@ -1,9 +1,8 @@
 import { useState, type FormEvent } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { authApi } from '../client/authApi';
-import { FormError, SubmitButton, failureText } from './formParts';
-
-const MIN_PASSWORD_LENGTH = 8;
+import { Field, FormError, SubmitButton, useRequestState } from './formParts';
+import { MIN_PASSWORD_LENGTH } from './RegisterPage';
 
 export function ResetPasswordPage() {
   const [params] = useSearchParams();
@@ -11,8 +10,7 @@ export function ResetPasswordPage() {
   const navigate = useNavigate();
   const [password, setPassword] = useState('');
   const [confirm, setConfirm] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
+  const request = useRequestState('Password reset failed');
 
   if (!token) {
     return (
@@ -23,45 +21,31 @@ export function ResetPasswordPage() {
     );
   }
 
-  const onSubmit = async (event: FormEvent) => {
+  const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    setError('');
-    if (password !== confirm) {
-      setError('Passwords do not match');
-      return;
-    }
-    setBusy(true);
-    try {
+    if (password !== confirm) return request.setError('Passwords do not match');
+    void request.run(async () => {
       await authApi.confirmPasswordReset({ token, new_password: password });
       navigate('/login');
-    } catch (failure) {
-      setError(failureText(failure, 'Password reset failed'));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
     <div className="auth-form">
       <h2>Set New Password</h2>
-      <FormError text={error} />
+      <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <div className="form-group">
-          <label htmlFor="password">New Password</label>
-          <input
-            id="password"
-            type="password"
-            required
-            minLength={MIN_PASSWORD_LENGTH}
-            value={password}
-            onChange={(e) => setPassword(e.target.value)}
-          />
-        </div>
-        <div className="form-group">
-          <label htmlFor="confirm">Confirm Password</label>
-          <input id="confirm" type="password" required value={confirm} onChange={(e) => setConfirm(e.target.value)} />
-        </div>
-        <SubmitButton busy={busy}>Reset Password</SubmitButton>
+        <Field
+          id="password"
+          label="New Password"
+          type="password"
+          required
+          minLength={MIN_PASSWORD_LENGTH}
+          value={password}
+          onValue={setPassword}
+        />
+        <Field id="confirm" label="Confirm Password" type="password" required value={confirm} onValue={setConfirm} />
+        <SubmitButton busy={request.busy}>Reset Password</SubmitButton>
       </form>
     </div>
   );

@@ -96,13 +96,16 @@ std::vector<std::string> device_library_file_names() {
 }
 
 std::string device_library_not_found_text() {
+  return device_library_not_found_text(platform::companion_library_names());
+}
+
+std::string device_library_not_found_text(const std::vector<std::string>& companions) {
   std::string text =
       "Kelvane DLL not found.\n"
       "\n"
       "Place these files next to the application (or in a 'dlls' subfolder):\n"
       "  \u2022 " + with_suffix("Kelvane-2022-64-ReleaseU") + "  (from DLL-2022 folder)\n";
-  for (const auto& companion : platform::companion_library_names())
-    text += "  \u2022 " + companion + "\n";
+  for (const auto& companion : companions) text += "  \u2022 " + companion + "\n";
   text += "\nDownload the VANTOR SDK from: " PACEWISE_DEVICE_SDK_URL;
   return text;
 }
@@ -121,6 +124,11 @@ DeviceLibrary::~DeviceLibrary() {
 }
 
 Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::path>& search_folders) {
+  return load_device_library(search_folders, platform::companion_library_names());
+}
+
+Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::path>& search_folders,
+                                          const std::vector<std::string>& companions) {
   std::unique_lock lock(import_lock());
   const auto file_names = device_library_file_names();
 
@@ -130,7 +138,7 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
       if (!platform::path_exists(candidate)) continue;
 
       std::vector<std::string> missing;
-      for (const auto& companion : platform::companion_library_names())
+      for (const auto& companion : companions)
         if (!platform::path_exists(folder / companion)) missing.push_back(companion);
       if (!missing.empty())
         diagnostic_line("[fof_parser] WARNING: companion DLLs missing from '" + folder.string() +
@@ -155,7 +163,7 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
     platform::LoadAttempt loaded = platform::load_library_by_name(file_name);
     if (loaded.handle) return DeviceLibrary(loaded.handle, file_name, std::move(lock));
   }
-  return ErrorText{device_library_not_found_text()};
+  return ErrorText{device_library_not_found_text(companions)};
 }
 
 Result<int> device_open_file(DeviceLibrary& library, std::string_view path) {

@@ -17,6 +17,7 @@ std::vector<std::string> device_library_file_names();
 
 // The answer when no library file can be found or loaded.
 std::string device_library_not_found_text();
+std::string device_library_not_found_text(const std::vector<std::string>& companions);
 
 // One loaded device library. The library keeps its open files and its last error in
 // unguarded process-wide state, so a DeviceLibrary holds the process-wide import lock from
@@ -43,6 +44,10 @@ class DeviceLibrary {
 // File names are the outer loop, folders the inner one; the first candidate that exists
 // decides. When none exists, the system loader's own search is tried by file name.
 Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::path>& search_folders);
+// The same with the companion libraries named, as on a platform whose loader needs them beside
+// the library.
+Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::path>& search_folders,
+                                          const std::vector<std::string>& companions);
 
 // The three channel sets of an open file.
 enum class ChannelSet { logger, gps, gps_raw };

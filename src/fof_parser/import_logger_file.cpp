@@ -189,16 +189,17 @@ Result<ImportedSession> import_logger_file(std::string_view path,
   const double t0 = reference.times.front();
   const std::vector<double> base = relative_timestamps(reference.times, t0);
 
+  bool sensor_g = false;
+  for (const auto& channel : mapped)
+    sensor_g = sensor_g || channel.key == ChannelKey::lateral_g || channel.key == ChannelKey::longitudinal_g;
+
   ImportedSession session;
   session.data = build_sample_points(mapped, base, t0);
+  std::vector<MappedChannel>().swap(mapped);  // the points hold everything from here on
   const double duration = session_duration(base);
   const double sample_rate = session_sample_rate(base.size(), duration);
   diagnostic_line("[fof_parser] Done: " + std::to_string(session.data.size()) + " points, " +
                   format_one_decimal(duration) + "s, " + format_one_decimal(sample_rate) + " Hz");
-
-  bool sensor_g = false;
-  for (const auto& channel : mapped)
-    sensor_g = sensor_g || channel.key == ChannelKey::lateral_g || channel.key == ChannelKey::longitudinal_g;
 
   session.filename = file_name;
   session.sample_rate = round_one_decimal(sample_rate);

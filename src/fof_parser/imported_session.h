@@ -2,6 +2,7 @@
 // The import's records: channels as taken from the library, and the ImportedSession that the
 // page receives and sends on to the service unchanged.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ class SamplePoint {
   std::optional<double> get(ChannelKey key) const {
     return has(key) ? std::optional<double>(value(key)) : std::nullopt;
   }
+  std::size_t present_count() const { return static_cast<std::size_t>(std::popcount(present_)); }
   void set(ChannelKey key, double value) {
     values_[slot(key)] = value;
     present_ |= 1u << slot(key);

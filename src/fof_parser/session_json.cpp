@@ -15,6 +15,20 @@ void append_exponent(std::string& out, int exponent) {
   out.append(digits, end);
 }
 
+// Room for the whole text at once: growing a buffer of hundreds of megabytes step by step
+// copies it over and over into fresh pages. Pages reserved but never written cost nothing.
+std::size_t upper_bound_of_size(const ImportedSession& session) {
+  constexpr std::size_t kNumber = 25;  // "-1.2345678901234567e-308" and every plain form fit
+  auto text = [](const std::string& s) { return 2 + 6 * s.size(); };
+  std::size_t size = 256 + text(session.filename) + text(session.start_time) + text(session.g_force_source) +
+                     text(session.device_info.device) + text(session.device_info.format) +
+                     text(session.device_info.source_file);
+  for (const auto& [key, name] : session.channels) size += 2 + text(key) + text(name);
+  for (const SamplePoint& point : session.data)
+    size += 16 + kNumber + point.present_count() * (4 + 14 + kNumber);  // 14: the longest key
+  return size;
+}
+
 }  // namespace
 
 void append_json_number(std::string& out, double value) {
@@ -91,7 +105,7 @@ void append_json_string(std::string& out, std::string_view utf8) {
 
 std::string session_to_json(ImportedSession&& session) {
   std::string out;
-  out.reserve(128);
+  out.reserve(upper_bound_of_size(session));
   auto key = [&out](const char* name) {
     out += '"';
     out += name;

@@ -1,13 +1,41 @@
 #include "lib/run_app.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "lib/app_plugins.h"
+#include "lib/context_thread.h"
+#include "lib/dispatch_app_command.h"
+#include "lib/fatal_error.h"
+#include "lib/setup_app.h"
+#include "shell/app_builder.h"
+#include "shell/embedded_page_files.h"
+#include "shell/test_seams.h"
 
 namespace pacewise {
 
 void run_app() {
-  std::fputs("pacewise: the desktop shell is not built yet\n", stderr);
-  std::exit(1);
+  shell::AppBuilder builder;
+  for (auto& plugin : app_plugins()) builder.plugin(std::move(plugin));
+  builder.invoke_handler(dispatch_app_command);
+  builder.setup(setup_app);
+
+  config::AppContext context = build_context_on_thread([] {
+    if (shell::test_seams::value("PACEWISE_TEST_FAIL_CONTEXT")) {
+      throw std::runtime_error("context build failed on request of the test seam");
+    }
+    return config::app_context(shell::embedded_page_files());
+  });
+
+  int code = 0;
+  try {
+    code = builder.run(std::move(context));
+  } catch (const std::exception& e) {
+    fatal_error(std::string("error while running application: ") + e.what());
+  }
+  std::exit(code);
 }
 
 }  // namespace pacewise

@@ -38,6 +38,12 @@ class ShellServices {
   // A pick in the open dialog widens the fs and asset scopes for the rest of the run.
   virtual void add_picked_file(const std::filesystem::path& file) = 0;
   virtual void add_picked_folder(const std::filesystem::path& folder) = 0;
+
+  // The plugin's settings from the application context (null when it has none), e.g.
+  // {"open": true} for "shell", {"endpoints": [...], "pubkey": "..."} for "updater".
+  virtual nlohmann::json plugin_settings(const std::string& /*plugin*/) const { return nullptr; }
+  // The running version ("0.2.23"), for update checks.
+  virtual std::string app_version() const { return {}; }
 };
 
 struct PluginCall {

@@ -127,9 +127,9 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
   state->log("listening on 127.0.0.1:" + std::to_string(port));
   try {
     std::thread(run_video_accept_loop, listener, state).detach();
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& e) {
     ::close(listener);
-    throw std::system_error(errno, std::generic_category(), "failed to spawn thread");
+    throw std::system_error(e.code(), "failed to spawn thread");
   }
   return port;
 }

@@ -1,6 +1,8 @@
 #include "video_server/video_connection.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -202,8 +204,32 @@ std::optional<std::string> copy_range_to_stream(int file_fd, int socket_fd, std:
 }
 
 std::optional<std::string> handle_video_connection(int fd, const VideoConnectionContext& context) {
-  UniqueFd connection(fd);
+  struct Closer {
+    int fd;
+    ~Closer() { close_connection(fd); }
+  } closer{fd};
   return RequestServer(fd, context).serve();
+}
+
+void close_connection(int fd) {
+  int unread = 0;
+  if (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) {
+    // Closing with unread request bytes (a body, a refused oversized head) makes the
+    // system send a reset, which can wipe the answer from the client's buffer before it
+    // is read. Finish sending, then take in what the client still sends, briefly.
+    ::shutdown(fd, SHUT_WR);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    char sink[16384];
+    for (std::size_t total = 0; total < 1024 * 1024;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+      if (n <= 0) break;
+      total += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
 }
 
 }  // namespace pacewise

@@ -23,6 +23,9 @@ struct VideoConnectionContext {
 // ended the request early (nothing more was sent then), or nullopt.
 std::optional<std::string> handle_video_connection(int fd, const VideoConnectionContext& context);
 
+// Closes a client connection without destroying an answer that the client has not read.
+void close_connection(int fd);
+
 // True when a Host value names this server on the loopback address: a page that reaches
 // the port under another name (DNS rebinding) is refused.
 bool is_allowed_host(std::string_view host, std::uint16_t port);

@@ -13,7 +13,7 @@ export async function startWorld({ credentialsUnavailable = false } = {}) {
   const service = await startFakeService();
   service.addAccount({ ...DRIVER });
   service.addAccount({ ...COACH_WITH_MFA, can_drive: true, can_coach: true, mfa: true });
-  service.addAccount({ ...ADMIN, is_admin: true });
+  service.addAccount({ ...ADMIN, can_coach: true, is_admin: true });
   const site = await serveDist(TEST_BUNDLE_DIR);
   const browser = await launchBrowser({ args: [hostRulesFor(service)] });
   const bridge = await new FakeBridge(service, { credentialsUnavailable }).install(browser.context);
@@ -42,3 +42,11 @@ export async function startWorld({ credentialsUnavailable = false } = {}) {
 }
 
 export const pathOf = (page) => new URL(page.url()).pathname;
+
+export async function waitFor(condition, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > end) throw new Error('condition not met in time');
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}

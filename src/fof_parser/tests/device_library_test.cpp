@@ -73,6 +73,43 @@ TEST(DeviceLibraryLoading, NothingFoundGivesTheNotFoundText) {
   EXPECT_EQ(library.error(), device_library_not_found_text());
 }
 
+TEST(DeviceLibraryLoading, CompanionLibrariesAreCheckedBesideTheCandidate) {
+  TempFolder root;
+  const std::vector<std::string> companions = {"libiconv-2.so", "libxml2-2.so", "libz.so"};
+  write_file(root / "libxml2-2.so", "");
+  write_file(root / k2022, "not loadable");
+  ::testing::internal::CaptureStderr();
+  auto library = load_device_library({root.path()}, companions);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[fof_parser] WARNING: companion DLLs missing from '" + root.path().string() +
+                "': [\"libiconv-2.so\", \"libz.so\"]\n");
+  ASSERT_FALSE(library);
+  EXPECT_EQ(library.error(), "Failed to load " + k2022 + " from '" + (root / k2022).string() +
+                                 "': LoadLibraryExW failed\n\nThe following companion DLLs are MISSING from '" +
+                                 root.path().string() + "':\n  libiconv-2.so, libz.so\n\nCopy them from the VANTOR "
+                                 "SDK's '64' folder.");
+
+  // Missing companions only warn: a library that loads is used.
+  plant_library(FakeVariant::complete, root.path());
+  ::testing::internal::CaptureStderr();
+  auto loaded = load_device_library({root.path()}, companions);
+  EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(loaded);
+}
+
+TEST(DeviceLibraryLoading, NotFoundTextListsTheCompanions) {
+  TempFolder root;
+  auto library = load_device_library({root.path()}, {"libiconv-2.dll", "pthreadVC2_x64.dll"});
+  ASSERT_FALSE(library);
+  EXPECT_EQ(library.error(),
+            "Kelvane DLL not found.\n\n"
+            "Place these files next to the application (or in a 'dlls' subfolder):\n"
+            "  \u2022 Kelvane-2022-64-ReleaseU.so  (from DLL-2022 folder)\n"
+            "  \u2022 libiconv-2.dll\n"
+            "  \u2022 pthreadVC2_x64.dll\n\n"
+            "Download the VANTOR SDK from: " PACEWISE_TEST_SDK_URL);
+}
+
 TEST(DeviceLibraryLoading, ReleaseUnloadsTheLibrary) {
   FakeLibraryLog log;
   TempFolder root;

@@ -370,14 +370,21 @@ struct Client::Impl {
   }
 
   void finish(Transfer& t, CURLcode result) {
-    Deferred out;  // answers go out once the cookie file holds what this transfer set
+    Deferred out;
+    if (result == CURLE_OK && !t.head_seen) {
+      std::lock_guard lock(mutex);
+      publish_head_from_info_locked(t, out);
+    }
+    std::string failure = result == CURLE_OK ? std::string() : failure_text(t, result);
+    release(t);
+    // The end of a body is told only once the cookie file holds what this transfer set.
+    curl_easy_setopt(cookie_keeper, CURLOPT_COOKIELIST, "FLUSH");
     {
       std::lock_guard lock(mutex);
-      if (result == CURLE_OK && !t.head_seen) publish_head_from_info_locked(t, out);
       if (result == CURLE_OK) {
         t.finished = true;
       } else if (!t.failure) {
-        t.failure = failure_text(t, result);
+        t.failure = std::move(failure);
       }
       if (!t.abandoned) {
         if (!t.head_ready && t.pending_send) {
@@ -391,8 +398,6 @@ struct Client::Impl {
         }
       }
     }
-    release(t);
-    curl_easy_setopt(cookie_keeper, CURLOPT_COOKIELIST, "FLUSH");
     active.erase(&t);
   }
 

@@ -33,7 +33,9 @@ std::optional<std::string> url_scheme(const std::string& url) {
 
 void ensure_cookie_file(const std::filesystem::path& folder, const std::filesystem::path& file) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  // The folder holds the user's web storage and cookies: only the user may enter it.
+  if (std::filesystem::create_directories(folder, ec))
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   if (ec) throw std::runtime_error("cannot create the local data folder " + folder.string() + ": " + ec.message());
   // Cookies carry sign-in state: the file is the user's alone.
   const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

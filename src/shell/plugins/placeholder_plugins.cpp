@@ -1,4 +1,4 @@
-// Plugins that are registered in their place but whose commands have not landed yet.
+// The updater is registered in its place; its commands come with the in-app updater.
 #include "shell/plugins/plugins.h"
 
 namespace pacewise::shell {
@@ -20,7 +20,6 @@ class PlaceholderPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<PlaceholderPlugin>("dialog"); }
 std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<PlaceholderPlugin>("updater"); }
 
 }  // namespace pacewise::shell

@@ -142,6 +142,21 @@ TEST_F(VideoServerSockets, OversizedHeadsGetTheirStatus) {
   EXPECT_EQ(status_line(raw_exchange(port_, browser_like)), "HTTP/1.1 206 Partial Content");
 }
 
+TEST_F(VideoServerSockets, AnAnswerSurvivesARequestBodyThatIsNeverRead) {
+  // The body stays unread. (Linux keeps an answer readable after a reset; other systems
+  // drop it, which is why the server drains before it closes.)
+  std::string body(512 * 1024, 'x');
+  for (int i = 0; i < 5; ++i) {
+    std::string answer = raw_exchange(port_, "POST " + video_url_path(folder_->file("clip.mp4")) + " HTTP/1.1\r\n" +
+                                                 host_header(port_) + "Content-Length: " + std::to_string(body.size()) +
+                                                 "\r\nRange: bytes=0-99\r\n\r\n" + body);
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 206 Partial Content");
+    EXPECT_EQ(body_of(answer), pattern_bytes(0, 100));
+  }
+  std::string refused = raw_exchange(port_, "GET /x.mp4 HTTP/1.1\r\nX: " + std::string(256 * 1024, 'h') + "\r\n\r\n");
+  EXPECT_EQ(status_line(refused), "HTTP/1.1 431 Request Header Fields Too Large");
+}
+
 TEST_F(VideoServerSockets, ATrickledRequestEndsAtTheReadTimeOut) {
   int fd = connect_loopback(port_);
   auto begin = std::chrono::steady_clock::now();
@@ -255,6 +270,7 @@ TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
   options.limits.read_timeout = std::chrono::milliseconds(1500);
   options.log = log.sink();
   std::uint16_t port = launch_video_server(options);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"[video-server] listening on 127.0.0.1:" + std::to_string(port)});
 
   int idle1 = connect_loopback(port), idle2 = connect_loopback(port);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both accepted and waiting

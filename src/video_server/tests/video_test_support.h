@@ -1,7 +1,6 @@
 #pragma once
-// Shared pieces of the video server tests: a test folder under /tmp (one of the server's
-// roots, and writable in CI where HOME is /root), a log sink that keeps lines, raw socket
-// exchanges and a libcurl client.
+// Shared pieces of the video server tests: pattern files, a log sink that keeps lines,
+// raw socket exchanges and a libcurl client.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -21,26 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/media/tests/test_folder.h"
 #include "video_server/local_video_server.h"
 
 namespace pacewise::testing {
-
-class TestFolder {
- public:
-  TestFolder() {
-    char pattern[] = "/tmp/pacewise-video-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TestFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Byte i of a pattern file is (i * 7 + i / 251) mod 256: ranges at any offset differ.
 inline std::string pattern_bytes(std::uint64_t offset, std::uint64_t count) {
@@ -50,10 +33,6 @@ inline std::string pattern_bytes(std::uint64_t offset, std::uint64_t count) {
     s[i] = static_cast<char>((k * 7 + k / 251) & 0xFF);
   }
   return s;
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class LogCapture {

@@ -1,40 +1,14 @@
 #pragma once
-// A test folder under /tmp and a log sink that keeps lines, for the conversion tests.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
+// A log sink that keeps lines and tools around a chosen ffmpeg, for the conversion tests.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "lib/media/media_tools.h"
+#include "lib/media/tests/test_folder.h"
 
 namespace pacewise::testing {
-
-class TestFolder {
- public:
-  TestFolder() {
-    char pattern[] = "/tmp/pacewise-media-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TestFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class LogLines {
  public:

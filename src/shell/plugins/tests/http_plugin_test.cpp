@@ -102,6 +102,8 @@ TEST_F(HttpPluginTest, SetUpCreatesTheLocalDataFolderAndAPrivateCookieFile) {
   struct stat st {};
   ASSERT_EQ(::stat(cookies.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u);
+  ASSERT_EQ(::stat(services_->local_data_dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder the plugin makes is the user's alone";
 }
 
 TEST_F(HttpPluginTest, SetUpFailsWhenTheFolderCannotBeMade) {

@@ -1,0 +1,13 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "shell/plugin.h"
+
+namespace pacewise {
+
+// The shell plugins in registration order: dialog, fs, shell, http, updater, process, then
+// the credential store.
+std::vector<std::unique_ptr<shell::Plugin>> app_plugins();
+
+}  // namespace pacewise

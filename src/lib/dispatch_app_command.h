@@ -1,0 +1,12 @@
+#pragma once
+#include "lib/command_call.h"
+
+namespace pacewise {
+
+// The program's command handler. Answers is_fof_supported and get_video_stream_port at once,
+// starts parse_fof_file and convert_avi_to_mp4 as runtime tasks that answer for themselves, and
+// returns false, leaving the call unanswered, for any other name (the shell rejects it as not
+// found). Runs on the main thread and never blocks.
+bool dispatch_app_command(CommandCall call);
+
+}  // namespace pacewise

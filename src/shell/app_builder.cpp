@@ -1,0 +1,153 @@
+#include "shell/app_builder.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <climits>
+#include <stdexcept>
+#include <string>
+
+#include "shell/app_services.h"
+#include "shell/local_data_dir.h"
+#include "shell/test_seams.h"
+#include "shell/webview_parts.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+// The folder of the running program, where the resources of the program lie.
+std::optional<std::filesystem::path> resource_folder() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !exe.has_parent_path()) return std::nullopt;
+  return exe.parent_path();
+}
+
+// Files dropped on the window must not replace the page: the window takes no file navigation.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (uri && g_str_has_prefix(uri, "file:")) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+WebKitWebContext* new_web_context(const config::AppContext& context,
+                                  const std::filesystem::path& data_dir) {
+  std::filesystem::path web_data = data_dir / "webview";
+  std::filesystem::path cache = cache_dir_for(context.identity.identifier) / "webview";
+  create_private_folder(web_data);
+  create_private_folder(cache.parent_path());
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", web_data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  return web_context;
+}
+
+WebKitSettings* new_settings(const config::WindowConfig& window) {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, window.devtools);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, !window.media_autoplay_without_gesture);
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, window.gpu_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (test_seams::compiled_in()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  return settings;
+}
+
+}  // namespace
+
+AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+AppBuilder& AppBuilder::setup(std::function<void()> hook) {
+  setup_hook_ = std::move(hook);
+  return *this;
+}
+
+int AppBuilder::run(config::AppContext context) {
+  // The process keeps the C locale: number texts never follow the user's locale.
+  gtk_disable_setlocale();
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+
+  const config::WindowConfig& window_config = context.main_window();
+  const std::filesystem::path data_dir = local_data_dir_for(context.identity.identifier);
+  create_private_folder(data_dir);
+
+  auto services = std::make_unique<AppShellServices>(context, data_dir, invoke_on_main);
+  for (auto& plugin : plugins_) {
+    try {
+      plugin->setup(*services);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("plugin ") + plugin->name() + " failed to set up: " + e.what());
+    }
+  }
+
+  auto pages = std::make_shared<const PageAssets>(context.page_files,
+                                                  test_seams::value("PACEWISE_TEST_PAGE_DIR"));
+  WebKitWebContext* web_context = new_web_context(context, data_dir);
+  register_uri_schemes(web_context, pages, *services);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitSettings* settings = new_settings(window_config);
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay", window_config.media_autoplay_without_gesture ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY,
+      nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "website-policies", policies, nullptr));
+  g_object_unref(policies);
+  g_object_unref(settings);
+
+  auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_,
+                                                     handler_, resource_folder);
+  connect_command_bridge(content, view, router);
+  if (test_seams::compiled_in()) connect_test_seams(content, view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window, window_config.label.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), window_config.width, window_config.height);
+  gtk_window_set_resizable(GTK_WINDOW(window), window_config.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window), window_config.decorations);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  services->set_main_window(window);
+
+  if (setup_hook_) setup_hook_();
+
+  std::string url = std::string(kPageOrigin) + "/" + window_config.url;
+  webkit_web_view_load_uri(view, url.c_str());
+  gtk_widget_show_all(window);
+  if (window_config.focus) gtk_window_present(GTK_WINDOW(window));
+
+  gtk_main();
+
+  // The window is gone; let WebKit end its processes so website data reaches the disk.
+  services->set_main_window(nullptr);
+  g_object_unref(content);
+  g_object_unref(web_context);
+  return 0;
+}
+
+}  // namespace pacewise::shell

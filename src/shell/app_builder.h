@@ -1,0 +1,35 @@
+#pragma once
+// The desktop shell's application builder: plugins, the command handler and the start-up hook
+// are registered, then the application runs with its context on GTK 3 and WebKitGTK.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "config/app_context.h"
+#include "shell/bridge_router.h"
+#include "shell/plugin.h"
+
+namespace pacewise::shell {
+
+class AppBuilder {
+ public:
+  AppBuilder() = default;
+
+  AppBuilder& plugin(std::unique_ptr<Plugin> plugin);
+  AppBuilder& invoke_handler(CommandHandler handler);
+  AppBuilder& setup(std::function<void()> hook);
+
+  const std::vector<std::unique_ptr<Plugin>>& plugins() const { return plugins_; }
+
+  // Sets up the plugins, opens the configured window with the page, calls the start-up hook
+  // and runs the event loop until the window is closed. Answers the exit code; throws
+  // std::runtime_error when the application cannot be built or run.
+  int run(config::AppContext context);
+
+ private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  CommandHandler handler_;
+  std::function<void()> setup_hook_;
+};
+
+}  // namespace pacewise::shell

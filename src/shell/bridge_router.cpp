@@ -1,0 +1,68 @@
+#include "shell/bridge_router.h"
+
+#include <utility>
+
+namespace pacewise::shell {
+
+BridgeRouter::BridgeRouter(const config::AccessGrants& grants, std::string window_label,
+                           const std::vector<std::unique_ptr<Plugin>>& plugins,
+                           CommandHandler handler,
+                           std::function<std::optional<std::filesystem::path>()> resource_dir)
+    : grants_(grants),
+      window_label_(std::move(window_label)),
+      plugins_(plugins),
+      handler_(std::move(handler)),
+      resource_dir_(std::move(resource_dir)) {}
+
+std::string BridgeRouter::not_found_text(const std::string& cmd) {
+  return "command " + cmd + " not found";
+}
+
+Plugin* BridgeRouter::find_plugin(const std::string& name) const {
+  for (const auto& plugin : plugins_) {
+    if (name == plugin->name()) return plugin.get();
+  }
+  return nullptr;
+}
+
+void BridgeRouter::route(const std::string& cmd, nlohmann::json args, config::CallOrigin origin,
+                         CommandReply reply) const {
+  constexpr std::string_view kPluginPrefix = "plugin:";
+  if (cmd.rfind(kPluginPrefix, 0) == 0) {
+    auto bar = cmd.find('|', kPluginPrefix.size());
+    if (bar == std::string::npos) {
+      reply.reject(not_found_text(cmd));
+      return;
+    }
+    std::string plugin_name = cmd.substr(kPluginPrefix.size(), bar - kPluginPrefix.size());
+    std::string command = cmd.substr(bar + 1);
+    auto decision = config::check_grant(grants_, plugin_name, command, window_label_, origin);
+    if (!decision.allowed) {
+      reply.reject(decision.refusal);
+      return;
+    }
+    Plugin* plugin = find_plugin(plugin_name);
+    if (!plugin) {
+      reply.reject(not_found_text(cmd));
+      return;
+    }
+    plugin->handle(PluginCall{std::move(command), std::move(args), std::move(decision.scopes),
+                              std::move(reply)});
+    return;
+  }
+
+  // The program's own commands need no grant, but only the program's own page may call them:
+  // they read and convert local files.
+  if (origin != config::CallOrigin::local) {
+    reply.reject(cmd + " not allowed: only the program's own page may call it");
+    return;
+  }
+  CommandCall call;
+  call.name = cmd;
+  call.args = std::move(args);
+  call.resource_dir = resource_dir_;
+  call.reply = reply;
+  if (!handler_ || !handler_(std::move(call))) reply.reject(not_found_text(cmd));
+}
+
+}  // namespace pacewise::shell

@@ -1,0 +1,40 @@
+#pragma once
+// Routes one call of the page: plugin commands ("plugin:{plugin}|{command}") through the grant
+// check to their plugin, every other name to the program's command handler; what neither
+// takes is rejected as not found.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/grant_checker.h"
+#include "lib/command_call.h"
+#include "shell/plugin.h"
+
+namespace pacewise::shell {
+
+using CommandHandler = std::function<bool(CommandCall)>;
+
+class BridgeRouter {
+ public:
+  BridgeRouter(const config::AccessGrants& grants, std::string window_label,
+               const std::vector<std::unique_ptr<Plugin>>& plugins, CommandHandler handler,
+               std::function<std::optional<std::filesystem::path>()> resource_dir);
+
+  // `reply` must answer at most once (see answer_once); every path through here answers.
+  void route(const std::string& cmd, nlohmann::json args, config::CallOrigin origin,
+             CommandReply reply) const;
+
+  static std::string not_found_text(const std::string& cmd);
+
+ private:
+  Plugin* find_plugin(const std::string& name) const;
+
+  const config::AccessGrants& grants_;
+  std::string window_label_;
+  const std::vector<std::unique_ptr<Plugin>>& plugins_;
+  CommandHandler handler_;
+  std::function<std::optional<std::filesystem::path>()> resource_dir_;
+};
+
+}  // namespace pacewise::shell

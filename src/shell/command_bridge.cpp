@@ -1,0 +1,111 @@
+// The command bridge: the page posts {cmd, args} to its message handler and gets a Promise; the
+// answer is one string of JSON text, or a rejection with one error text.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "shell/answer_once.h"
+#include "shell/webview_parts.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+constexpr const char* kHandlerName = "pacewise";
+
+struct BridgeState {
+  WebKitWebView* view;
+  std::shared_ptr<const BridgeRouter> router;
+};
+
+// A pending WebKit reply. Dropped on any thread; released on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(context))};
+  return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) {
+    invoke_on_main([p] {
+      webkit_script_message_reply_unref(p->reply);
+      g_object_unref(p->context);
+      delete p;
+    });
+  });
+}
+
+CommandReply webkit_reply(std::shared_ptr<PendingReply> pending) {
+  CommandReply reply;
+  reply.resolve = [pending](std::string json_text) {
+    invoke_on_main([pending, text = std::move(json_text)] {
+      JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+      webkit_script_message_reply_return_value(pending->reply, value);
+      g_object_unref(value);
+    });
+  };
+  reply.reject = [pending](std::string error_text) {
+    invoke_on_main([pending, text = std::move(error_text)] {
+      webkit_script_message_reply_return_error_message(pending->reply, text.c_str());
+    });
+  };
+  return reply;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
+                    gpointer data) {
+  auto* state = static_cast<BridgeState*>(data);
+  CommandReply reply = webkit_reply(hold_reply(raw_reply, jsc_value_get_context(value)));
+
+  nlohmann::json message;
+  if (jsc_value_is_object(value)) {
+    char* json_text = jsc_value_to_json(value, 0);
+    if (json_text) message = nlohmann::json::parse(json_text, nullptr, false);
+    g_free(json_text);
+  }
+  auto cmd = message.is_object() ? message.find("cmd") : message.end();
+  if (!message.is_object() || cmd == message.end() || !cmd->is_string()) {
+    reply.reject("invalid bridge message: expected {cmd: text, args: object}");
+    return TRUE;
+  }
+  std::string name = cmd->get<std::string>();
+  nlohmann::json args = nlohmann::json::object();
+  if (auto it = message.find("args"); it != message.end() && !it->is_null()) args = *it;
+
+  auto origin = shows_own_page(state->view) ? config::CallOrigin::local : config::CallOrigin::remote;
+  state->router->route(name, std::move(args), origin,
+                       answer_once(std::move(reply), "command " + name + " ended without an answer"));
+  return TRUE;
+}
+
+}  // namespace
+
+void invoke_on_main(std::function<void()> job) {
+  auto* heap = new std::function<void()>(std::move(job));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool shows_own_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!uri) return false;
+  std::string prefix = std::string(kPageOrigin) + "/";
+  return std::string_view(uri).substr(0, prefix.size()) == prefix;
+}
+
+void connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                            std::shared_ptr<const BridgeRouter> router) {
+  auto* state = new BridgeState{view, std::move(router)};
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+  g_signal_connect_data(manager, "script-message-with-reply-received::pacewise", G_CALLBACK(on_message),
+                        state, [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
+                        GConnectFlags(0));
+}
+
+}  // namespace pacewise::shell

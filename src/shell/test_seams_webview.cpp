@@ -1,0 +1,52 @@
+// Test seams of the window (compiled in only with PACEWISE_TEST_SEAMS): PACEWISE_TEST_SCRIPT
+// names a JavaScript file run after each page load; the script reports through the message
+// handler "pacewise_test", each report one line "[test] {json}" on standard output.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/test_seams.h"
+#include "shell/webview_parts.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  char* json_text = jsc_value_to_json(value, 0);
+  std::printf("[test] %s\n", json_text ? json_text : "null");
+  std::fflush(stdout);
+  g_free(json_text);
+  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const auto* script = static_cast<const std::string*>(data);
+  webkit_web_view_evaluate_javascript(view, script->c_str(), static_cast<gssize>(script->size()),
+                                      nullptr, "pacewise-test-script.js", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void connect_test_seams(WebKitUserContentManager* manager, WebKitWebView* view) {
+  auto script_file = test_seams::value("PACEWISE_TEST_SCRIPT");
+  if (!script_file) return;
+  std::ifstream in(*script_file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "pacewise: cannot read the test script %s\n", script_file->c_str());
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto* script = new std::string(text.str());  // kept for the life of the window
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "pacewise_test", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::pacewise_test", G_CALLBACK(on_report), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), script);
+}
+
+}  // namespace pacewise::shell

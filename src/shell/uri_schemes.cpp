@@ -1,0 +1,250 @@
+// The page origin's scheme (the embedded page files) and the asset protocol (local files within
+// the asset scope). Anything else answers like a missing file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <gio/gunixinputstream.h>
+
+#include "shell/webview_parts.h"
+
+namespace pacewise::shell {
+
+namespace {
+
+// Closed ranges are read into memory up to this size; longer ones are answered in part, as
+// Content-Range says, and the media player asks for the rest.
+constexpr std::uint64_t kMaxRangeInMemory = 16u * 1024u * 1024u;
+
+struct SchemeState {
+  std::shared_ptr<const PageAssets> pages;
+  const AppShellServices* services;
+};
+
+void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
+            const char* reason, const std::string& mime, SoupMessageHeaders* headers) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
+  webkit_uri_scheme_response_set_status(response, status, reason);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  if (headers) webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(body);
+}
+
+SoupMessageHeaders* new_headers() {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The page reads assets from another scheme than its own: let it see answers and their ranges.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range, Accept-Ranges");
+  return headers;
+}
+
+// Refusals look exactly like a missing file.
+void finish_not_found(WebKitURISchemeRequest* request) {
+  static const char kText[] = "not found";
+  GInputStream* body = g_memory_input_stream_new_from_data(kText, sizeof kText - 1, nullptr);
+  finish(request, body, sizeof kText - 1, 404, "Not Found", "text/plain", new_headers());
+}
+
+// "pacewise://localhost/{path}": the path part, or nullopt for another host.
+std::optional<std::string> path_of(const char* uri, const char* origin) {
+  std::string_view text(uri);
+  std::string_view prefix(origin);
+  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
+  text.remove_prefix(prefix.size());
+  if (!text.empty() && text.front() != '/') return std::nullopt;
+  text = text.substr(0, text.find_first_of("?#"));
+  return std::string(text.empty() ? "/" : text);
+}
+
+void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<SchemeState*>(data);
+  auto raw_path = path_of(webkit_uri_scheme_request_get_uri(request), kPageOrigin);
+  std::optional<std::string> decoded;
+  if (raw_path) {
+    if (char* unescaped = g_uri_unescape_string(raw_path->c_str(), nullptr)) {
+      decoded = unescaped;
+      g_free(unescaped);
+    }
+  }
+  auto asset = decoded ? state->pages->find(*decoded) : std::nullopt;
+  if (!asset) {
+    finish_not_found(request);
+    return;
+  }
+  auto* keep = new std::shared_ptr<const std::string>(asset->content);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      (*keep)->data(), (*keep)->size(),
+      [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, keep);
+  GInputStream* body = g_memory_input_stream_new_from_bytes(bytes);
+  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+  SoupMessageHeaders* headers = new_headers();
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  finish(request, body, length, 200, "OK", asset->mime_type, headers);
+}
+
+struct ByteRange {
+  std::uint64_t first;
+  std::optional<std::uint64_t> last;  // inclusive; open-ended when absent
+};
+
+// One range "bytes=a-b", "bytes=a-" or "bytes=-n" of a file of `size` bytes; nullopt when the
+// header asks for something else (then the whole file is served).
+std::optional<ByteRange> parse_range(const char* header, std::uint64_t size, bool& unsatisfiable) {
+  unsatisfiable = false;
+  if (!header) return std::nullopt;
+  std::string_view text(header);
+  if (text.substr(0, 6) != "bytes=" || text.find(',') != std::string_view::npos) return std::nullopt;
+  text.remove_prefix(6);
+  auto dash = text.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
+    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+  };
+  std::string_view first = text.substr(0, dash), last = text.substr(dash + 1);
+  if (first.empty()) {
+    auto suffix = number(last);
+    if (!suffix) return std::nullopt;
+    if (*suffix == 0 || size == 0) {
+      unsatisfiable = true;
+      return std::nullopt;
+    }
+    std::uint64_t n = *suffix < size ? *suffix : size;
+    return ByteRange{size - n, size - 1};
+  }
+  auto start = number(first);
+  if (!start) return std::nullopt;
+  if (*start >= size) {
+    unsatisfiable = true;
+    return std::nullopt;
+  }
+  if (last.empty()) return ByteRange{*start, std::nullopt};
+  auto end = number(last);
+  if (!end || *end < *start) return std::nullopt;
+  return ByteRange{*start, *end < size ? *end : size - 1};
+}
+
+// "asset://localhost/{percent-encoded absolute path}" to the path.
+std::optional<std::string> asset_path(const char* uri) {
+  static const std::string kPrefix = std::string(kAssetScheme) + "://localhost/";
+  std::string_view text(uri);
+  if (text.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  text.remove_prefix(kPrefix.size());
+  text = text.substr(0, text.find_first_of("?#"));
+  std::string encoded(text);
+  char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);  // NULL for "%00"
+  if (!decoded) return std::nullopt;
+  std::string path(decoded);
+  g_free(decoded);
+  return path;
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<SchemeState*>(data);
+  auto path = asset_path(webkit_uri_scheme_request_get_uri(request));
+  if (!path || !state->services->asset_allows(*path)) {
+    finish_not_found(request);
+    return;
+  }
+  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    finish_not_found(request);
+    return;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::string mime = mime_type_for(*path);
+
+  const char* range_header = nullptr;
+  if (SoupMessageHeaders* request_headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    range_header = soup_message_headers_get_one(request_headers, "Range");
+  }
+  bool unsatisfiable = false;
+  auto range = parse_range(range_header, size, unsatisfiable);
+
+  SoupMessageHeaders* headers = new_headers();
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  if (unsatisfiable) {
+    ::close(fd);
+    char value[64];
+    std::snprintf(value, sizeof value, "bytes */%" PRIu64, size);
+    soup_message_headers_append(headers, "Content-Range", value);
+    GInputStream* body = g_memory_input_stream_new();
+    finish(request, body, 0, 416, "Range Not Satisfiable", mime, headers);
+    return;
+  }
+
+  std::uint64_t first = range ? range->first : 0;
+  std::uint64_t last = size == 0 ? 0 : size - 1;
+  GInputStream* body = nullptr;
+  if (range && range->last && *range->last - first + 1 <= kMaxRangeInMemory) {
+    last = *range->last;
+  } else if (range && range->last) {
+    last = first + kMaxRangeInMemory - 1;
+  }
+  bool in_memory = range && range->last;
+  if (in_memory) {
+    std::size_t count = static_cast<std::size_t>(last - first + 1);
+    auto* buffer = static_cast<char*>(g_malloc(count));
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(first + done));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != count) {
+      g_free(buffer);
+      finish_not_found(request);
+      return;
+    }
+    body = g_memory_input_stream_new_from_data(buffer, static_cast<gssize>(count), g_free);
+  } else {
+    if (first > 0 && ::lseek(fd, static_cast<off_t>(first), SEEK_SET) < 0) {
+      ::close(fd);
+      finish_not_found(request);
+      return;
+    }
+    body = g_unix_input_stream_new(fd, TRUE);
+  }
+  gint64 length = size == 0 ? 0 : static_cast<gint64>(last - first + 1);
+  if (range) {
+    char value[96];
+    std::snprintf(value, sizeof value, "bytes %" PRIu64 "-%" PRIu64 "/%" PRIu64, first, last, size);
+    soup_message_headers_append(headers, "Content-Range", value);
+    finish(request, body, length, 206, "Partial Content", mime, headers);
+  } else {
+    finish(request, body, length, 200, "OK", mime, headers);
+  }
+}
+
+}  // namespace
+
+void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const PageAssets> pages,
+                          const AppShellServices& services) {
+  auto* state = new SchemeState{std::move(pages), &services};  // lives as long as the program
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : {kPageScheme, kAssetScheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  webkit_web_context_register_uri_scheme(context, kPageScheme, serve_page, state, nullptr);
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, serve_asset, state, nullptr);
+}
+
+}  // namespace pacewise::shell

@@ -1,0 +1,38 @@
+#pragma once
+// The GTK and WebKit pieces of the shell, used by AppBuilder::run.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "config/app_context.h"
+#include "shell/app_services.h"
+#include "shell/bridge_router.h"
+#include "shell/page_assets.h"
+
+namespace pacewise::shell {
+
+// The page's origin: fixed across runs, so local storage stays with it.
+inline constexpr const char* kPageScheme = "pacewise";
+inline constexpr const char* kPageOrigin = "pacewise://localhost";
+inline constexpr const char* kAssetScheme = "asset";
+
+// Runs `job` on the main loop's thread (at once when called there).
+void invoke_on_main(std::function<void()> job);
+
+// Registers the page origin's scheme and the asset protocol on `context`.
+void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const PageAssets> pages,
+                          const AppShellServices& services);
+
+// Connects the command bridge of `view` (the page's handler "pacewise") to `router`.
+void connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                            std::shared_ptr<const BridgeRouter> router);
+
+// Whether the page shown in `view` comes from the program's own origin.
+bool shows_own_page(WebKitWebView* view);
+
+// The test seams of tests/desktop: a script run after each page load, whose reports through the
+// handler "pacewise_test" go to standard output.
+void connect_test_seams(WebKitUserContentManager* manager, WebKitWebView* view);
+
+}  // namespace pacewise::shell
