@@ -67,6 +67,31 @@ WebKitSettings* new_settings(const config::WindowConfig& window) {
   return settings;
 }
 
+// The window icon: the page's SVG icon at the origin's root, drawn at 32 x 32.
+void set_window_icon(GtkWindow* window, const config::PageFileTable& table, const PageAssets& pages) {
+  for (const auto& file : table) {
+    std::string_view path = file.path;
+    if (path.find('/', 1) != std::string_view::npos || path.size() < 5 ||
+        path.substr(path.size() - 4) != ".svg") {
+      continue;
+    }
+    auto asset = pages.find(path);
+    if (!asset) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr);
+    if (!loader) return;
+    const auto* data = reinterpret_cast<const guchar*>(asset->content->data());
+    bool written = gdk_pixbuf_loader_write(loader, data, asset->content->size(), nullptr);
+    bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    if (GdkPixbuf* full = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+      GdkPixbuf* icon = gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR);
+      gtk_window_set_icon(window, icon);
+      g_object_unref(icon);
+    }
+    g_object_unref(loader);
+    return;
+  }
+}
+
 }  // namespace
 
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
@@ -130,6 +155,7 @@ int AppBuilder::run(config::AppContext context) {
   gtk_window_set_default_size(GTK_WINDOW(window), window_config.width, window_config.height);
   gtk_window_set_resizable(GTK_WINDOW(window), window_config.resizable);
   gtk_window_set_decorated(GTK_WINDOW(window), window_config.decorations);
+  set_window_icon(GTK_WINDOW(window), context.page_files, *pages);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   services->set_main_window(window);

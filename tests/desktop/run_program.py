@@ -180,6 +180,12 @@ class ProgramRun:
                 size[key] = int(value)
         return size["Width"], size["Height"]
 
+    def press_keys(self, window_id, *keys):
+        """Types key combinations (xdotool names: "Return", "ctrl+plus") into the window."""
+        self.session.x11(["xdotool", "windowfocus", "--sync", str(window_id)])
+        for key in keys:
+            self.session.x11(["xdotool", "key", "--window", str(window_id), key])
+
     def close_window(self, window_id=None, timeout=30):
         """Closes the window as a user would and waits for the program to end; its exit code."""
         if window_id is None:

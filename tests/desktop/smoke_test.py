@@ -5,12 +5,15 @@ grants, asset protocol, local storage across a restart, start-up failures."""
 import argparse
 import json
 import os
+import shutil
+import subprocess
 import sys
+import time
 import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_program import DesktopSession  # noqa: E402
+from run_program import DesktopSession, HarnessError  # noqa: E402
 
 PROGRAM = None
 
@@ -73,6 +76,7 @@ class SmokeTest(unittest.TestCase):
             window = first.window_id()
             self.assertEqual(first.window_title(window), "Korvin Telemetry")
             self.assertEqual(first.window_size(window), (1280, 800))
+            self.assertIn("Icon (32 x 32)", session.x11(["xprop", "-id", str(window), "_NET_WM_ICON"]))
 
             r = reports_of(first)
             self.assertEqual(r["href"], "pacewise://localhost/index.html")
@@ -83,7 +87,9 @@ class SmokeTest(unittest.TestCase):
             self.assertIsNone(r["storedBefore"])
             self.assertEqual(r["fof"], {"ok": True, "value": True})
             self.assertTrue(r["port"]["ok"])
+            # The video server listens before the page's first command.
             self.assertIsInstance(r["port"]["value"], int)
+            self.assertGreater(r["port"]["value"], 0)
             self.assertEqual(r["wrongCase"], {"ok": False, "error": "command Is_fof_supported not found"})
             self.assertEqual(r["trailingBlank"], {"ok": False, "error": "command is_fof_supported  not found"})
             self.assertFalse(r["parseNoPath"]["ok"])
@@ -134,6 +140,57 @@ class SmokeTest(unittest.TestCase):
                                          "range": "bytes 1000-1023/1024"})
             for key in ("outside", "missing", "dotdot"):
                 self.assertEqual(r[key].get("status"), 404, (key, r[key]))
+            self.assertEqual(run.close_window(), 0)
+
+    def test_dialogs_block_the_script_and_zoom_keys_do_nothing(self):
+        with DesktopSession(PROGRAM) as session:
+            run = session.start(script=page_script(session, "dialogs.js", r"""
+              report({ width: window.innerWidth });
+              await new Promise((resolve) => setTimeout(resolve, 1500));  // zoom keys arrive here
+              report({ widthAfterZoomKeys: window.innerWidth, asking: true });
+              const kept = confirm('Delete this session?');
+              report({ confirmed: kept });
+              alert('Deleted');
+              report({ alerted: true });
+            """))
+            window = run.window_id()
+            self.assertEqual(run.next_report(), {"width": 1280})
+            run.press_keys(window, "ctrl+plus", "ctrl+equal", "ctrl+KP_Add", "ctrl+minus")
+            self.assertEqual(run.next_report(), {"widthAfterZoomKeys": 1280, "asking": True})
+            time.sleep(1)
+            # The confirmation holds the script until it is answered.
+            with self.assertRaises(HarnessError):
+                run.next_report(timeout=1)
+            run.press_keys(window, "Escape")
+            self.assertEqual(run.next_report(), {"confirmed": False})
+            time.sleep(0.5)
+            run.press_keys(window, "Return")
+            self.assertEqual(run.next_report(), {"alerted": True})
+            self.assertEqual(run.next_report(), {"done": True})
+            self.assertEqual(run.close_window(window), 0)
+
+    @unittest.skipUnless(shutil.which("ffmpeg"), "needs ffmpeg to make a clip")
+    def test_video_starts_from_script_without_a_user_gesture(self):
+        with DesktopSession(PROGRAM) as session:
+            clip = os.path.join(session.home, "onboard.mp4")
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                            "testsrc=size=160x120:rate=10", "-t", "3", "-pix_fmt", "yuv420p",
+                            "-y", clip], check=True, timeout=60)
+            # The clip reaches the page through the asset protocol; nothing clicks in the window.
+            run = session.start(script=page_script(session, "autoplay.js", r"""
+              const response = await fetch('asset://localhost/' + encodeURIComponent(%s));
+              const video = document.createElement('video');
+              video.src = URL.createObjectURL(await response.blob());
+              document.body.appendChild(video);
+              let played;
+              try { await video.play(); played = 'playing'; } catch (error) { played = String(error); }
+              await new Promise((resolve) => setTimeout(resolve, 700));
+              report({ played, advanced: video.currentTime > 0, paused: video.paused });
+            """ % json.dumps(clip)))
+            r = reports_of(run)
+            self.assertEqual(r["played"], "playing")
+            self.assertTrue(r["advanced"])
+            self.assertFalse(r["paused"])
             self.assertEqual(run.close_window(), 0)
 
     def test_failing_context_build_ends_with_101_and_no_window(self):
