@@ -22,11 +22,13 @@ describe('sign-in', () => {
     await world.goto('/login');
     await world.signIn(DRIVER);
     await page.waitForURL('**/dashboard');
+    await page.waitForSelector('.sidebar .user-email');
     assert.equal(await page.textContent('.user-email'), DRIVER.email);
     assert.deepEqual(await page.$$eval('.role-tag', (els) => els.map((e) => e.textContent)), ['Driver']);
     assert.deepEqual(await page.$$eval('.nav-item', (els) => els.map((e) => e.textContent)), [
       'Dashboard', 'Sessions', 'Upload VBO', 'My Coaches',
     ]);
+    await waitFor(() => storedTokens().length === 2);
     assert.deepEqual(storedTokens(), ['access_token', 'refresh_token']);
     assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
     const login = world.service.requests('/auth/login')[0];
@@ -49,12 +51,37 @@ describe('sign-in', () => {
     assert.deepEqual(storedTokens(), []);
   });
 
+  test('the button is disabled and shows a spinner while the request runs', async () => {
+    const { page } = world;
+    await world.goto('/login');
+    world.service.delayNext('/auth/login', 1500);
+    await world.signIn({ email: DRIVER.email, password: 'wrong-password' });
+    await page.waitForSelector('button[type=submit]:disabled .spinner.spinner-sm');
+    await page.waitForSelector('.alert-error');
+    assert.equal(await page.textContent('button[type=submit]'), 'Sign In');
+    assert.equal(await page.isDisabled('button[type=submit]'), false);
+  });
+
+  test('"Login failed" when the service cannot be reached', async () => {
+    const { page } = world;
+    await world.goto('/login');
+    world.bridge.serviceUnreachable = true;
+    try {
+      await world.signIn(DRIVER);
+      await page.waitForSelector('.alert-error');
+      assert.equal(await page.textContent('.alert-error'), 'Login failed');
+      assert.equal(pathOf(page), '/login');
+    } finally {
+      world.bridge.serviceUnreachable = false;
+    }
+  });
+
   test('with a second factor: code step, a wrong code, then the dashboard', async () => {
     const { page } = world;
     await world.goto('/login');
     await world.signIn(COACH_WITH_MFA);
     await page.waitForURL('**/mfa-verify');
-    assert.equal(await page.textContent('.auth-form h2'), 'Two-Factor Authentication');
+    await page.waitForSelector('.auth-form h2:text("Two-Factor Authentication")');
     assert.deepEqual(storedTokens(), [], 'no credential before the second factor');
     await page.fill('#code', '999999');
     await page.click('button[type=submit]');
@@ -68,6 +95,7 @@ describe('sign-in', () => {
     await page.fill('#code', FAKE_TOTP_CODE);
     await page.click('button[type=submit]');
     await page.waitForURL('**/dashboard');
+    await page.waitForSelector('.sidebar .user-email');
     const verify = world.service.requests('/auth/mfa/verify').at(-1);
     assert.equal(verify.authorization, null);
     assert.equal(verify.body.code, FAKE_TOTP_CODE);
@@ -75,6 +103,7 @@ describe('sign-in', () => {
     assert.deepEqual(await page.$$eval('.nav-item', (els) => els.map((e) => e.textContent)), [
       'Dashboard', 'Sessions', 'Upload VBO', 'Coach Panel', 'My Coaches',
     ]);
+    await waitFor(() => storedTokens().length === 2);
     assert.deepEqual(storedTokens(), ['access_token', 'refresh_token']);
   });
 
@@ -87,6 +116,7 @@ describe('sign-in', () => {
     await page.fill('#code', 'aaaa-bbbb-cccc');
     await page.click('button[type=submit]');
     await page.waitForURL('**/dashboard');
+    await page.waitForSelector('.sidebar .user-email');
     assert.deepEqual(world.service.requests('/auth/mfa/recovery').at(-1).body.recovery_code, 'aaaa-bbbb-cccc');
   });
 
@@ -122,7 +152,7 @@ describe('registration and password reset', () => {
   test('a reset link without a token is invalid; the forgot-password form confirms', async () => {
     const { page } = world;
     await world.goto('/reset-password');
-    assert.equal(await page.textContent('.auth-form h2'), 'Invalid Reset Link');
+    await page.waitForSelector('.auth-form h2:text("Invalid Reset Link")');
     await world.goto('/forgot-password');
     await page.fill('#email', DRIVER.email);
     await page.click('button[type=submit]');

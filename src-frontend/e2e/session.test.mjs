@@ -19,6 +19,7 @@ async function signedIn(account = DRIVER) {
   await world.goto('/login');
   await world.signIn(account);
   await world.page.waitForURL('**/dashboard');
+  await world.page.waitForSelector('.sidebar .user-email');
   world.service.log.length = 0;
 }
 
@@ -36,12 +37,14 @@ describe('guards', () => {
     await signedIn();
     await world.goto('/');
     await world.page.waitForURL('**/dashboard');
+    await world.page.waitForSelector('.sidebar .user-email');
   });
 
   test('a signed-in user without the admin role who opens /admin lands on /dashboard', async () => {
     await signedIn();
     await navigate('/admin');
     await world.page.waitForURL('**/dashboard');
+    await world.page.waitForSelector('.sidebar .user-email');
     assert.equal(await world.page.$('text=Admin'), null);
   });
 
@@ -94,7 +97,7 @@ describe('restoring the sign-in', () => {
     world.service.failNext('/auth/profile', 503, { times: 3 });
     await world.page.reload();
     await world.page.waitForURL('**/login', { timeout: 10_000 });
-    assert.deepEqual([...world.bridge.credentials.keys()], []);
+    await waitFor(() => world.bridge.credentials.size === 0);
   });
 });
 
@@ -108,8 +111,8 @@ describe('renewal in the middle of a page', () => {
     assert.deepEqual(world.service.log.map((e) => `${e.method} ${e.path} ${e.status}`), [
       'POST /auth/mfa/setup 401', 'POST /auth/refresh 200', 'POST /auth/mfa/setup 200',
     ]);
+    await waitFor(() => world.bridge.credentials.get('access_token') !== before);
     const renewed = world.bridge.credentials.get('access_token');
-    assert.notEqual(renewed, before);
     assert.equal(world.service.log[2].authorization, `Bearer ${renewed}`);
 
     // The confirmation of the second factor is a signed-in call: it carries the bearer header.
@@ -143,7 +146,7 @@ describe('renewal in the middle of a page', () => {
     await navigate('/mfa-setup');
     await world.page.waitForURL('**/login');
     assert.equal(await world.page.evaluate(() => window.__sameDocument), true);
-    assert.deepEqual([...world.bridge.credentials.keys()], []);
+    await waitFor(() => world.bridge.credentials.size === 0);
   });
 });
 
@@ -156,7 +159,7 @@ describe('progress socket', () => {
     await waitFor(() => world.service.openSockets() === 1 && world.service.wsLog.filter((e) => e.event === 'connect').length >= 2);
     const connects = world.service.wsLog.filter((e) => e.event === 'connect');
     assert.deepEqual(world.service.requests('/auth/refresh').map((e) => e.status), [200]);
-    assert.equal(connects.at(-1).token, world.bridge.credentials.get('access_token'));
+    await waitFor(() => connects.at(-1).token === world.bridge.credentials.get('access_token'));
     assert.equal(connects.at(-1).accepted, true);
   });
 });
@@ -171,7 +174,7 @@ describe('sign-out', () => {
     const logout = world.service.requests('/auth/logout')[0];
     assert.deepEqual(logout.body, { refresh_token: refresh });
     assert.match(logout.authorization, /^Bearer access-/);
-    assert.deepEqual([...world.bridge.credentials.keys()], []);
+    await waitFor(() => world.bridge.credentials.size === 0);
     await waitFor(() => world.service.openSockets() === 0);
     await navigate('/dashboard');
     await world.page.waitForURL('**/login');
@@ -184,7 +187,7 @@ describe('sign-out', () => {
     world.service.failNext('/auth/logout', 503, { times: 3 });
     await world.page.click('button:text("Logout")');
     await world.page.waitForURL('**/login', { timeout: 10_000 });
-    assert.deepEqual([...world.bridge.credentials.keys()], []);
+    await waitFor(() => world.bridge.credentials.size === 0);
   });
 });
 

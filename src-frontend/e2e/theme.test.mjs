@@ -51,6 +51,7 @@ test('the signed-in frame is drawn in the dark theme', async () => {
   await world.goto('/login');
   await world.signIn(DRIVER);
   await world.page.waitForURL('**/dashboard');
+  await world.page.waitForSelector('.sidebar .user-email');
   await world.page.mouse.move(1200, 700);
   const image = await shot('dashboard');
   const sidebar = await world.page.locator('.sidebar').boundingBox();

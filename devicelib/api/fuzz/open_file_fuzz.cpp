@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = (std::filesystem::temp_directory_path() / "devicelib-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     folder = pattern + "/";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     // Work folders go below it too.
     setenv("TMPDIR", folder.c_str(), 1);
     return 0;

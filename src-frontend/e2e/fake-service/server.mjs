@@ -187,6 +187,11 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
 
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://fake');
+    // Outside the service's paths and its log: what a test in another process reads back.
+    if (req.method === 'GET' && url.pathname === '/__fake/log') {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      return res.end(JSON.stringify({ log, wsLog }));
+    }
     const path = url.pathname.startsWith(BASE_PATH) ? url.pathname.slice(BASE_PATH.length) : url.pathname;
     const body = await readBody(req);
     const entry = { method: req.method, path, authorization: req.headers.authorization ?? null, body, status: 0 };

@@ -9,6 +9,8 @@ export class FakeBridge {
     this.service = service;
     this.credentialsUnavailable = credentialsUnavailable;
     this.credentials = new Map();
+    /** While set, every HTTP request fails the way an unreachable service does. */
+    this.serviceUnreachable = false;
     this.calls = [];
     this.nextRid = 1;
     this.transfers = new Map();
@@ -86,6 +88,7 @@ export class FakeBridge {
 
   fetch({ method, url, headers, data }) {
     if (!/^https?:\/\//.test(url)) throw `url not allowed on the configured scope: ${url}`;
+    if (this.serviceUnreachable) throw 'error sending request: Could not connect to server';
     const target = url.startsWith(SERVICE_HOST) ? this.service.origin + url.slice(SERVICE_HOST.length) : url;
     const rid = this.nextRid++;
     const controller = new AbortController();

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""parse_fof_file from the page of the real program under Xvfb: the program, copied into a
+folder of its own with FakeDeviceLibrary installed beside it, imports a fake logger file and
+answers the record to the page; a library planted beside the logger file is never loaded."""
+
+import argparse
+import json
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from run_program import DesktopSession  # noqa: E402
+
+PROGRAM = None
+FAKE_LIBRARY = None
+LIBRARY_NAME = "Kelvane-2022-64-ReleaseU.so"
+
+PRELUDE = r"""
+const bridge = window.webkit.messageHandlers.pacewise;
+const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
+async function call(cmd, args) {
+  try {
+    return { ok: true, value: JSON.parse(await bridge.postMessage({ cmd, args })) };
+  } catch (error) {
+    return { ok: false, error: error instanceof Error ? error.message : String(error) };
+  }
+}
+"""
+
+# A FakeDeviceLibrary description: one GPS speed channel, two logger channels, 2 s at 10 Hz.
+DESCRIPTION = "".join([
+    "laps\t2\n",
+    "gps\tGPS Speed\tkm/h\t" + " ".join("%.1f:%.1f" % (k / 10, 36 + k) for k in range(21)) + "\n",
+    "ch\tRPM\trpm\t" + " ".join("%.1f:%d" % (k / 10, 4000 + 10 * k) for k in range(21)) + "\n",
+    "ch\tLat Acc\tg\t" + " ".join("%.1f:0.5" % (k / 10) for k in range(21)) + "\n",
+])
+
+
+def import_script(session, name, logger_path):
+    path = os.path.join(session.root, name)
+    with open(path, "w") as f:
+        f.write(PRELUDE + "(async () => {\n try {\n"
+                "  const answer = await call('parse_fof_file', { filePath: %s });\n"
+                "  report({ answer, keys: answer.ok ? Object.keys(answer.value) : null });\n"
+                " } catch (e) { report({ failed: String(e) }); }\n report({ done: true });\n})();\n"
+                % json.dumps(logger_path))
+    return path
+
+
+def reports_of(run, timeout=60):
+    found = {}
+    for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
+        if "failed" in report:
+            raise AssertionError("page script failed: " + report["failed"])
+        found.update(report)
+    return found
+
+
+class DesktopImportTest(unittest.TestCase):
+    def install_program(self, session):
+        folder = os.path.join(session.root, "program")
+        os.makedirs(os.path.join(folder, "dlls"), exist_ok=True)
+        program = os.path.join(folder, "pacewise")
+        shutil.copy2(PROGRAM, program)
+        return folder, program
+
+    def test_the_page_receives_the_record(self):
+        with DesktopSession(PROGRAM) as session:
+            folder, program = self.install_program(session)
+            shutil.copy2(FAKE_LIBRARY, os.path.join(folder, "dlls", LIBRARY_NAME))
+            logger = os.path.join(session.home, "logs", "Session 1.xrk")
+            os.makedirs(os.path.dirname(logger))
+            with open(logger, "w") as f:
+                f.write(DESCRIPTION)
+
+            session.program = program
+            run = session.start(script=import_script(session, "import.js", logger))
+            r = reports_of(run)
+            run.close_window(run.window_id())
+
+            self.assertTrue(r["answer"]["ok"], r["answer"])
+            record = r["answer"]["value"]
+            self.assertEqual(r["keys"], ["filename", "sample_rate", "duration_seconds", "start_time",
+                                         "channels", "device_info", "g_force_source", "data"])
+            self.assertEqual(record["filename"], "Session 1.xrk")
+            self.assertEqual(record["sample_rate"], 10)
+            self.assertEqual(record["duration_seconds"], 2)
+            self.assertEqual(record["channels"], {"speed": "GPS Speed", "rpm": "RPM", "lateral_g": "Lat Acc"})
+            self.assertEqual(record["device_info"], {"device": "VANTOR Data Logger",
+                                                     "format": "XRK (binary, parsed via Kelvane)",
+                                                     "source_file": "Session 1.xrk"})
+            self.assertEqual(record["g_force_source"], "sensor")
+            self.assertEqual(len(record["data"]), 21)
+            self.assertEqual(record["data"][0], {"timestamp": 0, "speed": 10, "lateral_g": 0.5, "rpm": 4000})
+            self.assertEqual(record["data"][20]["speed"], 56 / 3.6)
+
+            self.assertIn('[fof_parser] resource_dir = Some(%s)' % json.dumps(folder), run.stderr_lines)
+            self.assertIn("[fof_parser] Mapped 3 channels, 2 laps", run.stderr_lines)
+            self.assertIn("[fof_parser] Done: 21 points, 2.0s, 10.0 Hz", run.stderr_lines)
+
+    def test_a_library_beside_the_logger_file_is_not_loaded(self):
+        with DesktopSession(PROGRAM) as session:
+            _, program = self.install_program(session)
+            logs = os.path.join(session.home, "logs")
+            os.makedirs(logs)
+            logger = os.path.join(logs, "planted.xrk")
+            with open(logger, "w") as f:
+                f.write(DESCRIPTION)
+            shutil.copy2(FAKE_LIBRARY, os.path.join(logs, LIBRARY_NAME))
+
+            session.program = program
+            run = session.start(script=import_script(session, "planted.js", logger))
+            r = reports_of(run)
+            run.close_window(run.window_id())
+
+            self.assertFalse(r["answer"]["ok"], r["answer"])
+            self.assertTrue(r["answer"]["error"].startswith("Kelvane DLL not found.\n\n"), r["answer"])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--fake-library", required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(args.program)
+    FAKE_LIBRARY = os.path.abspath(args.fake_library)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

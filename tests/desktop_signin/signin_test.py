@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The real desktop program signs in to FakeTelemetryService through its own HTTP and credential
+plugins, and restores the sign-in from the system credential store after a restart."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from run_program import DesktopSession  # noqa: E402
+
+PROGRAM = None
+FRONTEND = None
+DRIVER = ("driver@example.test", "driver-pass-1")
+
+# Runs after every page load: signs in through the form when the page shows it, then reports
+# what the signed-in frame shows.
+PAGE_SCRIPT = r"""
+const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
+const until = async (find, what, ms = 20000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+    const found = find();
+    if (found) return found;
+  }
+  throw new Error('no ' + what + ' in time; page shows: ' + document.body.innerText.slice(0, 200));
+};
+function type(input, value) {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+}
+(async () => {
+  try {
+    await until(() => document.querySelector('.auth-form, .sidebar .user-email'), 'page');
+    let viaForm = false;
+    if (!document.querySelector('.sidebar')) {
+      viaForm = true;
+      report({ formAt: location.pathname });
+      type(document.getElementById('email'), '%(email)s');
+      type(document.getElementById('password'), '%(password)s');
+      document.querySelector('button[type=submit]').click();
+    }
+    const email = await until(() => document.querySelector('.sidebar .user-email'), 'signed-in frame');
+    report({ viaForm, path: location.pathname, email: email.textContent,
+             storageKeys: Object.keys(localStorage) });
+  } catch (e) {
+    report({ failed: String(e) });
+  }
+  report({ done: true });
+})();
+""" % {"email": DRIVER[0], "password": DRIVER[1]}
+
+
+def reports_of(run, timeout=90):
+    found = {}
+    for report in run.reports_until(lambda r: r.get("done"), timeout):
+        if "failed" in report:
+            raise AssertionError("page script failed: %s\nstderr: %s" % (report["failed"], run.stderr_lines[-20:]))
+        found.update(report)
+    return found
+
+
+class FakeService:
+    """FakeTelemetryService as a process of its own on a free loopback port."""
+
+    def __enter__(self):
+        server = os.path.join(FRONTEND, "e2e", "fake-service", "server.mjs")
+        self.proc = subprocess.Popen(["node", server, "--port", "0"], stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, text=True)
+        first = self.proc.stdout.readline().strip()
+        if not first.startswith("FakeTelemetryService on "):
+            raise RuntimeError("fake service did not start: " + first)
+        self.base_url = first.split(" on ", 1)[1]
+        self.origin = self.base_url.rsplit("/telemetry", 1)[0]
+        return self
+
+    def log(self):
+        with urllib.request.urlopen(self.origin + "/__fake/log", timeout=10) as reply:
+            return json.load(reply)
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+        self.proc.stdout.close()
+
+
+def build_page(base_url, out_dir):
+    """The page as the program embeds it, with its service base address at the fake service."""
+    env = dict(os.environ, VITE_API_BASE_URL=base_url)
+    subprocess.run(["npm", "exec", "--", "vite", "build", "--logLevel", "warn", "--outDir", out_dir,
+                    "--emptyOutDir"], cwd=FRONTEND, env=env, check=True, stdin=subprocess.DEVNULL)
+
+
+class DesktopSignInTest(unittest.TestCase):
+    def test_sign_in_through_the_plugins_and_restore_it_after_a_restart(self):
+        with FakeService() as service, tempfile.TemporaryDirectory() as tmp:
+            page = os.path.join(tmp, "page")
+            build_page(service.base_url, page)
+            with DesktopSession(PROGRAM) as session:
+                script = os.path.join(session.root, "signin.js")
+                with open(script, "w") as f:
+                    f.write(PAGE_SCRIPT)
+
+                first = session.start(script=script, page_dir=page)
+                r = reports_of(first)
+                self.assertEqual(r["formAt"], "/login")
+                self.assertEqual((r["viaForm"], r["path"], r["email"]), (True, "/dashboard", DRIVER[0]))
+                self.assertEqual(r["storageKeys"], [], "no token in web view storage")
+                log = service.log()
+                login = next(e for e in log["log"] if e["path"] == "/auth/login")
+                self.assertEqual(login["body"], {"email": DRIVER[0], "password": DRIVER[1]})
+                self.assertIsNone(login["authorization"])
+                self.assertEqual(first.close_window(), 0)
+
+                second = session.start(script=script, page_dir=page)
+                r = reports_of(second)
+                self.assertEqual((r["viaForm"], r["path"], r["email"]), (False, "/dashboard", DRIVER[0]))
+                self.assertEqual(second.close_window(), 0)
+
+            log = service.log()
+            profiles = [e for e in log["log"] if e["path"] == "/auth/profile"]
+            # Run one starts signed out (no bearer); run two restores the stored access token.
+            self.assertIsNone(profiles[0]["authorization"])
+            self.assertEqual(profiles[-1]["status"], 200)
+            self.assertRegex(profiles[-1]["authorization"] or "", r"^Bearer access-")
+            connects = [e for e in log["wsLog"] if e["event"] == "connect"]
+            self.assertTrue(connects and all(c["accepted"] for c in connects), connects)
+            self.assertTrue(profiles[-1]["authorization"].endswith(connects[-1]["token"]))
+
+
+def main():
+    global PROGRAM, FRONTEND
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--frontend", required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(args.program)
+    FRONTEND = os.path.abspath(args.frontend)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
