@@ -65,14 +65,20 @@ class OpenDialogOnDisplay : public ::testing::Test {
     auto outcome = probe.wait(std::chrono::milliseconds(1));
     return outcome ? *outcome : testing::Outcome{false, "<no answer>"};
   }
-  // Selects `paths` once the chooser has loaded their folder.
+  // Selects `paths` once the chooser has loaded their folder. A folder chooser reports its
+  // current folder as selected until the selection lands, so the names must match, not only count.
   static void select(GtkFileChooser* chooser, std::vector<fs::path> paths) {
+    std::vector<std::string> wanted;
+    for (const auto& p : paths) wanted.push_back(p.string());
+    std::sort(wanted.begin(), wanted.end());
     pump_until([&] {
       for (const auto& p : paths) gtk_file_chooser_select_filename(chooser, p.c_str());
+      std::vector<std::string> got;
       GSList* names = gtk_file_chooser_get_filenames(chooser);
-      const guint n = g_slist_length(names);
+      for (GSList* n = names; n; n = n->next) got.emplace_back(static_cast<const char*>(n->data));
       g_slist_free_full(names, g_free);
-      return n == paths.size();
+      std::sort(got.begin(), got.end());
+      return got == wanted;
     });
   }
 
