@@ -19,7 +19,8 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
   return value;
 }
 
-ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length) {
+ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length,
+                           std::uint64_t open_range_cap) {
   const std::uint64_t last = length - 1;
   auto dash = range_text.find('-');
   auto first = range_text.substr(0, dash);
@@ -28,9 +29,9 @@ ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length) {
   std::uint64_t end;
   if (dash == std::string_view::npos || dash + 1 == range_text.size()) {
     // Saturates rather than wrapping for a start near the top of the 64-bit range.
-    end = start > std::numeric_limits<std::uint64_t>::max() - (kOpenRangeCap - 1)
+    end = open_range_cap == 0 || start > std::numeric_limits<std::uint64_t>::max() - (open_range_cap - 1)
               ? last
-              : start + (kOpenRangeCap - 1);
+              : start + (open_range_cap - 1);
   } else {
     end = parse_unsigned_decimal(range_text.substr(dash + 1)).value_or(last);
   }

@@ -17,7 +17,8 @@ struct ByteRange {
 inline constexpr std::uint64_t kOpenRangeCap = 2 * 1024 * 1024;
 
 // `length` is never 0. Both ends are pulled back to the last byte of the file.
-ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length);
+ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length,
+                           std::uint64_t open_range_cap = kOpenRangeCap);
 
 // An unsigned decimal number with an optional leading "+", digits only, no overflow.
 std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);

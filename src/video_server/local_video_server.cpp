@@ -121,6 +121,7 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
   state->context.port = port;
   state->context.limits = state->options.limits;
   state->context.write_timeout = state->options.write_timeout;
+  state->context.open_range_cap = state->options.open_range_cap;
   state->context.log = state->options.log;
 
   if (state->options.on_listening) state->options.on_listening(port);

@@ -12,6 +12,8 @@ struct VideoServerOptions {
   std::size_t max_connections = 64;  // a media element opens a handful at most
   RequestLimits limits;
   std::chrono::milliseconds write_timeout{5000};
+  // Largest answer to an open-ended range ("N-"); 0 serves up to the end of the file.
+  std::uint64_t open_range_cap = kOpenRangeCap;
   VideoLogSink log;  // empty: standard error
   // Called with the port once it is bound, before the accept thread starts.
   std::function<void(std::uint16_t port)> on_listening;

@@ -122,7 +122,7 @@ class RequestServer {
     if (head.range) {
       std::string_view text = *head.range;
       while (text.substr(0, 6) == "bytes=") text.remove_prefix(6);
-      ByteRange r = parse_byte_range(text, length);
+      ByteRange r = parse_byte_range(text, length, context_.open_range_cap);
       if (r.end >= r.start) {
         partial = true;
         start = r.start;

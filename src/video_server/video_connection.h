@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "video_server/byte_range.h"
 #include "video_server/request_head.h"
 
 namespace pacewise {
@@ -16,6 +17,7 @@ struct VideoConnectionContext {
   std::uint16_t port = 0;  // the Host a request must name
   RequestLimits limits;
   std::chrono::milliseconds write_timeout{5000};
+  std::uint64_t open_range_cap = kOpenRangeCap;
   VideoLogSink log;
 };
 

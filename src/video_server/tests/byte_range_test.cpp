@@ -51,6 +51,14 @@ TEST(ParseByteRange, OpenRangesStopAfterTwoMebibytes) {
   EXPECT_EQ(r.end, 100u + 2097151u);
 }
 
+TEST(ParseByteRange, WithoutACapOpenRangesRunToTheEnd) {
+  ByteRange r = parse_byte_range("0-", 10485760, 0);
+  EXPECT_EQ(r.start, 0u);
+  EXPECT_EQ(r.end, 10485759u);
+  r = parse_byte_range("100-200", 10485760, 0);
+  EXPECT_EQ(r.end, 200u);
+}
+
 TEST(ParseByteRange, HugeLengthsNeitherWrapNorOverflow) {
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
   ByteRange r = parse_byte_range("18446744073709551614-", kMax);
