@@ -13,40 +13,10 @@ import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_reports import page_script, reports_of  # noqa: E402
 from run_program import DesktopSession, HarnessError  # noqa: E402
 
 PROGRAM = None
-
-# Calls the real bridge the way the page's bindings do, and reports each outcome.
-PRELUDE = r"""
-const bridge = window.webkit.messageHandlers.pacewise;
-const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-async function call(cmd, args) {
-  try {
-    return { ok: true, value: JSON.parse(await bridge.postMessage({ cmd, args })) };
-  } catch (error) {
-    return { ok: false, error: error instanceof Error ? error.message : String(error) };
-  }
-}
-"""
-
-
-def page_script(session, name, body):
-    path = os.path.join(session.root, name)
-    with open(path, "w") as f:
-        f.write(PRELUDE + "(async () => {\n try {\n" + body +
-                "\n } catch (e) { report({ failed: String(e) }); }\n report({ done: true });\n})();\n")
-    return path
-
-
-def reports_of(run, timeout=60):
-    found = {}
-    for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
-        if "failed" in report:
-            raise AssertionError("page script failed: " + report["failed"])
-        found.update(report)
-    return found
-
 
 class SmokeTest(unittest.TestCase):
     def test_window_page_bridge_grants_and_storage_across_a_restart(self):

@@ -11,23 +11,12 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from page_reports import page_script, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
 FAKE_LIBRARY = None
 LIBRARY_NAME = "Kelvane-2022-64-ReleaseU.so"
-
-PRELUDE = r"""
-const bridge = window.webkit.messageHandlers.pacewise;
-const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-async function call(cmd, args) {
-  try {
-    return { ok: true, value: JSON.parse(await bridge.postMessage({ cmd, args })) };
-  } catch (error) {
-    return { ok: false, error: error instanceof Error ? error.message : String(error) };
-  }
-}
-"""
 
 # A FakeDeviceLibrary description: one GPS speed channel, two logger channels, 2 s at 10 Hz.
 DESCRIPTION = "".join([
@@ -39,23 +28,10 @@ DESCRIPTION = "".join([
 
 
 def import_script(session, name, logger_path):
-    path = os.path.join(session.root, name)
-    with open(path, "w") as f:
-        f.write(PRELUDE + "(async () => {\n try {\n"
-                "  const answer = await call('parse_fof_file', { filePath: %s });\n"
-                "  report({ answer, keys: answer.ok ? Object.keys(answer.value) : null });\n"
-                " } catch (e) { report({ failed: String(e) }); }\n report({ done: true });\n})();\n"
-                % json.dumps(logger_path))
-    return path
-
-
-def reports_of(run, timeout=60):
-    found = {}
-    for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
-        if "failed" in report:
-            raise AssertionError("page script failed: " + report["failed"])
-        found.update(report)
-    return found
+    return page_script(session, name,
+                       "  const answer = await call('parse_fof_file', { filePath: %s });\n"
+                       "  report({ answer, keys: answer.ok ? Object.keys(answer.value) : null });"
+                       % json.dumps(logger_path))
 
 
 class DesktopImportTest(unittest.TestCase):

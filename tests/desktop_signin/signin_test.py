@@ -12,6 +12,7 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from page_reports import reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
@@ -53,15 +54,6 @@ function type(input, value) {
   report({ done: true });
 })();
 """ % {"email": DRIVER[0], "password": DRIVER[1]}
-
-
-def reports_of(run, timeout=90):
-    found = {}
-    for report in run.reports_until(lambda r: r.get("done"), timeout):
-        if "failed" in report:
-            raise AssertionError("page script failed: %s\nstderr: %s" % (report["failed"], run.stderr_lines[-20:]))
-        found.update(report)
-    return found
 
 
 class FakeService:
@@ -106,7 +98,7 @@ class DesktopSignInTest(unittest.TestCase):
                     f.write(PAGE_SCRIPT)
 
                 first = session.start(script=script, page_dir=page)
-                r = reports_of(first)
+                r = reports_of(first, timeout=90)
                 self.assertEqual(r["formAt"], "/login")
                 self.assertEqual((r["viaForm"], r["path"], r["email"]), (True, "/dashboard", DRIVER[0]))
                 self.assertEqual(r["storageKeys"], [], "no token in web view storage")
@@ -117,7 +109,7 @@ class DesktopSignInTest(unittest.TestCase):
                 self.assertEqual(first.close_window(), 0)
 
                 second = session.start(script=script, page_dir=page)
-                r = reports_of(second)
+                r = reports_of(second, timeout=90)
                 self.assertEqual((r["viaForm"], r["path"], r["email"]), (False, "/dashboard", DRIVER[0]))
                 self.assertEqual(second.close_window(), 0)
 

@@ -2,49 +2,12 @@
 
 #include "core/channels/parsed_channel.h"
 #include "core/parser/tests/support/fake_gps_source.h"
+#include "core/parser/tests/support/not_a_parser.h"
 #include "core/parser/tests/support/plain_parser.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "core/super/super_parser.h"
 
 namespace {
-
-// An object that answers to the parser interface without being a parser base.
-class NotAParser : public IRkParser {
-public:
-    void ParsaFile(ParseResult& result) override { result = {true, {}}; }
-    void SetErrorText(const std::string&) override {}
-    const std::string& GetErrorText() const override { return text_; }
-    const ChannelList& GetChannels() const override { return channels_; }
-    const SessionMap& GetSessions() override { return sessions_; }
-    const std::string& GetVehicleName() const override { return text_; }
-    const std::string& GetTrackName() const override { return text_; }
-    const std::string& GetRacerName() const override { return text_; }
-    const std::string& GetChampionshipName() const override { return text_; }
-    const std::string& GetSessionTypeName() const override { return text_; }
-    const std::string& GetNoteText() const override { return text_; }
-    const IdentMap& GetSourceIdents() const override { return idents_; }
-    const IdentMap& GetSlaveIdents() const override { return idents_; }
-    const std::tm& GetDateTime() const override { return date_; }
-    const std::u16string& GetFilePath() const override { return path_; }
-    IRkGpsTrace* FindGpsSource(const std::string&) const override { return nullptr; }
-    void CollectGpsSourceNames(std::set<std::string>&) const override {}
-    void CopyTempFiles(std::vector<std::u16string>&) const override {}
-    void GetOdometerNames(std::vector<std::u16string>&) const override {}
-    void GetOdometerRecords(const std::u16string&, std::vector<OdometerRecord>&) const override {}
-    bool GetOdometerSpan(const std::u16string&, uint32_t&, uint32_t&, float&, float&) const override { return false; }
-    void GetEvents(std::vector<std::pair<uint64_t, std::u16string>>&) const override {}
-    const std::map<std::string, float>* GetSessionFloatValues() const override { return nullptr; }
-    int GetFileType() const override { return 2; }
-    std::u16string DeviceDescription() const override { return {}; }
-
-private:
-    std::string text_;
-    ChannelList channels_;
-    SessionMap sessions_;
-    IdentMap idents_;
-    std::tm date_{};
-    std::u16string path_;
-};
 
 class SuperParser : public ::testing::Test {
 protected:
@@ -149,7 +112,7 @@ TEST_F(SuperParser, ParsersFollowEachOtherAndLaterGpsTimesAreRebuilt) {
     auto gps = std::make_unique<FakeGpsSource>(1, std::vector<GpsFixRecord>{MakeFix({10500})});
     FakeGpsSource* secondGps = gps.get();
     second.GpsSources()["GPS"] = std::move(gps);
-    NotAParser stranger;
+    NotAParser stranger(2);
 
     CSuperParser super;
     ASSERT_TRUE(super.Init({{2.0, &second}, {1.0, &parser_}, {3.0, &stranger}}));
@@ -172,7 +135,7 @@ TEST_F(SuperParser, ParsersFollowEachOtherAndLaterGpsTimesAreRebuilt) {
 }
 
 TEST(SuperParserInit, WithoutAnyParserFails) {
-    NotAParser stranger;
+    NotAParser stranger(2);
     CSuperParser super;
     EXPECT_FALSE(super.Init({}));
     EXPECT_FALSE(super.Init({{0.0, &stranger}}));
