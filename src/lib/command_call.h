@@ -29,19 +29,24 @@ inline std::string invalid_argument_text(const std::string& command, const std::
                                          const std::string& problem) {
   return "invalid args `" + key + "` for command `" + command + "`: " + problem;
 }
+inline std::string missing_argument_text(const std::string& command, const std::string& key) {
+  return invalid_argument_text(command, key, "command " + command + " missing required key " + key);
+}
+inline std::string wrong_argument_type_text(const std::string& command, const std::string& key,
+                                            const std::string& expected, const nlohmann::json& found) {
+  return invalid_argument_text(command, key,
+                               "invalid type: expected " + expected + ", found " + found.type_name());
+}
 
 // Reads a text argument; on failure rejects the call with the shell's text and answers nullopt.
 inline std::optional<std::string> take_text_argument(CommandCall& call, const std::string& key) {
   auto it = call.args.is_object() ? call.args.find(key) : call.args.end();
   if (!call.args.is_object() || it == call.args.end() || it->is_null()) {
-    call.reply.reject(invalid_argument_text(call.name, key,
-                                            "command " + call.name + " missing required key " + key));
+    call.reply.reject(missing_argument_text(call.name, key));
     return std::nullopt;
   }
   if (!it->is_string()) {
-    call.reply.reject(invalid_argument_text(call.name, key,
-                                            "invalid type: expected a string, found " +
-                                                std::string(it->type_name())));
+    call.reply.reject(wrong_argument_type_text(call.name, key, "a string", *it));
     return std::nullopt;
   }
   return it->get<std::string>();

@@ -7,16 +7,13 @@ const nlohmann::json* required_argument(const PluginCall& call, const std::strin
     auto it = call.args.find(key);
     if (it != call.args.end() && !it->is_null()) return &*it;
   }
-  call.reply.reject(invalid_argument_text(call.command, key,
-                                          "command " + call.command + " missing required key " + key));
+  call.reply.reject(missing_argument_text(call.command, key));
   return nullptr;
 }
 
 void reject_argument_type(const PluginCall& call, const std::string& key, const char* expected,
                           const nlohmann::json& found) {
-  call.reply.reject(invalid_argument_text(call.command, key,
-                                          std::string("invalid type: expected ") + expected + ", found " +
-                                              found.type_name()));
+  call.reply.reject(wrong_argument_type_text(call.command, key, expected, found));
 }
 
 std::optional<std::string> text_argument(const PluginCall& call, const std::string& key) {
