@@ -1,3 +1,5 @@
 #include "lib/run_app.h"
 
-int main() { pacewise::run_app(); }
+int main() {
+  pacewise::run_app();
+}

@@ -41,16 +41,26 @@ struct Channel {
 
 // Every canonical key once, plus channels the import does not recognise.
 const Channel kChannels[] = {
-    {"gps", "GPS Speed", "km/h", 120.0},   {"gps", "GPS Latitude", "deg", 45.0},
-    {"gps", "GPS Longitude", "deg", 9.0},  {"gps", "GPS Heading", "deg", 180.0},
-    {"gps", "GPS Altitude", "m", 250.0},   {"gps", "GPS Nsat", "#", 12.0},
-    {"ch", "Lat Acc", "g", 1.5},           {"ch", "Long Acc", "g", 1.2},
-    {"ch", "Combined G", "g", 1.8},        {"ch", "Yaw Rate", "deg/s", 40.0},
-    {"ch", "Throttle", "%", 100.0},        {"ch", "Brake Pressure", "bar", 80.0},
-    {"ch", "Brake Pos", "%", 100.0},       {"ch", "RPM", "rpm", 9000.0},
-    {"ch", "Gear", "#", 6.0},              {"ch", "Water Temp", "C", 90.0},
-    {"ch", "Air Temp", "C", 25.0},         {"ch", "Time", "s", 1.0},
-    {"ch", "Oil Pressure", "bar", 5.0},    {"raw", "ECEF position_X", "m", 4.4e6},
+    {"gps", "GPS Speed", "km/h", 120.0},
+    {"gps", "GPS Latitude", "deg", 45.0},
+    {"gps", "GPS Longitude", "deg", 9.0},
+    {"gps", "GPS Heading", "deg", 180.0},
+    {"gps", "GPS Altitude", "m", 250.0},
+    {"gps", "GPS Nsat", "#", 12.0},
+    {"ch", "Lat Acc", "g", 1.5},
+    {"ch", "Long Acc", "g", 1.2},
+    {"ch", "Combined G", "g", 1.8},
+    {"ch", "Yaw Rate", "deg/s", 40.0},
+    {"ch", "Throttle", "%", 100.0},
+    {"ch", "Brake Pressure", "bar", 80.0},
+    {"ch", "Brake Pos", "%", 100.0},
+    {"ch", "RPM", "rpm", 9000.0},
+    {"ch", "Gear", "#", 6.0},
+    {"ch", "Water Temp", "C", 90.0},
+    {"ch", "Air Temp", "C", 25.0},
+    {"ch", "Time", "s", 1.0},
+    {"ch", "Oil Pressure", "bar", 5.0},
+    {"raw", "ECEF position_X", "m", 4.4e6},
     {"raw", "ITOW", "ms", 1e8},
 };
 
@@ -187,17 +197,20 @@ std::vector<double> run_child(const std::string& mode, const fs::path& root) {
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    execl("/proc/self/exe", "bench_import", "--measure", mode.c_str(), root.c_str(), static_cast<char*>(nullptr));
+    execl("/proc/self/exe", "bench_import", "--measure", mode.c_str(), root.c_str(),
+          static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   close(out[1]);
   std::string text;
   char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("measurement " + mode + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("measurement " + mode + " failed");
   std::vector<double> numbers;
   std::istringstream in(text);
   for (double x; in >> x;) numbers.push_back(x);
@@ -216,8 +229,8 @@ int main(int argc, char** argv) {
   {
     std::ofstream description(root / "hour.xrk");
     for (const auto& c : kChannels)
-      description << c.set << '\t' << c.name << '\t' << c.units << "\tgen:" << kSamples << ":0.01:0:" << c.scale
-                  << '\n';
+      description << c.set << '\t' << c.name << '\t' << c.units << "\tgen:" << kSamples
+                  << ":0.01:0:" << c.scale << '\n';
   }
 
   // Rounds alternate the measurements so that machine load falls on all of them alike.
@@ -246,19 +259,21 @@ int main(int argc, char** argv) {
   const double lib = median(library_s), map = median(mapping_s), own = median(own_s);
   const double nl_build = median(nl_build_s), nl_dump = median(nl_dump_s), total = median(import_s);
   const double phases = lib + map + own;
-  std::printf("import of an hour at 100 Hz: %ld samples per channel, %zu channels, every canonical key;\n"
-              "each figure the median of %d fresh processes\n",
-              kSamples, std::size(kChannels), kRounds);
+  std::printf(
+      "import of an hour at 100 Hz: %ld samples per channel, %zu channels, every canonical key;\n"
+      "each figure the median of %d fresh processes\n",
+      kSamples, std::size(kChannels), kRounds);
   std::printf("  library calls         %8.3f s  %5.1f %%\n", lib, 100 * lib / phases);
   std::printf("  mapping + resampling  %8.3f s  %5.1f %%\n", map, 100 * map / phases);
   std::printf("  JSON (own writer)     %8.3f s  %5.1f %%\n", own, 100 * own / phases);
   std::printf("  whole import + JSON   %8.3f s  (peak memory %.1f MiB)\n", total, import_peak);
-  std::printf("baseline nlohmann-json: build %.3f s + dump %.3f s = %.3f s\n", nl_build, nl_dump, nl_build + nl_dump);
+  std::printf("baseline nlohmann-json: build %.3f s + dump %.3f s = %.3f s\n", nl_build, nl_dump,
+              nl_build + nl_dump);
   std::printf("ratio nlohmann (build+dump) / own writer: %.2f\n", (nl_build + nl_dump) / own);
   std::printf("ratio nlohmann (dump only) / own writer:  %.2f\n", nl_dump / own);
   std::printf("record JSON size: own %.0f bytes (%.1f MiB), nlohmann %.0f bytes, ratio %.4f\n", own_bytes,
               own_bytes / 1048576.0, nl_bytes, nl_bytes / own_bytes);
-  std::printf("peak memory of the process: own writer %.1f MiB, nlohmann %.1f MiB, ratio %.2f\n", own_peak, nl_peak,
-              nl_peak / own_peak);
+  std::printf("peak memory of the process: own writer %.1f MiB, nlohmann %.1f MiB, ratio %.2f\n", own_peak,
+              nl_peak, nl_peak / own_peak);
   return 0;
 }

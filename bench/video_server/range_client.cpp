@@ -44,7 +44,8 @@ int connect_to(std::uint16_t port) {
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) die(std::string("connect: ") + std::strerror(errno));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    die(std::string("connect: ") + std::strerror(errno));
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
@@ -53,7 +54,8 @@ int connect_to(std::uint16_t port) {
 void send_request(int fd, const Target& t, const std::string& range) {
   std::string request = "GET " + t.path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(t.port) +
                         "\r\nRange: bytes=" + range + "\r\nConnection: close\r\n\r\n";
-  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) die("send");
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+    die("send");
 }
 
 // Reads the head; answers the body bytes that came with it. Checks for 206.
@@ -66,7 +68,8 @@ std::size_t read_head(int fd, std::vector<char>& buffer, std::size_t& head_end) 
     std::string_view seen(buffer.data(), have);
     auto end = seen.find("\r\n\r\n");
     if (end != std::string_view::npos) {
-      if (seen.substr(0, 12) != "HTTP/1.1 206") die("unexpected answer: " + std::string(seen.substr(0, seen.find('\r'))));
+      if (seen.substr(0, 12) != "HTTP/1.1 206")
+        die("unexpected answer: " + std::string(seen.substr(0, seen.find('\r'))));
       head_end = end + 4;
       return have - head_end;
     }
@@ -134,7 +137,9 @@ void first_byte(const Target& t, int requests) {
     ::close(fd);
   }
   std::sort(micros.begin(), micros.end());
-  auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+  auto at = [&](double q) {
+    return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+  };
   std::printf("{\"median_us\": %.1f, \"p95_us\": %.1f, \"requests\": %d}\n", at(0.5), at(0.95), requests);
 }
 

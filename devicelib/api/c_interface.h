@@ -24,4 +24,5 @@ DEVICELIB_EXPORT int get_GPS_raw_channels_count(int file);
 DEVICELIB_EXPORT const char* get_GPS_raw_channel_name(int file, int channel);
 DEVICELIB_EXPORT const char* get_GPS_raw_channel_units(int file, int channel);
 DEVICELIB_EXPORT int get_GPS_raw_channel_samples_count(int file, int channel);
-DEVICELIB_EXPORT int get_GPS_raw_channel_samples(int file, int channel, double* times, double* values, int count);
+DEVICELIB_EXPORT int get_GPS_raw_channel_samples(int file, int channel, double* times, double* values,
+                                                 int count);

@@ -1,17 +1,17 @@
 #include "api/debug_tags.h"
 
 DebugTagMap BuildDebugTagMap(bool xlogExtraction, const std::vector<std::string>& optionLines) {
-    static const std::string kPrefix = "vantor-dbg-info";
-    DebugTagMap tags;
-    if (xlogExtraction) tags.emplace("XLOG", ".xlog");
-    for (const std::string& line : optionLines) {
-        if (!line.starts_with(kPrefix)) continue;
-        // One character (the options file writes '=') lies between the prefix and the '+'.
-        const size_t plus = line.find('+');
-        if (plus != kPrefix.size() + 1) continue;
-        const size_t semicolon = line.find(';');
-        if (semicolon == std::string::npos || semicolon <= plus || semicolon - plus > 5) continue;
-        tags.emplace(line.substr(plus + 1, semicolon - plus - 1), line.substr(semicolon + 1));
-    }
-    return tags;
+  static const std::string kPrefix = "vantor-dbg-info";
+  DebugTagMap tags;
+  if (xlogExtraction) tags.emplace("XLOG", ".xlog");
+  for (const std::string& line : optionLines) {
+    if (!line.starts_with(kPrefix)) continue;
+    // One character (the options file writes '=') lies between the prefix and the '+'.
+    const size_t plus = line.find('+');
+    if (plus != kPrefix.size() + 1) continue;
+    const size_t semicolon = line.find(';');
+    if (semicolon == std::string::npos || semicolon <= plus || semicolon - plus > 5) continue;
+    tags.emplace(line.substr(plus + 1, semicolon - plus - 1), line.substr(semicolon + 1));
+  }
+  return tags;
 }

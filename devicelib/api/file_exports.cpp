@@ -17,164 +17,167 @@
 namespace {
 
 enum OpenResult : int {
-    kNoParser = -2,
-    kNotAParser = -3,
-    kNoSuperParser = -4,
-    kNotRegistered = -5,
-    kTypeRefused = -6,
+  kNoParser = -2,
+  kNotAParser = -3,
+  kNoSuperParser = -4,
+  kNotRegistered = -5,
+  kTypeRefused = -6,
 };
 
 // The super-channel of an open file, or the error code.
 struct ChannelLookup {
-    const CSuperChannel* channel = nullptr;
-    int error = 0;
+  const CSuperChannel* channel = nullptr;
+  int error = 0;
 };
 
 ChannelLookup FindChannel(int file, int channel) {
-    SFileXRK* record = FindOpenFile(file);
-    if (!record) return {nullptr, -1};
-    if (!record->superParser) return {nullptr, -2};
-    const auto& channels = record->superParser->GetChannels();
-    if (channel < 0 || static_cast<size_t>(channel) >= channels.size()) return {nullptr, -3};
-    return {channels[static_cast<size_t>(channel)].get(), 0};
+  SFileXRK* record = FindOpenFile(file);
+  if (!record) return {nullptr, -1};
+  if (!record->superParser) return {nullptr, -2};
+  const auto& channels = record->superParser->GetChannels();
+  if (channel < 0 || static_cast<size_t>(channel) >= channels.size()) return {nullptr, -3};
+  return {channels[static_cast<size_t>(channel)].get(), 0};
 }
 
 uint64_t TotalSampleCount(const CSuperChannel& channel) {
-    uint64_t total = 0;
-    for (const auto& source : channel.GetSources()) total += source.channel->GetSampleCount();
-    return total;
+  uint64_t total = 0;
+  for (const auto& source : channel.GetSources()) total += source.channel->GetSampleCount();
+  return total;
 }
 
 std::u16string ParseFailureText(const char* what) {
-    std::u16string text = u"The file could not be read";
-    if (what && *what) text += u": " + Utf8ToWStr(what);
-    return text;
+  std::u16string text = u"The file could not be read";
+  if (what && *what) text += u": " + Utf8ToWStr(what);
+  return text;
 }
 
 int OpenFile(const std::string& path) {
-    OpenFileRegistry& registry = Registry();
-    registry.lastError.clear();
-    for (const auto& [index, record] : registry.files) {
-        if (record.path == path) return index;
-    }
-    const int index = ++registry.lastIndex;
+  OpenFileRegistry& registry = Registry();
+  registry.lastError.clear();
+  for (const auto& [index, record] : registry.files) {
+    if (record.path == path) return index;
+  }
+  const int index = ++registry.lastIndex;
 
-    SFileXRK record(path);
-    const std::u16string widePath = Utf8ToWStr(StrAnsiToUtf8(path));
-    if (!IsOpenableFileType(GetFileTypeFromExtension(widePath))) return kTypeRefused;
+  SFileXRK record(path);
+  const std::u16string widePath = Utf8ToWStr(StrAnsiToUtf8(path));
+  if (!IsOpenableFileType(GetFileTypeFromExtension(widePath))) return kTypeRefused;
 
-    std::unique_ptr<IRkParser> made = ParserFactory(GetNullGestInfoWIP(), widePath, GetSystemTempFolder());
-    if (!made) return kNoParser;
-    auto* parser = dynamic_cast<CParser*>(made.get());
-    if (!parser) return kNotAParser;
-    made.release();
-    record.parser.reset(parser);
-    record.superParser = std::make_unique<CSuperParser>();
+  std::unique_ptr<IRkParser> made = ParserFactory(GetNullGestInfoWIP(), widePath, GetSystemTempFolder());
+  if (!made) return kNoParser;
+  auto* parser = dynamic_cast<CParser*>(made.get());
+  if (!parser) return kNotAParser;
+  made.release();
+  record.parser.reset(parser);
+  record.superParser = std::make_unique<CSuperParser>();
 
-    auto [slot, inserted] = registry.files.emplace(index, std::move(record));
-    if (!inserted) return kNotRegistered;
+  auto [slot, inserted] = registry.files.emplace(index, std::move(record));
+  if (!inserted) return kNotRegistered;
 
-    ParseResult result;
-    try {
-        parser->ParsaFile(result);
-    } catch (const std::exception& error) {
-        result = {false, ParseFailureText(error.what())};
-    } catch (...) {
-        result = {false, ParseFailureText(nullptr)};
-    }
-    if (!result.ok) {
-        registry.lastError = WStrToUtf8(result.message);
-        registry.files.erase(index);
-        return 0;
-    }
-    slot->second.superParser->Init({{0.0, parser}});
-    return index;
+  ParseResult result;
+  try {
+    parser->ParsaFile(result);
+  } catch (const std::exception& error) {
+    result = {false, ParseFailureText(error.what())};
+  } catch (...) {
+    result = {false, ParseFailureText(nullptr)};
+  }
+  if (!result.ok) {
+    registry.lastError = WStrToUtf8(result.message);
+    registry.files.erase(index);
+    return 0;
+  }
+  slot->second.superParser->Init({{0.0, parser}});
+  return index;
 }
 
 }  // namespace
 
 int open_file(const char* path) {
-    const int before = Registry().lastIndex;
-    return Guarded<int>(kNoParser, [&] {
-        try {
-            return OpenFile(path ? path : "");
-        } catch (...) {
-            // Whatever failed, a half-made entry must not stay open.
-            if (Registry().lastIndex != before) Registry().files.erase(Registry().lastIndex);
-            throw;
-        }
-    });
+  const int before = Registry().lastIndex;
+  return Guarded<int>(kNoParser, [&] {
+    try {
+      return OpenFile(path ? path : "");
+    } catch (...) {
+      // Whatever failed, a half-made entry must not stay open.
+      if (Registry().lastIndex != before) Registry().files.erase(Registry().lastIndex);
+      throw;
+    }
+  });
 }
 
-const char* get_last_open_error() { return Registry().lastError.c_str(); }
+const char* get_last_open_error() {
+  return Registry().lastError.c_str();
+}
 
 int close_file_i(int file) {
-    return Guarded(-1, [&] {
-        auto it = Registry().files.find(file);
-        if (it == Registry().files.end()) return -1;
-        it->second.parser.reset();
-        it->second.superParser.reset();
-        Registry().files.erase(it);
-        return file;
-    });
+  return Guarded(-1, [&] {
+    auto it = Registry().files.find(file);
+    if (it == Registry().files.end()) return -1;
+    it->second.parser.reset();
+    it->second.superParser.reset();
+    Registry().files.erase(it);
+    return file;
+  });
 }
 
 int get_laps_count(int file) {
-    return Guarded(-1, [&] {
-        SFileXRK* record = FindOpenFile(file);
-        if (!record) return -1;
-        if (!record->superParser) return -2;
-        uint64_t laps = 0;
-        for (const auto& [number, session] : record->superParser->GetSessions()) {
-            if (session) laps += session->laps.size();
-        }
-        return static_cast<int>(std::min<uint64_t>(laps, INT_MAX));
-    });
+  return Guarded(-1, [&] {
+    SFileXRK* record = FindOpenFile(file);
+    if (!record) return -1;
+    if (!record->superParser) return -2;
+    uint64_t laps = 0;
+    for (const auto& [number, session] : record->superParser->GetSessions()) {
+      if (session) laps += session->laps.size();
+    }
+    return static_cast<int>(std::min<uint64_t>(laps, INT_MAX));
+  });
 }
 
 int get_channels_count(int file) {
-    return Guarded(-1, [&] {
-        SFileXRK* record = FindOpenFile(file);
-        if (!record) return -1;
-        if (!record->superParser) return -2;
-        return static_cast<int>(record->superParser->GetChannels().size());
-    });
+  return Guarded(-1, [&] {
+    SFileXRK* record = FindOpenFile(file);
+    if (!record) return -1;
+    if (!record->superParser) return -2;
+    return static_cast<int>(record->superParser->GetChannels().size());
+  });
 }
 
 const char* get_channel_name(int file, int channel) {
-    return Guarded<const char*>(nullptr, [&]() -> const char* {
-        ChannelLookup found = FindChannel(file, channel);
-        return found.channel ? found.channel->GetName().c_str() : nullptr;
-    });
+  return Guarded<const char*>(nullptr, [&]() -> const char* {
+    ChannelLookup found = FindChannel(file, channel);
+    return found.channel ? found.channel->GetName().c_str() : nullptr;
+  });
 }
 
 const char* get_channel_units(int file, int channel) {
-    return Guarded<const char*>(nullptr, [&]() -> const char* {
-        ChannelLookup found = FindChannel(file, channel);
-        if (!found.channel) return nullptr;
-        const auto& sources = found.channel->GetSources();
-        return sources.empty() ? "" : sources.front().channel->GetUnits().c_str();
-    });
+  return Guarded<const char*>(nullptr, [&]() -> const char* {
+    ChannelLookup found = FindChannel(file, channel);
+    if (!found.channel) return nullptr;
+    const auto& sources = found.channel->GetSources();
+    return sources.empty() ? "" : sources.front().channel->GetUnits().c_str();
+  });
 }
 
 int get_channel_samples_count(int file, int channel) {
-    return Guarded(-1, [&] {
-        ChannelLookup found = FindChannel(file, channel);
-        if (!found.channel) return found.error;
-        return static_cast<int>(std::min<uint64_t>(TotalSampleCount(*found.channel), INT_MAX));
-    });
+  return Guarded(-1, [&] {
+    ChannelLookup found = FindChannel(file, channel);
+    if (!found.channel) return found.error;
+    return static_cast<int>(std::min<uint64_t>(TotalSampleCount(*found.channel), INT_MAX));
+  });
 }
 
 int get_channel_samples(int file, int channel, double* times, double* values, int count) {
-    return Guarded(-1, [&] {
-        ChannelLookup found = FindChannel(file, channel);
-        if (!found.channel) return found.error;
-        if (count < 0 || TotalSampleCount(*found.channel) != static_cast<uint64_t>(count)) return 0;
-        if (count > 0 && (!times || !values)) return 0;
-        int written = 0;
-        for (const auto& source : found.channel->GetSources()) {
-            written += static_cast<int>(source.channel->CopySamples(times + written, values + written, count - written));
-        }
-        return written;
-    });
+  return Guarded(-1, [&] {
+    ChannelLookup found = FindChannel(file, channel);
+    if (!found.channel) return found.error;
+    if (count < 0 || TotalSampleCount(*found.channel) != static_cast<uint64_t>(count)) return 0;
+    if (count > 0 && (!times || !values)) return 0;
+    int written = 0;
+    for (const auto& source : found.channel->GetSources()) {
+      written +=
+          static_cast<int>(source.channel->CopySamples(times + written, values + written, count - written));
+    }
+    return written;
+  });
 }

@@ -5,9 +5,9 @@
 
 template <typename Result, typename Body>
 Result Guarded(Result onException, Body&& body) noexcept {
-    try {
-        return std::forward<Body>(body)();
-    } catch (...) {
-        return onException;
-    }
+  try {
+    return std::forward<Body>(body)();
+  } catch (...) {
+    return onException;
+  }
 }

@@ -7,12 +7,12 @@
 #include "core/super/file_record.h"
 
 struct OpenFileRegistry {
-    OpenFileRegistry();
-    ~OpenFileRegistry();
+  OpenFileRegistry();
+  ~OpenFileRegistry();
 
-    std::map<int, SFileXRK> files;
-    int lastIndex = 0;      // indices start at 1 and are never handed out twice
-    std::string lastError;  // UTF-8
+  std::map<int, SFileXRK> files;
+  int lastIndex = 0;      // indices start at 1 and are never handed out twice
+  std::string lastError;  // UTF-8
 };
 
 OpenFileRegistry& Registry();

@@ -14,65 +14,65 @@ constexpr int kMakerSlots = kFileTypeUnknown + 1;
 ParserMaker testMakers[kMakerSlots] = {};
 
 ParserMaker MakerFor(int fileType) {
-    if (fileType >= 0 && fileType < kMakerSlots && testMakers[fileType]) return testMakers[fileType];
-    return BuiltInParserMaker(fileType);
+  if (fileType >= 0 && fileType < kMakerSlots && testMakers[fileType]) return testMakers[fileType];
+  return BuiltInParserMaker(fileType);
 }
 
 // The inflated copy's name: the compressed file's name with the tagged extension.
 std::u16string InflatedFileName(const std::u16string& path) {
-    const char16_t separator = path.find(u'/') != std::u16string::npos ? u'/' : u'\\';
-    const size_t slash = path.rfind(separator);
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind(u'.');
-    if (dot != std::u16string::npos) name.resize(dot);
-    for (char16_t& c : name) {
-        if (c == u'\\' || c == u'/') c = u'_';
-    }
-    if (name.empty()) name = u"inflated";
-    return name + u".xrk";
+  const char16_t separator = path.find(u'/') != std::u16string::npos ? u'/' : u'\\';
+  const size_t slash = path.rfind(separator);
+  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos) name.resize(dot);
+  for (char16_t& c : name) {
+    if (c == u'\\' || c == u'/') c = u'_';
+  }
+  if (name.empty()) name = u"inflated";
+  return name + u".xrk";
 }
 
 DebugTagMap DebugTagsFromOptions() {
-    const ConverterOptions& options = ConverterOptions::Instance();
-    return BuildDebugTagMap(options.ExtractXlog(), options.Lines());
+  const ConverterOptions& options = ConverterOptions::Instance();
+  return BuildDebugTagMap(options.ExtractXlog(), options.Lines());
 }
 
 }  // namespace
 
 void SetParserMakerForTesting(int fileType, ParserMaker maker) {
-    if (fileType >= 0 && fileType < kMakerSlots) testMakers[fileType] = maker;
+  if (fileType >= 0 && fileType < kMakerSlots) testMakers[fileType] = maker;
 }
 
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
                                          const std::u16string& tempFolder) {
-    // The application's folder tree is made only when the given temp folder cannot serve.
-    const bool usable = !tempFolder.empty() && (tempFolder.back() == u'/' || tempFolder.back() == u'\\');
-    const std::u16string fallback = usable ? std::u16string() : CAppFolders::Instance().GetTempFolder();
-    const std::u16string workFolder =
-        CreateWorkFolder(BuildWorkFolderPath(path, tempFolder, fallback, GetUtcTimeStamp()));
-    const int type = GetFileTypeFromExtension(path);
+  // The application's folder tree is made only when the given temp folder cannot serve.
+  const bool usable = !tempFolder.empty() && (tempFolder.back() == u'/' || tempFolder.back() == u'\\');
+  const std::u16string fallback = usable ? std::u16string() : CAppFolders::Instance().GetTempFolder();
+  const std::u16string workFolder =
+      CreateWorkFolder(BuildWorkFolderPath(path, tempFolder, fallback, GetUtcTimeStamp()));
+  const int type = GetFileTypeFromExtension(path);
 
-    if (type == kFileTypeTagged || type == kFileTypeCompressed) {
-        ParserRequest request{sink, workFolder, path, path, {}};
-        if (type == kFileTypeCompressed) {
-            // Inflated into the work folder: a file of the user next to the compressed one is
-            // never replaced.
-            request.pathToParse = workFolder + InflatedFileName(path);
-            if (ILz77::DecodeFile(path, request.pathToParse) != 0) return nullptr;
-        }
-        ParserMaker maker = MakerFor(kFileTypeTagged);
-        if (!maker) return nullptr;
-        request.debugTags = DebugTagsFromOptions();
-        std::unique_ptr<IRkParser> parser = maker(request);
-        if (parser && type == kFileTypeCompressed) {
-            if (auto* base = dynamic_cast<CParser*>(parser.get())) base->AddTempFile(request.pathToParse);
-        }
-        return parser;
+  if (type == kFileTypeTagged || type == kFileTypeCompressed) {
+    ParserRequest request{sink, workFolder, path, path, {}};
+    if (type == kFileTypeCompressed) {
+      // Inflated into the work folder: a file of the user next to the compressed one is
+      // never replaced.
+      request.pathToParse = workFolder + InflatedFileName(path);
+      if (ILz77::DecodeFile(path, request.pathToParse) != 0) return nullptr;
     }
-    if (type == kFileTypeDrk) {
-        ParserMaker maker = MakerFor(kFileTypeDrk);
-        if (!maker) return nullptr;
-        return maker(ParserRequest{sink, workFolder, path, path, {}});
+    ParserMaker maker = MakerFor(kFileTypeTagged);
+    if (!maker) return nullptr;
+    request.debugTags = DebugTagsFromOptions();
+    std::unique_ptr<IRkParser> parser = maker(request);
+    if (parser && type == kFileTypeCompressed) {
+      if (auto* base = dynamic_cast<CParser*>(parser.get())) base->AddTempFile(request.pathToParse);
     }
-    return nullptr;
+    return parser;
+  }
+  if (type == kFileTypeDrk) {
+    ParserMaker maker = MakerFor(kFileTypeDrk);
+    if (!maker) return nullptr;
+    return maker(ParserRequest{sink, workFolder, path, path, {}});
+  }
+  return nullptr;
 }

@@ -11,11 +11,11 @@ class IRkParser;
 
 // What a reader's maker gets to build its parser from.
 struct ParserRequest {
-    IGestInfoWIP& sink;
-    std::u16string workFolder;    // ends with '/'
-    std::u16string pathToParse;   // the file itself, or its inflated copy in the work folder
-    std::u16string originalPath;  // the path that was opened: companions lie next to it
-    DebugTagMap debugTags;        // for tagged files
+  IGestInfoWIP& sink;
+  std::u16string workFolder;    // ends with '/'
+  std::u16string pathToParse;   // the file itself, or its inflated copy in the work folder
+  std::u16string originalPath;  // the path that was opened: companions lie next to it
+  DebugTagMap debugTags;        // for tagged files
 };
 
 using ParserMaker = std::unique_ptr<IRkParser> (*)(const ParserRequest& request);

@@ -5,7 +5,8 @@
 #include "api/parser_factory.h"
 
 ParserMaker BuiltInParserMaker(int fileType) {
-    switch (fileType) {
-        default: return nullptr;
-    }
+  switch (fileType) {
+    default:
+      return nullptr;
+  }
 }

@@ -13,10 +13,10 @@ constexpr char16_t kNoChar = 0xFFFF;
 
 // Windows-1252 bytes 0x80 to 0x9F; the five bytes the code page leaves undefined keep their
 // C1 control code, as the system converter does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Collects output units; counts only while no buffer is given.
 template <typename Unit>
@@ -165,8 +165,7 @@ template <typename F>
 bool ForEachCodePoint(std::u16string_view in, bool strict, F&& f) {
   for (size_t i = 0; i < in.size(); ++i) {
     uint32_t cp = in[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-        in[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -218,38 +217,52 @@ bool EncodeCp1252(std::u16string_view in, bool strict, Sink<char>& s) {
   return ok;
 }
 
-uint32_t Effective(uint32_t codePage) { return codePage == kCodePageAnsi ? kCodePageUtf8 : codePage; }
+uint32_t Effective(uint32_t codePage) {
+  return codePage == kCodePageAnsi ? kCodePageUtf8 : codePage;
+}
 
 }  // namespace
 
-int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* in, int inLen,
-                        char16_t* out, int outCap) {
+int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* in, int inLen, char16_t* out,
+                        int outCap) {
   const std::string_view src = NarrowInput(in, inLen);
   if (src.empty()) return 0;
   Sink<char16_t> s{outCap > 0 ? out : nullptr, outCap};
   const bool strict = (flags & kConvertRejectInvalid) != 0;
   bool ok = false;
   switch (Effective(codePage)) {
-    case kCodePageUtf8: ok = DecodeUtf8(src, strict, s); break;
-    case kCodePageWindows1252: ok = DecodeCp1252(src, s); break;
-    case kCodePageShiftJis: ok = DecodeShiftJis(src, strict, s); break;
-    default: return 0;
+    case kCodePageUtf8:
+      ok = DecodeUtf8(src, strict, s);
+      break;
+    case kCodePageWindows1252:
+      ok = DecodeCp1252(src, s);
+      break;
+    case kCodePageShiftJis:
+      ok = DecodeShiftJis(src, strict, s);
+      break;
+    default:
+      return 0;
   }
   if (!ok || s.overflow) return 0;
   return s.n;
 }
 
-int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* in, int inLen,
-                        char* out, int outCap) {
+int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* in, int inLen, char* out,
+                        int outCap) {
   const std::u16string_view src = WideInput(in, inLen);
   if (src.empty()) return 0;
   Sink<char> s{outCap > 0 ? out : nullptr, outCap};
   const bool strict = (flags & kConvertRejectInvalid) != 0;
   bool ok = false;
   switch (Effective(codePage)) {
-    case kCodePageUtf8: ok = EncodeUtf8(src, strict, s); break;
-    case kCodePageWindows1252: ok = EncodeCp1252(src, strict, s); break;
-    default: return 0;
+    case kCodePageUtf8:
+      ok = EncodeUtf8(src, strict, s);
+      break;
+    case kCodePageWindows1252:
+      ok = EncodeCp1252(src, strict, s);
+      break;
+    default:
+      return 0;
   }
   if (!ok || s.overflow) return 0;
   return s.n;

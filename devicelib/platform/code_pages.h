@@ -20,12 +20,12 @@ constexpr uint32_t kConvertRejectInvalid = 8;
 // With out null or outCap 0 the call only counts. Answers the units written (or needed),
 // 0 on failure (invalid input under kConvertRejectInvalid, unknown code page, output too small).
 // Without the flag nothing is rejected: an invalid sequence becomes U+FFFD.
-int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* in, int inLen,
-                        char16_t* out, int outCap);
+int MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* in, int inLen, char16_t* out,
+                        int outCap);
 
 // UTF-16 to narrow, same conventions. Unpaired surrogates become U+FFFD; a character that a
 // single-byte code page lacks becomes '?'. Shift-JIS is supported for decoding only.
-int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* in, int inLen,
-                        char* out, int outCap);
+int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* in, int inLen, char* out,
+                        int outCap);
 
 }  // namespace platform

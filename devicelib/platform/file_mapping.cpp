@@ -10,7 +10,9 @@
 
 namespace platform {
 
-uint32_t AllocationGranularity() { return 65536; }
+uint32_t AllocationGranularity() {
+  return 65536;
+}
 
 int OpenFileForMapping(const std::string& utf8Path, bool write, int* error) {
   if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos) {  // names no file

@@ -49,7 +49,9 @@ int StatPath(const std::u16string& path, PathKind* kind) {
   if (!NativePath(path, &native) || native.empty()) return EINVAL;
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) return errno;
-  *kind = S_ISDIR(st.st_mode) ? PathKind::Folder : S_ISREG(st.st_mode) ? PathKind::RegularFile : PathKind::Other;
+  *kind = S_ISDIR(st.st_mode)   ? PathKind::Folder
+          : S_ISREG(st.st_mode) ? PathKind::RegularFile
+                                : PathKind::Other;
   return 0;
 }
 
@@ -81,7 +83,9 @@ int RenameNoReplace(const std::u16string& from, const std::u16string& to) {
   return 0;
 }
 
-uint32_t DriveType(const std::u16string& path) { return path == u"/" ? 3 : 1; }
+uint32_t DriveType(const std::u16string& path) {
+  return path == u"/" ? 3 : 1;
+}
 
 std::u16string FindFileIgnoringCase(const std::u16string& path) {
   PathKind kind{};

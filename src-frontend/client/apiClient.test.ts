@@ -6,7 +6,14 @@ import { apiRequest, isApiError, refreshAccessToken, uploadFile } from './apiCli
 import { API_BASE_URL } from './config';
 import { ShellHttpError } from './shellHttp';
 import { FakeShell, deferred, json, type FakeOutcome, type FakeRequest } from './testing/FakeShell';
-import { clearTokens, credentialsPersisted, getAccessToken, getRefreshToken, setLogoutHandler, setTokens } from './tokens';
+import {
+  clearTokens,
+  credentialsPersisted,
+  getAccessToken,
+  getRefreshToken,
+  setLogoutHandler,
+  setTokens,
+} from './tokens';
 
 let shell: FakeShell;
 let logouts: number;
@@ -24,7 +31,8 @@ afterEach(() => {
   shell.uninstall();
 });
 
-const servicePaths = () => shell.requests.map((r) => `${r.method} ${r.path.replace(new URL(API_BASE_URL).pathname, '')}`);
+const servicePaths = () =>
+  shell.requests.map((r) => `${r.method} ${r.path.replace(new URL(API_BASE_URL).pathname, '')}`);
 
 async function signedIn(access = 'A1', refresh = 'R1') {
   setTokens(access, refresh);
@@ -42,7 +50,8 @@ function renewingService(options: { refreshReply?: (r: FakeRequest) => FakeOutco
       current = `A${issued}`;
       return json(200, { access_token: current, refresh_token: `R${issued}` });
     }
-    if (request.headers.authorization !== `Bearer ${current}`) return json(401, { message: 'Token expired' });
+    if (request.headers.authorization !== `Bearer ${current}`)
+      return json(401, { message: 'Token expired' });
     return json(200, { path: request.path, token: current });
   };
   return { expire: () => (current = 'A-unknown') };
@@ -53,13 +62,21 @@ describe('apiRequest', () => {
     await signedIn();
     shell.handler = () => json(200, { ok: true });
     await expect(apiRequest('/telemetry/sessions')).resolves.toEqual({ ok: true });
-    await apiRequest('/auth/login', { method: 'POST', body: { email: 'a@b.c' }, noAuth: true, headers: { 'X-Trace': '7' } });
+    await apiRequest('/auth/login', {
+      method: 'POST',
+      body: { email: 'a@b.c' },
+      noAuth: true,
+      headers: { 'X-Trace': '7' },
+    });
     await apiRequest('/x', { headers: { 'Content-Type': 'text/plain' } });
 
     const [get, login, custom] = shell.requests;
     expect(get.url).toBe(`${API_BASE_URL}/telemetry/sessions`);
     expect(get.method).toBe('GET');
-    expect(get.headers).toMatchObject({ 'content-type': 'application/json', authorization: 'Bearer A1' });
+    expect(get.headers).toMatchObject({
+      'content-type': 'application/json',
+      authorization: 'Bearer A1',
+    });
     expect(get.body).toBeNull();
     expect(login.headers.authorization).toBeUndefined();
     expect(login.headers['x-trace']).toBe('7');
@@ -81,11 +98,33 @@ describe('apiRequest', () => {
   });
 
   it.each([
-    ['message and code', 422, '{"message":"Bad lap","code":"E_LAP"}', { message: 'Bad lap', status: 422, code: 'E_LAP' }],
-    ['a body that is not JSON', 500, '<html>oops</html>', { message: 'Request failed with status 500', status: 500 }],
-    ['an empty message', 404, '{"message":""}', { message: 'Request failed with status 404', status: 404 }],
-    ['a gateway error without message', 502, '', {
-      message: 'The server is temporarily unavailable. Please try again in a moment.', status: 502 }],
+    [
+      'message and code',
+      422,
+      '{"message":"Bad lap","code":"E_LAP"}',
+      { message: 'Bad lap', status: 422, code: 'E_LAP' },
+    ],
+    [
+      'a body that is not JSON',
+      500,
+      '<html>oops</html>',
+      { message: 'Request failed with status 500', status: 500 },
+    ],
+    [
+      'an empty message',
+      404,
+      '{"message":""}',
+      { message: 'Request failed with status 404', status: 404 },
+    ],
+    [
+      'a gateway error without message',
+      502,
+      '',
+      {
+        message: 'The server is temporarily unavailable. Please try again in a moment.',
+        status: 502,
+      },
+    ],
   ])('turns a failing reply with %s into an ApiError', async (_, status, body, expected) => {
     vi.useFakeTimers();
     shell.handler = () => ({ status, body });
@@ -114,7 +153,10 @@ describe('apiRequest', () => {
     await vi.advanceTimersByTimeAsync(1);
     const error = await outcome;
     expect(sentAt.map((t) => t - start)).toEqual([0, 1000, 3000]);
-    expect(error).toMatchObject({ status: 503, message: 'The server is temporarily unavailable. Please try again in a moment.' });
+    expect(error).toMatchObject({
+      status: 503,
+      message: 'The server is temporarily unavailable. Please try again in a moment.',
+    });
   });
 
   it('answers the reply after one 503 and one wait of 1000 ms', async () => {
@@ -138,7 +180,9 @@ describe('apiRequest', () => {
   it('does not renew a 401 of a call made while signed out', async () => {
     await signedIn();
     shell.handler = () => json(401, { message: 'Invalid email or password' });
-    await expect(apiRequest('/auth/login', { method: 'POST', noAuth: true, body: {} })).rejects.toEqual({
+    await expect(
+      apiRequest('/auth/login', { method: 'POST', noAuth: true, body: {} }),
+    ).rejects.toEqual({
       message: 'Invalid email or password',
       status: 401,
     });
@@ -174,7 +218,8 @@ describe('token renewal', () => {
 
   it('keeps the refresh token when the renewal reply carries none', async () => {
     await signedIn('old', 'R1');
-    shell.handler = (r) => (r.path.endsWith('/auth/refresh') ? json(200, { access_token: 'A9' }) : json(200, {}));
+    shell.handler = (r) =>
+      r.path.endsWith('/auth/refresh') ? json(200, { access_token: 'A9' }) : json(200, {});
     await expect(refreshAccessToken()).resolves.toBe(true);
     await credentialsPersisted();
     expect([getAccessToken(), getRefreshToken()]).toEqual(['A9', 'R1']);
@@ -184,7 +229,10 @@ describe('token renewal', () => {
   it('clears the credentials and runs the logout hook once per request when the renewal fails', async () => {
     await signedIn('A0', 'R1');
     renewingService({ refreshReply: () => json(401, { message: 'Refresh token revoked' }) });
-    const errors = await Promise.all([apiRequest('/a').catch((e) => e), apiRequest('/b').catch((e) => e)]);
+    const errors = await Promise.all([
+      apiRequest('/a').catch((e) => e),
+      apiRequest('/b').catch((e) => e),
+    ]);
     expect(errors).toEqual([
       { message: 'Session expired. Please log in again.', status: 401 },
       { message: 'Session expired. Please log in again.', status: 401 },
@@ -197,22 +245,30 @@ describe('token renewal', () => {
 
   it('does not renew a 401 on the re-sent request again', async () => {
     await signedIn('A0', 'R1');
-    shell.handler = (r) => (r.path.endsWith('/auth/refresh') ? json(200, { access_token: 'A2' }) : json(401, {}));
-    await expect(apiRequest('/a')).rejects.toEqual({ message: 'Request failed with status 401', status: 401 });
+    shell.handler = (r) =>
+      r.path.endsWith('/auth/refresh') ? json(200, { access_token: 'A2' }) : json(401, {});
+    await expect(apiRequest('/a')).rejects.toEqual({
+      message: 'Request failed with status 401',
+      status: 401,
+    });
     expect(servicePaths()).toEqual(['GET /a', 'POST /auth/refresh', 'GET /a']);
   });
 
   it('drops a renewal that completes after a sign-out: the user stays signed out', async () => {
     await signedIn('A0', 'R1');
     const renewalReply = deferred<FakeOutcome>();
-    shell.handler = (r) => (r.path.endsWith('/auth/refresh') ? renewalReply.promise : json(401, {}));
+    shell.handler = (r) =>
+      r.path.endsWith('/auth/refresh') ? renewalReply.promise : json(401, {});
     const request = apiRequest('/a').catch((e) => e);
     await vi.waitFor(() => expect(servicePaths()).toContain('POST /auth/refresh'));
 
     clearTokens(); // the user signs out while the renewal is on its way
     renewalReply.resolve(json(200, { access_token: 'A2', refresh_token: 'R2' }));
 
-    expect(await request).toEqual({ message: 'Session expired. Please log in again.', status: 401 });
+    expect(await request).toEqual({
+      message: 'Session expired. Please log in again.',
+      status: 401,
+    });
     await credentialsPersisted();
     expect([getAccessToken(), getRefreshToken()]).toEqual([null, null]);
     expect(shell.credentials.size).toBe(0);
@@ -222,7 +278,8 @@ describe('token renewal', () => {
   it('a renewal superseded by a new sign-in leaves the new credentials alone', async () => {
     await signedIn('A0', 'R1');
     const renewalReply = deferred<FakeOutcome>();
-    shell.handler = (r) => (r.path.endsWith('/auth/refresh') ? renewalReply.promise : json(401, {}));
+    shell.handler = (r) =>
+      r.path.endsWith('/auth/refresh') ? renewalReply.promise : json(401, {});
     const request = apiRequest('/a').catch((e) => e);
     await vi.waitFor(() => expect(servicePaths()).toContain('POST /auth/refresh'));
     clearTokens();
@@ -235,12 +292,15 @@ describe('token renewal', () => {
 });
 
 describe('uploadFile', () => {
-  const file = () => new PlatformFile(['lap,speed\n1,42\n'], 'run 1.vbo', { type: 'text/plain' }) as unknown as Blob;
+  const file = () =>
+    new PlatformFile(['lap,speed\n1,42\n'], 'run 1.vbo', { type: 'text/plain' }) as unknown as Blob;
 
   it('posts a multipart form: the file first, then the fields in order, with the bearer header', async () => {
     await signedIn();
     shell.handler = () => json(201, { session_id: 's1' });
-    await expect(uploadFile('/telemetry/upload', file(), { smoothing: 'true', circuit: 'Spa' })).resolves.toEqual({
+    await expect(
+      uploadFile('/telemetry/upload', file(), { smoothing: 'true', circuit: 'Spa' }),
+    ).resolves.toEqual({
       session_id: 's1',
     });
     const [request] = shell.requests;
@@ -248,7 +308,9 @@ describe('uploadFile', () => {
     expect(request.headers.authorization).toBe('Bearer A1');
     const contentType = request.headers['content-type'];
     expect(contentType).toMatch(/^multipart\/form-data; boundary=/);
-    const form = await new Response(request.body, { headers: { 'content-type': contentType } }).formData();
+    const form = await new Response(request.body, {
+      headers: { 'content-type': contentType },
+    }).formData();
     expect([...form.keys()]).toEqual(['file', 'smoothing', 'circuit']);
     const sent = form.get('file') as File;
     expect(sent.name).toBe('run 1.vbo');
@@ -263,7 +325,10 @@ describe('uploadFile', () => {
     await vi.advanceTimersByTimeAsync(599_999);
     expect(shell.commands('plugin:http|fetch_cancel')).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(await outcome).toEqual({ message: 'Upload timed out — the server took too long to respond', status: 408 });
+    expect(await outcome).toEqual({
+      message: 'Upload timed out — the server took too long to respond',
+      status: 408,
+    });
     expect(shell.commands('plugin:http|fetch_cancel')).toEqual(['plugin:http|fetch_cancel']);
   });
 
@@ -296,7 +361,10 @@ describe('uploadFile', () => {
 
   it('does not re-send gateway errors and uses its own fallback text', async () => {
     shell.handler = () => ({ status: 503, body: 'busy' });
-    expect(await uploadFile('/up', file()).catch((e) => e)).toEqual({ message: 'Upload failed with status 503', status: 503 });
+    expect(await uploadFile('/up', file()).catch((e) => e)).toEqual({
+      message: 'Upload failed with status 503',
+      status: 503,
+    });
     expect(shell.requests).toHaveLength(1);
   });
 });

@@ -70,7 +70,8 @@ async function runRenewal(generation: number): Promise<RenewalOutcome> {
     const data = await reply.json<{ access_token?: unknown; refresh_token?: unknown }>();
     if (stale()) return 'superseded';
     if (typeof data?.access_token !== 'string' || data.access_token === '') return 'refused';
-    const nextRefresh = typeof data.refresh_token === 'string' && data.refresh_token ? data.refresh_token : refresh;
+    const nextRefresh =
+      typeof data.refresh_token === 'string' && data.refresh_token ? data.refresh_token : refresh;
     setTokens(data.access_token, nextRefresh);
     return 'renewed';
   } catch {
@@ -128,7 +129,10 @@ async function failingReply(reply: ShellResponse, fallback: string): Promise<Api
 // ---- requests ------------------------------------------------------------------------------
 
 /** Sends one JSON request to the service and answers the reply parsed as JSON. */
-export async function apiRequest<T = unknown>(path: string, options: ApiRequestOptions = {}): Promise<T> {
+export async function apiRequest<T = unknown>(
+  path: string,
+  options: ApiRequestOptions = {},
+): Promise<T> {
   const { method = 'GET', body, noAuth = false } = options;
   const url = API_BASE_URL + path;
   const headers = new Headers({ 'Content-Type': 'application/json' });
@@ -152,7 +156,9 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
     reply = await send();
   }
   if (!reply.ok) {
-    const fallback = RETRYABLE_STATUSES.has(reply.status) ? SERVICE_BUSY : `Request failed with status ${reply.status}`;
+    const fallback = RETRYABLE_STATUSES.has(reply.status)
+      ? SERVICE_BUSY
+      : `Request failed with status ${reply.status}`;
     throw await failingReply(reply, fallback);
   }
   const text = await reply.text();
@@ -197,10 +203,16 @@ export async function uploadFile<T = unknown>(
       controller.abort();
     }, timeoutMs);
     try {
-      return await shellFetch(url, { method: 'POST', headers, body: bytes, signal: controller.signal });
+      return await shellFetch(url, {
+        method: 'POST',
+        headers,
+        body: bytes,
+        signal: controller.signal,
+      });
     } catch (error) {
       if (timedOut) throw apiError(UPLOAD_TIMED_OUT, 408);
-      const message = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
+      const message =
+        typeof error === 'string' ? error : error instanceof Error ? error.message : '';
       throw apiError(message || 'Network error during upload', 0);
     } finally {
       clearTimeout(timer);

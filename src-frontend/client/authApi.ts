@@ -44,13 +44,19 @@ export const authApi = {
   mfaVerify: (form: { code: string; session_token?: string | null }) =>
     post<TokenReply>(
       '/auth/mfa/verify',
-      form.session_token ? { code: form.code, session_token: form.session_token } : { code: form.code },
+      form.session_token
+        ? { code: form.code, session_token: form.session_token }
+        : { code: form.code },
     ),
   /** Confirms the second factor of the signed-in account: a signed-in call with the bearer. */
   mfaConfirmSetup: (code: string) => post<unknown>('/auth/mfa/verify', { code }, false),
   mfaRecovery: (recoveryCode: string, sessionToken: string) =>
-    post<TokenReply>('/auth/mfa/recovery', { recovery_code: recoveryCode, session_token: sessionToken }),
-  refreshToken: (refreshToken: string) => post<unknown>('/auth/refresh', { refresh_token: refreshToken }),
+    post<TokenReply>('/auth/mfa/recovery', {
+      recovery_code: recoveryCode,
+      session_token: sessionToken,
+    }),
+  refreshToken: (refreshToken: string) =>
+    post<unknown>('/auth/refresh', { refresh_token: refreshToken }),
   logout: () => post<unknown>('/auth/logout', { refresh_token: getRefreshToken() }, false),
   requestPasswordReset: (form: { email: string }) => post<unknown>('/auth/password/reset', form),
   confirmPasswordReset: (form: { token: string; new_password: string }) =>

@@ -5,8 +5,21 @@ import { FakeShell, json, type FakeOutcome, type FakeRequest } from './testing/F
 import { clearTokens, credentialsPersisted, getAccessToken } from './tokens';
 import { wsClient } from './wsClient';
 
-const driver = { email: 'd@x.test', can_drive: true, can_coach: false, is_admin: false, mfa_enabled: false, default_coach_id: null };
-const initial = { user: null, isAuthenticated: false, isLoading: true, mfaPending: false, mfaSessionToken: null };
+const driver = {
+  email: 'd@x.test',
+  can_drive: true,
+  can_coach: false,
+  is_admin: false,
+  mfa_enabled: false,
+  default_coach_id: null,
+};
+const initial = {
+  user: null,
+  isAuthenticated: false,
+  isLoading: true,
+  mfaPending: false,
+  mfaSessionToken: null,
+};
 
 let shell: FakeShell;
 let connect: ReturnType<typeof vi.spyOn>;
@@ -24,7 +37,9 @@ function service(routes: Record<string, (r: FakeRequest) => FakeOutcome> = {}) {
     const path = r.path.replace(/^\/telemetry/, '');
     if (routes[path]) return routes[path](r);
     if (path === '/auth/profile') {
-      return r.headers.authorization === 'Bearer acc' ? json(200, driver) : json(401, { message: 'Not signed in' });
+      return r.headers.authorization === 'Bearer acc'
+        ? json(200, driver)
+        : json(401, { message: 'Not signed in' });
     }
     if (path === '/auth/logout') return json(200, {});
     return json(404, {});
@@ -47,12 +62,33 @@ afterEach(() => {
 
 describe('start-up', () => {
   it.each([
-    ['stored credentials and a reachable service', { access_token: 'acc', refresh_token: 'ref' }, undefined,
-      { ...initial, user: driver, isAuthenticated: true, isLoading: false }, ['GET /auth/profile'], 1, 2],
-    ['nothing stored', {}, undefined,
-      { ...initial, isLoading: false }, ['GET /auth/profile'], 0, 0],
-    ['no network', { access_token: 'acc', refresh_token: 'ref' }, { networkError: 'Could not connect' },
-      { ...initial, isLoading: false }, ['GET /auth/profile'], 0, 0],
+    [
+      'stored credentials and a reachable service',
+      { access_token: 'acc', refresh_token: 'ref' },
+      undefined,
+      { ...initial, user: driver, isAuthenticated: true, isLoading: false },
+      ['GET /auth/profile'],
+      1,
+      2,
+    ],
+    [
+      'nothing stored',
+      {},
+      undefined,
+      { ...initial, isLoading: false },
+      ['GET /auth/profile'],
+      0,
+      0,
+    ],
+    [
+      'no network',
+      { access_token: 'acc', refresh_token: 'ref' },
+      { networkError: 'Could not connect' },
+      { ...initial, isLoading: false },
+      ['GET /auth/profile'],
+      0,
+      0,
+    ],
   ])('with %s', async (_, stored, profileOutcome, expected, requests, connects, keysLeft) => {
     for (const [key, value] of Object.entries(stored)) shell.credentials.set(key, value);
     service(profileOutcome ? { '/auth/profile': () => profileOutcome } : {});
@@ -84,7 +120,9 @@ describe('start-up', () => {
 
 describe('sign-in', () => {
   it('without a second factor: stores the credentials, signs in and opens the socket', async () => {
-    service({ '/auth/login': () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }) });
+    service({
+      '/auth/login': () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }),
+    });
     await expect(store().login('d@x.test', 'pw')).resolves.toEqual({ mfa_required: false });
     expect(snapshot()).toMatchObject({ isAuthenticated: true, user: driver, mfaPending: false });
     expect(connect).toHaveBeenCalledTimes(1);
@@ -103,7 +141,11 @@ describe('sign-in', () => {
   it('with a second factor: keeps the interim token only in the store state', async () => {
     service({ '/auth/login': () => json(200, { mfa_required: true, access_token: 'interim' }) });
     await expect(store().login('d@x.test', 'pw')).resolves.toEqual({ mfa_required: true });
-    expect(snapshot()).toMatchObject({ mfaPending: true, mfaSessionToken: 'interim', isAuthenticated: false });
+    expect(snapshot()).toMatchObject({
+      mfaPending: true,
+      mfaSessionToken: 'interim',
+      isAuthenticated: false,
+    });
     expect(getAccessToken()).toBeNull();
     expect(connect).not.toHaveBeenCalled();
     await credentialsPersisted();
@@ -111,22 +153,40 @@ describe('sign-in', () => {
   });
 
   it.each([
-    ['completeMfa', '/auth/mfa/verify', (s: typeof store) => s().completeMfa('123456'), { code: '123456', session_token: 'interim' }],
-    ['completeMfaRecovery', '/auth/mfa/recovery', (s: typeof store) => s().completeMfaRecovery('abcd-efgh'),
-      { recovery_code: 'abcd-efgh', session_token: 'interim' }],
+    [
+      'completeMfa',
+      '/auth/mfa/verify',
+      (s: typeof store) => s().completeMfa('123456'),
+      { code: '123456', session_token: 'interim' },
+    ],
+    [
+      'completeMfaRecovery',
+      '/auth/mfa/recovery',
+      (s: typeof store) => s().completeMfaRecovery('abcd-efgh'),
+      { recovery_code: 'abcd-efgh', session_token: 'interim' },
+    ],
   ])('%s completes the pending sign-in', async (_, path, complete, body) => {
-    service({ [path]: () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }) });
+    service({
+      [path]: () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }),
+    });
     useAuthStore.setState({ mfaPending: true, mfaSessionToken: 'interim' });
     await complete(store);
     const request = shell.requests.find((r) => r.path.endsWith(path))!;
     expect(request.json()).toEqual(body);
     expect(request.headers.authorization).toBeUndefined();
-    expect(snapshot()).toMatchObject({ isAuthenticated: true, mfaPending: false, mfaSessionToken: null });
+    expect(snapshot()).toMatchObject({
+      isAuthenticated: true,
+      mfaPending: false,
+      mfaSessionToken: null,
+    });
     expect(connect).toHaveBeenCalledTimes(1);
   });
 
   it('completeMfa without an interim token sends only the code', async () => {
-    service({ '/auth/mfa/verify': () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }) });
+    service({
+      '/auth/mfa/verify': () =>
+        json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }),
+    });
     await store().completeMfa('654321');
     expect(shell.requests[0].json()).toEqual({ code: '654321' });
   });
@@ -135,13 +195,19 @@ describe('sign-in', () => {
     service({ '/auth/mfa/verify': () => json(401, { message: 'Invalid code' }) });
     useAuthStore.setState({ mfaPending: true, mfaSessionToken: 'interim' });
     await expect(store().completeMfa('000000')).rejects.toMatchObject({ message: 'Invalid code' });
-    expect(snapshot()).toMatchObject({ mfaPending: true, mfaSessionToken: 'interim', isAuthenticated: false });
+    expect(snapshot()).toMatchObject({
+      mfaPending: true,
+      mfaSessionToken: 'interim',
+      isAuthenticated: false,
+    });
   });
 });
 
 describe('sign-out', () => {
   async function signIn() {
-    service({ '/auth/login': () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }) });
+    service({
+      '/auth/login': () => json(200, { access_token: 'acc', refresh_token: 'ref', user: driver }),
+    });
     await store().login('d@x.test', 'pw');
     await credentialsPersisted();
     useAuthStore.setState({ isLoading: false });

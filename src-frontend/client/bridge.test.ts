@@ -38,6 +38,8 @@ describe('bridge', () => {
   });
 
   it('encodes the whole path as one segment of the asset address', () => {
-    expect(convertFileSrc('/home/a b/v#1.mp4')).toBe('asset://localhost/%2Fhome%2Fa%20b%2Fv%231.mp4');
+    expect(convertFileSrc('/home/a b/v#1.mp4')).toBe(
+      'asset://localhost/%2Fhome%2Fa%20b%2Fv%231.mp4',
+    );
   });
 });

@@ -13,6 +13,8 @@ describe('request paths', () => {
   });
 
   it('encodes every interpolated value and leaves the literal parts alone', () => {
-    expect(apiPath`/telemetry/sessions/${'s/1'}/laps/${3}`).toBe('/telemetry/sessions/s%2F1/laps/3');
+    expect(apiPath`/telemetry/sessions/${'s/1'}/laps/${3}`).toBe(
+      '/telemetry/sessions/s%2F1/laps/3',
+    );
   });
 });

@@ -1,9 +1,15 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { ProgressData } from './progressTypes';
-import { NIL_SESSION_ID, emptyProgressState, useProgressStore, type ProgressState } from './progressStore';
+import {
+  NIL_SESSION_ID,
+  emptyProgressState,
+  useProgressStore,
+  type ProgressState,
+} from './progressStore';
 
 const store = () => useProgressStore.getState();
-const send = (event: string, session_id: string, data: ProgressData = {}) => store().handleMessage({ event, session_id, data });
+const send = (event: string, session_id: string, data: ProgressData = {}) =>
+  store().handleMessage({ event, session_id, data });
 
 beforeEach(() => {
   useProgressStore.setState({ upload: emptyProgressState(), processing: {}, analysis: {} });
@@ -11,12 +17,24 @@ beforeEach(() => {
 
 describe('begin and reset', () => {
   it.each<[string, () => void, () => ProgressState | undefined, Partial<ProgressState>]>([
-    ['beginUpload', () => store().beginUpload(), () => store().upload,
-      { active: true, message: 'Preparing upload…', domain: 'upload', sessionId: null }],
-    ['beginProcessing', () => store().beginProcessing('s1'), () => store().processing.s1,
-      { active: true, message: 'Starting processing…', domain: 'processing', sessionId: 's1' }],
-    ['beginAnalysis', () => store().beginAnalysis('s1'), () => store().analysis.s1,
-      { active: true, message: 'Requesting AI analysis…', domain: 'analysis', sessionId: 's1' }],
+    [
+      'beginUpload',
+      () => store().beginUpload(),
+      () => store().upload,
+      { active: true, message: 'Preparing upload…', domain: 'upload', sessionId: null },
+    ],
+    [
+      'beginProcessing',
+      () => store().beginProcessing('s1'),
+      () => store().processing.s1,
+      { active: true, message: 'Starting processing…', domain: 'processing', sessionId: 's1' },
+    ],
+    [
+      'beginAnalysis',
+      () => store().beginAnalysis('s1'),
+      () => store().analysis.s1,
+      { active: true, message: 'Requesting AI analysis…', domain: 'analysis', sessionId: 's1' },
+    ],
   ])('%s creates an active record', (_, begin, read, expected) => {
     begin();
     expect(read()).toEqual({ ...emptyProgressState(), ...expected });
@@ -40,7 +58,13 @@ describe('upload messages', () => {
     store().beginUpload();
     send('upload:started', 'real-1');
     send('upload:progress', 'real-1', { step: 2, total_steps: 5 });
-    expect(store().upload).toMatchObject({ sessionId: 'real-1', percent: 40, step: 2, totalSteps: 5, phase: 'progress' });
+    expect(store().upload).toMatchObject({
+      sessionId: 'real-1',
+      percent: 40,
+      step: 2,
+      totalSteps: 5,
+      phase: 'progress',
+    });
   });
 
   it('adopts the first real id after a nil "started" and then ignores other sessions', () => {
@@ -68,8 +92,16 @@ describe('upload messages', () => {
   });
 
   it.each<[string, ProgressData, Partial<ProgressState>]>([
-    ['complete without warnings', { processing_errors: [] }, { active: false, percent: 100, processingErrors: [] }],
-    ['complete with two warnings', { processing_errors: ['a', 'b'] }, { processingErrors: ['a', 'b'] }],
+    [
+      'complete without warnings',
+      { processing_errors: [] },
+      { active: false, percent: 100, processingErrors: [] },
+    ],
+    [
+      'complete with two warnings',
+      { processing_errors: ['a', 'b'] },
+      { processingErrors: ['a', 'b'] },
+    ],
   ])('%s', (_, data, expected) => {
     store().beginUpload();
     send('upload:complete', NIL_SESSION_ID, data);
@@ -91,8 +123,19 @@ describe('upload messages', () => {
   it('a message of another domain for the upload session moves its counters only', () => {
     store().beginUpload();
     send('upload:started', 'real-1');
-    send('parsing:progress', 'real-1', { step: 1, total_steps: 4, percent: 99, message: 'Parsing' });
-    expect(store().upload).toMatchObject({ domain: 'upload', active: true, percent: 25, phase: 'progress', message: 'Parsing' });
+    send('parsing:progress', 'real-1', {
+      step: 1,
+      total_steps: 4,
+      percent: 99,
+      message: 'Parsing',
+    });
+    expect(store().upload).toMatchObject({
+      domain: 'upload',
+      active: true,
+      percent: 25,
+      phase: 'progress',
+      message: 'Parsing',
+    });
   });
 });
 
@@ -105,7 +148,11 @@ describe('processing messages', () => {
   it('updates a finished entry too', () => {
     store().beginProcessing('s1');
     send('processing:complete', 's1', { processing_errors: ['gap at lap 3'] });
-    expect(store().processing.s1).toMatchObject({ active: false, percent: 100, processingErrors: ['gap at lap 3'] });
+    expect(store().processing.s1).toMatchObject({
+      active: false,
+      percent: 100,
+      processingErrors: ['gap at lap 3'],
+    });
     send('processing:error', 's1');
     expect(store().processing.s1).toMatchObject({ phase: 'error', error: 'Processing failed' });
   });
@@ -114,27 +161,57 @@ describe('processing messages', () => {
     store().beginProcessing('s1');
     send('processing:error', 's1', { message: 'Bad file' });
     send('processing:started', 's1');
-    expect(store().processing.s1).toMatchObject({ active: true, error: null, processingErrors: [] });
+    expect(store().processing.s1).toMatchObject({
+      active: true,
+      error: null,
+      processingErrors: [],
+    });
   });
 });
 
 describe('analysis messages', () => {
   it('a "queued" message creates an active entry', () => {
     send('analysis:queued', 's1', { job_id: 'j1' });
-    expect(store().analysis.s1).toMatchObject({ sessionId: 's1', active: true, domain: 'analysis', jobId: 'j1', phase: 'queued' });
+    expect(store().analysis.s1).toMatchObject({
+      sessionId: 's1',
+      active: true,
+      domain: 'analysis',
+      jobId: 'j1',
+      phase: 'queued',
+    });
   });
 
   it('every message without a retry delay clears it; duplicate stays once set', () => {
-    send('analysis:progress', 's1', { retry_delay_seconds: 30, attempt: 1, max_attempts: 3, duplicate: true });
-    expect(store().analysis.s1).toMatchObject({ retryDelaySeconds: 30, attempt: 1, maxAttempts: 3, duplicate: true });
+    send('analysis:progress', 's1', {
+      retry_delay_seconds: 30,
+      attempt: 1,
+      max_attempts: 3,
+      duplicate: true,
+    });
+    expect(store().analysis.s1).toMatchObject({
+      retryDelaySeconds: 30,
+      attempt: 1,
+      maxAttempts: 3,
+      duplicate: true,
+    });
     send('analysis:progress', 's1', { elapsed_seconds: 12, duplicate: false });
-    expect(store().analysis.s1).toMatchObject({ retryDelaySeconds: null, elapsedSeconds: 12, attempt: 1, duplicate: true });
+    expect(store().analysis.s1).toMatchObject({
+      retryDelaySeconds: null,
+      elapsedSeconds: 12,
+      attempt: 1,
+      duplicate: true,
+    });
   });
 
   it('completes with the result id and without taking warnings', () => {
     store().beginAnalysis('s1');
     send('analysis:complete', 's1', { result_id: 'r1', processing_errors: ['x'], job_id: '' });
-    expect(store().analysis.s1).toMatchObject({ active: false, percent: 100, resultId: 'r1', processingErrors: [] });
+    expect(store().analysis.s1).toMatchObject({
+      active: false,
+      percent: 100,
+      resultId: 'r1',
+      processingErrors: [],
+    });
   });
 
   it('an error without a message reads "Analysis failed"', () => {

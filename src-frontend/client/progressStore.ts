@@ -60,7 +60,8 @@ export interface ProgressStore {
   handleMessage(message: ProgressMessage): void;
 }
 
-const present = <T>(value: T | null | undefined): value is T => value !== undefined && value !== null;
+const present = <T>(value: T | null | undefined): value is T =>
+  value !== undefined && value !== null;
 
 function ratioPercent(data: ProgressData): number | undefined {
   if (present(data.step) && present(data.total_steps) && data.total_steps > 0) {
@@ -84,7 +85,12 @@ function finishedWarnings(data: ProgressData): string[] | undefined {
 }
 
 // The phases of an upload or a processing run; the analysis has its own.
-function applyTaskPhase(record: ProgressState, phase: string | null, data: ProgressData, failed: string): void {
+function applyTaskPhase(
+  record: ProgressState,
+  phase: string | null,
+  data: ProgressData,
+  failed: string,
+): void {
   if (phase === 'started') {
     record.active = true;
     record.error = null;
@@ -104,14 +110,21 @@ function splitEvent(event: string): { domain: string; phase: string | null } {
   return { domain: parts[0], phase: parts.length > 1 ? parts[1] : null };
 }
 
-function applyUpload(current: ProgressState, message: ProgressMessage, phase: string | null): ProgressState {
+function applyUpload(
+  current: ProgressState,
+  message: ProgressMessage,
+  phase: string | null,
+): ProgressState {
   const record = { ...current };
   const { data } = message;
   if (phase === 'started') record.sessionId = NIL_SESSION_ID;
   if (message.session_id !== NIL_SESSION_ID && record.sessionId === NIL_SESSION_ID) {
     record.sessionId = message.session_id;
   }
-  if (record.active && (message.session_id === record.sessionId || message.session_id === NIL_SESSION_ID)) {
+  if (
+    record.active &&
+    (message.session_id === record.sessionId || message.session_id === NIL_SESSION_ID)
+  ) {
     record.domain = 'upload';
     record.phase = phase;
     applyCounters(record, data);
@@ -120,7 +133,11 @@ function applyUpload(current: ProgressState, message: ProgressMessage, phase: st
   return record;
 }
 
-function applyProcessing(current: ProgressState, message: ProgressMessage, phase: string | null): ProgressState {
+function applyProcessing(
+  current: ProgressState,
+  message: ProgressMessage,
+  phase: string | null,
+): ProgressState {
   const record = { ...current, sessionId: message.session_id, domain: 'processing', phase };
   const { data } = message;
   applyCounters(record, data);
@@ -128,8 +145,17 @@ function applyProcessing(current: ProgressState, message: ProgressMessage, phase
   return record;
 }
 
-function applyAnalysis(current: ProgressState | undefined, message: ProgressMessage, phase: string | null): ProgressState {
-  const base = current ?? { ...emptyProgressState(), sessionId: message.session_id, active: true, domain: 'analysis' };
+function applyAnalysis(
+  current: ProgressState | undefined,
+  message: ProgressMessage,
+  phase: string | null,
+): ProgressState {
+  const base = current ?? {
+    ...emptyProgressState(),
+    sessionId: message.session_id,
+    active: true,
+    domain: 'analysis',
+  };
   const record = { ...base, phase };
   const { data } = message;
   if (present(data.message)) record.message = data.message;
@@ -159,7 +185,11 @@ function applyAnalysis(current: ProgressState | undefined, message: ProgressMess
 }
 
 // Another domain reaches the running upload of its session: counters and phase only.
-function applyOther(current: ProgressState, message: ProgressMessage, phase: string | null): ProgressState | null {
+function applyOther(
+  current: ProgressState,
+  message: ProgressMessage,
+  phase: string | null,
+): ProgressState | null {
   if (!current.active || message.session_id !== current.sessionId) return null;
   const record = { ...current, phase };
   const { data } = message;
@@ -170,7 +200,10 @@ function applyOther(current: ProgressState, message: ProgressMessage, phase: str
   return record;
 }
 
-function withoutKey(map: Record<string, ProgressState>, key: string): Record<string, ProgressState> {
+function withoutKey(
+  map: Record<string, ProgressState>,
+  key: string,
+): Record<string, ProgressState> {
   const next = { ...map };
   delete next[key];
   return next;
@@ -182,19 +215,38 @@ export const useProgressStore = create<ProgressStore>()((set, get) => ({
   analysis: {},
 
   beginUpload: () =>
-    set({ upload: { ...emptyProgressState(), active: true, message: 'Preparing upload…', domain: 'upload' } }),
+    set({
+      upload: {
+        ...emptyProgressState(),
+        active: true,
+        message: 'Preparing upload…',
+        domain: 'upload',
+      },
+    }),
   beginProcessing: (sessionId) =>
     set((s) => ({
       processing: {
         ...s.processing,
-        [sessionId]: { ...emptyProgressState(), sessionId, active: true, message: 'Starting processing…', domain: 'processing' },
+        [sessionId]: {
+          ...emptyProgressState(),
+          sessionId,
+          active: true,
+          message: 'Starting processing…',
+          domain: 'processing',
+        },
       },
     })),
   beginAnalysis: (sessionId) =>
     set((s) => ({
       analysis: {
         ...s.analysis,
-        [sessionId]: { ...emptyProgressState(), sessionId, active: true, message: 'Requesting AI analysis…', domain: 'analysis' },
+        [sessionId]: {
+          ...emptyProgressState(),
+          sessionId,
+          active: true,
+          message: 'Requesting AI analysis…',
+          domain: 'analysis',
+        },
       },
     })),
   resetUpload: () => set({ upload: emptyProgressState() }),
@@ -202,7 +254,13 @@ export const useProgressStore = create<ProgressStore>()((set, get) => ({
   resetAnalysis: (sessionId) => set((s) => ({ analysis: withoutKey(s.analysis, sessionId) })),
 
   handleMessage: (message) => {
-    if (!message || typeof message.event !== 'string' || !message.data || typeof message.data !== 'object') return;
+    if (
+      !message ||
+      typeof message.event !== 'string' ||
+      !message.data ||
+      typeof message.data !== 'object'
+    )
+      return;
     const { domain, phase } = splitEvent(message.event);
     const state = get();
     if (domain === 'upload') {
@@ -210,10 +268,20 @@ export const useProgressStore = create<ProgressStore>()((set, get) => ({
     } else if (domain === 'processing') {
       const current = state.processing[message.session_id];
       if (!current) return;
-      set({ processing: { ...state.processing, [message.session_id]: applyProcessing(current, message, phase) } });
+      set({
+        processing: {
+          ...state.processing,
+          [message.session_id]: applyProcessing(current, message, phase),
+        },
+      });
     } else if (domain === 'analysis') {
       const current = state.analysis[message.session_id];
-      set({ analysis: { ...state.analysis, [message.session_id]: applyAnalysis(current, message, phase) } });
+      set({
+        analysis: {
+          ...state.analysis,
+          [message.session_id]: applyAnalysis(current, message, phase),
+        },
+      });
     } else {
       const next = applyOther(state.upload, message, phase);
       if (next) set({ upload: next });

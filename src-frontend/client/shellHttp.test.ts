@@ -14,14 +14,20 @@ describe('shellFetch', () => {
     shell.handler = () => ({ status: 201, headers: { 'x-id': '9' }, body: 'made' });
     const reply = await shellFetch('https://svc.test/t/x', {
       method: 'post',
-      headers: [['Content-Type', 'application/json'], ['X-A', '1']],
+      headers: [
+        ['Content-Type', 'application/json'],
+        ['X-A', '1'],
+      ],
       body: '{"a":"é"}',
     });
     const fetchCall = shell.calls.find((c) => c.cmd === 'plugin:http|fetch')!;
     expect(fetchCall.args.clientConfig).toEqual({
       method: 'POST',
       url: 'https://svc.test/t/x',
-      headers: [['Content-Type', 'application/json'], ['X-A', '1']],
+      headers: [
+        ['Content-Type', 'application/json'],
+        ['X-A', '1'],
+      ],
       data: Buffer.from('{"a":"é"}').toString('base64'),
       connectTimeout: null,
     });
@@ -75,7 +81,9 @@ describe('shellFetch', () => {
   });
 
   it('does not start a request whose signal has already fired', async () => {
-    await expect(shellFetch('https://svc.test/', { signal: AbortSignal.abort() })).rejects.toMatchObject({
+    await expect(
+      shellFetch('https://svc.test/', { signal: AbortSignal.abort() }),
+    ).rejects.toMatchObject({
       name: 'AbortError',
     });
     expect(shell.calls).toEqual([]);

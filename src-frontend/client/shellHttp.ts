@@ -72,7 +72,11 @@ function cancelQuietly(command: 'fetch_cancel' | 'fetch_cancel_body', rid: numbe
 }
 
 /** Settles with `work`, or rejects with the abort reason as soon as `signal` fires. */
-function raceAbort<T>(work: Promise<T>, signal: AbortSignal | undefined, onAbort: () => void): Promise<T> {
+function raceAbort<T>(
+  work: Promise<T>,
+  signal: AbortSignal | undefined,
+  onAbort: () => void,
+): Promise<T> {
   if (!signal) return work;
   return new Promise<T>((resolve, reject) => {
     const abort = () => {
@@ -188,5 +192,11 @@ export async function shellFetch(url: string, init: ShellRequestInit = {}): Prom
   } else {
     stream = bodyStream(head.rid, signal);
   }
-  return new ShellResponse(head.status, head.statusText, head.url || url, head.headers ?? [], stream);
+  return new ShellResponse(
+    head.status,
+    head.statusText,
+    head.url || url,
+    head.headers ?? [],
+    stream,
+  );
 }

@@ -1,6 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell } from './testing/FakeShell';
-import { clearTokens, credentialsPersisted, getAccessToken, getRefreshToken, loadTokens, setTokens } from './tokens';
+import {
+  clearTokens,
+  credentialsPersisted,
+  getAccessToken,
+  getRefreshToken,
+  loadTokens,
+  setTokens,
+} from './tokens';
 
 let shell: FakeShell;
 beforeEach(async () => {
@@ -19,7 +26,10 @@ describe('credential holder', () => {
     setTokens('acc', 'ref');
     expect([getAccessToken(), getRefreshToken()]).toEqual(['acc', 'ref']);
     await credentialsPersisted();
-    expect(Object.fromEntries(shell.credentials)).toEqual({ access_token: 'acc', refresh_token: 'ref' });
+    expect(Object.fromEntries(shell.credentials)).toEqual({
+      access_token: 'acc',
+      refresh_token: 'ref',
+    });
     expect(localStorage.length).toBe(0);
   });
 
@@ -52,7 +62,10 @@ describe('credential holder', () => {
     clearTokens();
     setTokens('a2', 'r2');
     await credentialsPersisted();
-    expect(Object.fromEntries(shell.credentials)).toEqual({ access_token: 'a2', refresh_token: 'r2' });
+    expect(Object.fromEntries(shell.credentials)).toEqual({
+      access_token: 'a2',
+      refresh_token: 'r2',
+    });
   });
 
   it('keeps the sign-in for the run only when no credential store answers, and never logs a token', async () => {

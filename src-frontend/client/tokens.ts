@@ -18,8 +18,12 @@ let warnedUnavailable = false;
 function storeUnavailable(error: unknown): void {
   if (warnedUnavailable) return;
   warnedUnavailable = true;
-  const reason = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
-  console.warn('[auth] credential store unavailable — the sign-in lasts for this run only:', reason);
+  const reason =
+    typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+  console.warn(
+    '[auth] credential store unavailable — the sign-in lasts for this run only:',
+    reason,
+  );
 }
 
 // Store writes run one after another, in the order the credentials changed.
@@ -44,7 +48,12 @@ export function setTokens(access: string, refresh: string): void {
   accessToken = access;
   refreshToken = refresh;
   generation++;
-  persist(() => Promise.all([credentialStore.set(ACCESS_KEY, access), credentialStore.set(REFRESH_KEY, refresh)]));
+  persist(() =>
+    Promise.all([
+      credentialStore.set(ACCESS_KEY, access),
+      credentialStore.set(REFRESH_KEY, refresh),
+    ]),
+  );
 }
 
 /** Reads the stored credentials into memory; run once at start-up. */
@@ -53,7 +62,10 @@ export async function loadTokens(): Promise<void> {
   const startedAt = generation;
   await persistence;
   try {
-    const [access, refresh] = await Promise.all([credentialStore.get(ACCESS_KEY), credentialStore.get(REFRESH_KEY)]);
+    const [access, refresh] = await Promise.all([
+      credentialStore.get(ACCESS_KEY),
+      credentialStore.get(REFRESH_KEY),
+    ]);
     if (generation !== startedAt) return;
     accessToken = access || null;
     refreshToken = refresh || null;
@@ -66,7 +78,9 @@ export function clearTokens(): void {
   accessToken = null;
   refreshToken = null;
   generation++;
-  persist(() => Promise.all([credentialStore.delete(ACCESS_KEY), credentialStore.delete(REFRESH_KEY)]));
+  persist(() =>
+    Promise.all([credentialStore.delete(ACCESS_KEY), credentialStore.delete(REFRESH_KEY)]),
+  );
 }
 
 export function getAccessToken(): string | null {

@@ -10,7 +10,11 @@ let logs: { log: unknown[][]; warn: unknown[][]; error: unknown[][] };
 
 const sockets = () => FakeWebSocket.instances;
 const latest = () => FakeWebSocket.latest();
-const progress = (n: number) => ({ event: 'processing:progress', session_id: 's1', data: { step: n } });
+const progress = (n: number) => ({
+  event: 'processing:progress',
+  session_id: 's1',
+  data: { step: n },
+});
 
 beforeEach(async () => {
   shell = new FakeShell().install();
@@ -21,7 +25,9 @@ beforeEach(async () => {
   vi.stubGlobal('WebSocket', FakeWebSocket);
   logs = { log: [], warn: [], error: [] };
   for (const level of ['log', 'warn', 'error'] as const) {
-    vi.spyOn(console, level).mockImplementation((...args: unknown[]) => void logs[level].push(args));
+    vi.spyOn(console, level).mockImplementation(
+      (...args: unknown[]) => void logs[level].push(args),
+    );
   }
   vi.useFakeTimers();
   client = new WsClient();
@@ -39,7 +45,11 @@ describe('address', () => {
   it.each([
     ['https://svc.example/telemetry', 'T', 'wss://svc.example/telemetry/ws?token=T'],
     ['http://127.0.0.1:8080/telemetry/', 'T', 'ws://127.0.0.1:8080/telemetry/ws?token=T'],
-    ['https://svc.example/telemetry', 'eyJ.a-b_c', 'wss://svc.example/telemetry/ws?token=eyJ.a-b_c'],
+    [
+      'https://svc.example/telemetry',
+      'eyJ.a-b_c',
+      'wss://svc.example/telemetry/ws?token=eyJ.a-b_c',
+    ],
   ])('derives the socket address from %s', (base, token, expected) => {
     expect(buildWsUrl(token, base)).toBe(expected);
   });
@@ -131,7 +141,11 @@ describe('keep-alive', () => {
     expect(socket.sent).toHaveLength(2);
     vi.advanceTimersByTime(10_000);
     expect(socket.closeCalls).toBe(1);
-    expect(logs.warn).toContainEqual(['[ws] pong timeout after', 10000, 'ms — connection presumed dead']);
+    expect(logs.warn).toContainEqual([
+      '[ws] pong timeout after',
+      10000,
+      'ms — connection presumed dead',
+    ]);
     expect(client.isConnected).toBe(false);
     vi.advanceTimersByTime(1000);
     expect(sockets()).toHaveLength(2);

@@ -66,7 +66,8 @@ export class WsClient {
   }
 
   connect(): void {
-    if (this.socket && (this.socket.readyState === CONNECTING || this.socket.readyState === OPEN)) return;
+    if (this.socket && (this.socket.readyState === CONNECTING || this.socket.readyState === OPEN))
+      return;
     const token = getAccessToken();
     if (!token) {
       console.warn('[ws] no access token — skipping connect');
@@ -92,7 +93,9 @@ export class WsClient {
     }
     this.socket = socket;
     socket.addEventListener('open', () => this.handleOpen(socket));
-    socket.addEventListener('message', (event) => this.handleMessage(socket, event as MessageEvent));
+    socket.addEventListener('message', (event) =>
+      this.handleMessage(socket, event as MessageEvent),
+    );
     socket.addEventListener('close', (event) => this.handleClose(socket, event as CloseEvent));
     socket.addEventListener('error', (event) => console.error('[ws] error event', event));
 
@@ -100,7 +103,11 @@ export class WsClient {
     this.connectTimer = setTimeout(() => {
       this.connectTimer = null;
       if (this.socket === socket && socket.readyState === CONNECTING) {
-        console.warn('[ws] connect timeout after', WS_CONNECT_TIMEOUT_MS, 'ms — closing and retrying');
+        console.warn(
+          '[ws] connect timeout after',
+          WS_CONNECT_TIMEOUT_MS,
+          'ms — closing and retrying',
+        );
         socket.close();
       }
     }, WS_CONNECT_TIMEOUT_MS);
@@ -121,7 +128,10 @@ export class WsClient {
       this.closeQuietly(stale);
     }
     return new Promise<void>((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('WebSocket connect timeout')), WS_CONNECT_TIMEOUT_MS);
+      const timer = setTimeout(
+        () => reject(new Error('WebSocket connect timeout')),
+        WS_CONNECT_TIMEOUT_MS,
+      );
       this.connect();
       const socket = this.socket as WebSocket | null;
       if (!socket) {
@@ -185,7 +195,12 @@ export class WsClient {
   }
 
   private handleClose(socket: WebSocket, event: CloseEvent): void {
-    console.log('[ws] closed  code=%d reason=%s wasClean=%s', event.code, event.reason || '(none)', event.wasClean);
+    console.log(
+      '[ws] closed  code=%d reason=%s wasClean=%s',
+      event.code,
+      event.reason || '(none)',
+      event.wasClean,
+    );
     if (socket !== this.socket) return;
     this.cleanup();
     if (this.intentionalClose) return;
@@ -214,7 +229,11 @@ export class WsClient {
       this.pongTimer = setTimeout(() => {
         this.pongTimer = null;
         if (!this.awaitingPong) return;
-        console.warn('[ws] pong timeout after', WS_PONG_TIMEOUT_MS, 'ms — connection presumed dead');
+        console.warn(
+          '[ws] pong timeout after',
+          WS_PONG_TIMEOUT_MS,
+          'ms — connection presumed dead',
+        );
         this.forceReconnect();
       }, WS_PONG_TIMEOUT_MS);
     }, WS_PING_INTERVAL_MS);

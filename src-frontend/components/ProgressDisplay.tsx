@@ -13,21 +13,32 @@ export interface ProgressDisplayProps {
 const noteStyle = { marginTop: '0.5rem', fontSize: '0.85rem' };
 
 /** One progress record of an upload, a processing run or an analysis. */
-export function ProgressDisplay({ progress, className = '', showSteps = true }: ProgressDisplayProps) {
+export function ProgressDisplay({
+  progress,
+  className = '',
+  showSteps = true,
+}: ProgressDisplayProps) {
   if (!progress.active && !progress.phase) return null;
   const complete = progress.phase === 'complete';
   const failed = progress.phase === 'error';
   const warnings = progress.processingErrors.length > 0;
   const analysis = progress.domain === 'analysis';
-  const indeterminate = analysis && progress.active && progress.step === 2 && progress.phase === 'progress';
-  const retrying = analysis && progress.retryDelaySeconds !== null && progress.retryDelaySeconds > 0;
+  const indeterminate =
+    analysis && progress.active && progress.step === 2 && progress.phase === 'progress';
+  const retrying =
+    analysis && progress.retryDelaySeconds !== null && progress.retryDelaySeconds > 0;
   const message = progress.message || (progress.active ? 'Processing…' : '');
 
   return (
     <div className={`ws-progress ${className}`}>
       <div className="ws-progress-bar-track">
         <div
-          className={clsx('ws-progress-bar-fill', complete && 'complete', failed && 'error', indeterminate && 'indeterminate')}
+          className={clsx(
+            'ws-progress-bar-fill',
+            complete && 'complete',
+            failed && 'error',
+            indeterminate && 'indeterminate',
+          )}
           style={indeterminate ? undefined : { width: `${Math.min(progress.percent, 100)}%` }}
         />
       </div>
@@ -36,7 +47,8 @@ export function ProgressDisplay({ progress, className = '', showSteps = true }: 
         <span className="ws-progress-meta">
           {retrying && (
             <span className="ws-progress-retry">
-              Retrying in {progress.retryDelaySeconds}s (attempt {progress.attempt}/{progress.maxAttempts})
+              Retrying in {progress.retryDelaySeconds}s (attempt {progress.attempt}/
+              {progress.maxAttempts})
             </span>
           )}
           {analysis && progress.elapsedSeconds !== null && !retrying && (

@@ -3,5 +3,9 @@ import clsx from 'clsx';
 export type SpinnerSize = 'sm' | 'md' | 'lg';
 
 export function Spinner({ size = 'md' }: { size?: SpinnerSize }) {
-  return <div className={clsx('spinner', size === 'sm' && 'spinner-sm', size === 'lg' && 'spinner-lg')} />;
+  return (
+    <div
+      className={clsx('spinner', size === 'sm' && 'spinner-sm', size === 'lg' && 'spinner-lg')}
+    />
+  );
 }

@@ -9,9 +9,14 @@ import { Spinner } from './Spinner';
 
 afterEach(cleanup);
 
-const record = (fields: Partial<ProgressState>): ProgressState => ({ ...emptyProgressState(), ...fields });
-const show = (fields: Partial<ProgressState>) => render(<ProgressDisplay progress={record(fields)} />).container;
-const text = (root: HTMLElement, selector: string) => root.querySelector(selector)?.textContent ?? null;
+const record = (fields: Partial<ProgressState>): ProgressState => ({
+  ...emptyProgressState(),
+  ...fields,
+});
+const show = (fields: Partial<ProgressState>) =>
+  render(<ProgressDisplay progress={record(fields)} />).container;
+const text = (root: HTMLElement, selector: string) =>
+  root.querySelector(selector)?.textContent ?? null;
 
 describe('ProgressDisplay', () => {
   it('shows nothing for a record that is neither active nor has a phase', () => {
@@ -19,7 +24,14 @@ describe('ProgressDisplay', () => {
   });
 
   it('an analysis at step 2 in progress slides without width, steps or percentage', () => {
-    const root = show({ domain: 'analysis', active: true, step: 2, totalSteps: 5, phase: 'progress', percent: 40 });
+    const root = show({
+      domain: 'analysis',
+      active: true,
+      step: 2,
+      totalSteps: 5,
+      phase: 'progress',
+      percent: 40,
+    });
     const fill = root.querySelector('.ws-progress-bar-fill') as HTMLElement;
     expect(fill.className).toBe('ws-progress-bar-fill indeterminate');
     expect(fill.style.width).toBe('');
@@ -28,17 +40,37 @@ describe('ProgressDisplay', () => {
   });
 
   it('an analysis at step 3 of 5 shows its steps and percentage again', () => {
-    const root = show({ domain: 'analysis', active: true, step: 3, totalSteps: 5, phase: 'progress', percent: 60 });
+    const root = show({
+      domain: 'analysis',
+      active: true,
+      step: 3,
+      totalSteps: 5,
+      phase: 'progress',
+      percent: 60,
+    });
     expect(text(root, '.ws-progress-steps')).toBe('Step 3 / 5');
     expect(text(root, '.ws-progress-percent')).toBe('60%');
   });
 
   it.each([
-    ['a processing record ignores the retry delay', { domain: 'processing', retryDelaySeconds: 30 }, null, null],
-    ['a retrying analysis shows the note, not the elapsed time',
+    [
+      'a processing record ignores the retry delay',
+      { domain: 'processing', retryDelaySeconds: 30 },
+      null,
+      null,
+    ],
+    [
+      'a retrying analysis shows the note, not the elapsed time',
       { domain: 'analysis', retryDelaySeconds: 30, attempt: 2, maxAttempts: 3, elapsedSeconds: 70 },
-      'Retrying in 30s (attempt 2/3)', null],
-    ['an analysis shows its elapsed time', { domain: 'analysis', elapsedSeconds: 70 }, null, '1:10'],
+      'Retrying in 30s (attempt 2/3)',
+      null,
+    ],
+    [
+      'an analysis shows its elapsed time',
+      { domain: 'analysis', elapsedSeconds: 70 },
+      null,
+      '1:10',
+    ],
   ])('%s', (_, fields, retry, elapsed) => {
     const root = show({ active: true, phase: 'progress', ...fields } as Partial<ProgressState>);
     expect(text(root, '.ws-progress-retry')).toBe(retry);
@@ -54,7 +86,9 @@ describe('ProgressDisplay', () => {
   it('a finished record still shows, with an empty message, and "Processing…" only while active', () => {
     expect(text(show({ phase: 'complete', percent: 100 }), '.ws-progress-message')).toBe('');
     expect(text(show({ active: true }), '.ws-progress-message')).toBe('Processing…');
-    expect(show({ phase: 'complete' }).querySelector('.ws-progress-bar-fill')!.className).toBe('ws-progress-bar-fill complete');
+    expect(show({ phase: 'complete' }).querySelector('.ws-progress-bar-fill')!.className).toBe(
+      'ws-progress-bar-fill complete',
+    );
   });
 
   it.each([
@@ -63,12 +97,16 @@ describe('ProgressDisplay', () => {
   ])('warnings %j are headed %s and listed in order', (errors, heading) => {
     const root = show({ phase: 'complete', processingErrors: errors });
     expect(text(root, '.alert-warning strong')).toBe(heading);
-    expect([...root.querySelectorAll('.alert-warning li')].map((li) => li.textContent)).toEqual(errors);
+    expect([...root.querySelectorAll('.alert-warning li')].map((li) => li.textContent)).toEqual(
+      errors,
+    );
   });
 
   it('a failed record shows the error class and its text; without a text, no alert', () => {
     const failed = show({ phase: 'error', error: 'Bad file' });
-    expect(failed.querySelector('.ws-progress-bar-fill')!.className).toBe('ws-progress-bar-fill error');
+    expect(failed.querySelector('.ws-progress-bar-fill')!.className).toBe(
+      'ws-progress-bar-fill error',
+    );
     expect(text(failed, '.alert-error')).toBe('Bad file');
     cleanup();
     expect(show({ phase: 'error' }).querySelector('.alert-error')).toBeNull();
@@ -76,7 +114,11 @@ describe('ProgressDisplay', () => {
 
   it('puts the caller class after "ws-progress " and can hide the steps', () => {
     const { container } = render(
-      <ProgressDisplay progress={record({ active: true, step: 1, totalSteps: 3 })} className="compact" showSteps={false} />,
+      <ProgressDisplay
+        progress={record({ active: true, step: 1, totalSteps: 3 })}
+        className="compact"
+        showSteps={false}
+      />,
     );
     expect(container.firstElementChild!.className).toBe('ws-progress compact');
     expect(container.querySelector('.ws-progress-steps')).toBeNull();

@@ -24,9 +24,14 @@ describe('sign-in', () => {
     await page.waitForURL('**/dashboard');
     await page.waitForSelector('.sidebar .user-email');
     assert.equal(await page.textContent('.user-email'), DRIVER.email);
-    assert.deepEqual(await page.$$eval('.role-tag', (els) => els.map((e) => e.textContent)), ['Driver']);
+    assert.deepEqual(await page.$$eval('.role-tag', (els) => els.map((e) => e.textContent)), [
+      'Driver',
+    ]);
     assert.deepEqual(await page.$$eval('.nav-item', (els) => els.map((e) => e.textContent)), [
-      'Dashboard', 'Sessions', 'Upload VBO', 'My Coaches',
+      'Dashboard',
+      'Sessions',
+      'Upload VBO',
+      'My Coaches',
     ]);
     await waitFor(() => storedTokens().length === 2);
     assert.deepEqual(storedTokens(), ['access_token', 'refresh_token']);
@@ -38,7 +43,10 @@ describe('sign-in', () => {
     await waitFor(() => world.service.openSockets() === 1);
     const connect = world.service.wsLog.find((e) => e.event === 'connect');
     assert.equal(connect.token, world.bridge.credentials.get('access_token'));
-    assert.ok(!world.consoleLines.some((l) => l.includes(connect.token)), 'the token is never logged');
+    assert.ok(
+      !world.consoleLines.some((l) => l.includes(connect.token)),
+      'the token is never logged',
+    );
   });
 
   test('a wrong password shows the service message and stays on /login', async () => {
@@ -101,7 +109,11 @@ describe('sign-in', () => {
     assert.equal(verify.body.code, FAKE_TOTP_CODE);
     assert.match(verify.body.session_token, /^interim-/);
     assert.deepEqual(await page.$$eval('.nav-item', (els) => els.map((e) => e.textContent)), [
-      'Dashboard', 'Sessions', 'Upload VBO', 'Coach Panel', 'My Coaches',
+      'Dashboard',
+      'Sessions',
+      'Upload VBO',
+      'Coach Panel',
+      'My Coaches',
     ]);
     await waitFor(() => storedTokens().length === 2);
     assert.deepEqual(storedTokens(), ['access_token', 'refresh_token']);
@@ -117,7 +129,10 @@ describe('sign-in', () => {
     await page.click('button[type=submit]');
     await page.waitForURL('**/dashboard');
     await page.waitForSelector('.sidebar .user-email');
-    assert.deepEqual(world.service.requests('/auth/mfa/recovery').at(-1).body.recovery_code, 'aaaa-bbbb-cccc');
+    assert.deepEqual(
+      world.service.requests('/auth/mfa/recovery').at(-1).body.recovery_code,
+      'aaaa-bbbb-cccc',
+    );
   });
 
   test('/mfa-verify without a pending second factor ends on /login', async () => {
@@ -145,7 +160,9 @@ describe('registration and password reset', () => {
       "We've sent a confirmation link to new@example.test. Please check your email and click the link to verify your account.",
     );
     assert.deepEqual(world.service.requests('/auth/register')[0].body, {
-      email: 'new@example.test', password: 'longenough', role_intent: 'coach',
+      email: 'new@example.test',
+      password: 'longenough',
+      role_intent: 'coach',
     });
   });
 
@@ -157,7 +174,10 @@ describe('registration and password reset', () => {
     await page.fill('#email', DRIVER.email);
     await page.click('button[type=submit]');
     await page.waitForSelector('text=Check Your Email');
-    assert.equal(await page.textContent('.auth-form p'), `If an account exists with ${DRIVER.email}, we've sent a password reset link.`);
+    assert.equal(
+      await page.textContent('.auth-form p'),
+      `If an account exists with ${DRIVER.email}, we've sent a password reset link.`,
+    );
     await world.goto('/reset-password?token=bogus');
     await page.fill('#password', 'new-password');
     await page.fill('#confirm', 'new-password');

@@ -55,9 +55,14 @@ describe('guards', () => {
     await navigate('/sessions/42');
     await world.page.waitForSelector('.nav-item.active');
     assert.equal(await world.page.textContent('.nav-item.active'), 'Sessions');
-    assert.deepEqual(await world.page.$$eval('.role-tag', (els) => els.map((e) => [e.textContent, e.className])), [
-      ['Driver', 'role-tag'], ['Coach', 'role-tag'], ['Admin', 'role-tag admin'],
-    ]);
+    assert.deepEqual(
+      await world.page.$$eval('.role-tag', (els) => els.map((e) => [e.textContent, e.className])),
+      [
+        ['Driver', 'role-tag'],
+        ['Coach', 'role-tag'],
+        ['Admin', 'role-tag admin'],
+      ],
+    );
   });
 
   test('a signed-in user can still open /login and /register', async () => {
@@ -79,7 +84,10 @@ describe('restoring the sign-in', () => {
     assert.equal(pathOf(world.page), '/sessions/42');
     const profile = world.service.requests('/auth/profile');
     assert.equal(profile.length, 1);
-    assert.equal(profile[0].authorization, `Bearer ${world.bridge.credentials.get('access_token')}`);
+    assert.equal(
+      profile[0].authorization,
+      `Bearer ${world.bridge.credentials.get('access_token')}`,
+    );
   });
 
   test('an expired stored access token is renewed once at start-up', async () => {
@@ -87,9 +95,10 @@ describe('restoring the sign-in', () => {
     world.service.expireAccessTokens();
     await world.page.reload();
     await world.page.waitForSelector('.sidebar');
-    assert.deepEqual(world.service.log.map((e) => `${e.method} ${e.path} ${e.status}`), [
-      'GET /auth/profile 401', 'POST /auth/refresh 200', 'GET /auth/profile 200',
-    ]);
+    assert.deepEqual(
+      world.service.log.map((e) => `${e.method} ${e.path} ${e.status}`),
+      ['GET /auth/profile 401', 'POST /auth/refresh 200', 'GET /auth/profile 200'],
+    );
   });
 
   test('a start-up whose service cannot be reached ends signed out with the credentials removed', async () => {
@@ -108,9 +117,10 @@ describe('renewal in the middle of a page', () => {
     world.service.expireAccessTokens();
     await navigate('/mfa-setup');
     await world.page.waitForSelector('img.qr-code');
-    assert.deepEqual(world.service.log.map((e) => `${e.method} ${e.path} ${e.status}`), [
-      'POST /auth/mfa/setup 401', 'POST /auth/refresh 200', 'POST /auth/mfa/setup 200',
-    ]);
+    assert.deepEqual(
+      world.service.log.map((e) => `${e.method} ${e.path} ${e.status}`),
+      ['POST /auth/mfa/setup 401', 'POST /auth/refresh 200', 'POST /auth/mfa/setup 200'],
+    );
     await waitFor(() => world.bridge.credentials.get('access_token') !== before);
     const renewed = world.bridge.credentials.get('access_token');
     assert.equal(world.service.log[2].authorization, `Bearer ${renewed}`);
@@ -136,7 +146,10 @@ describe('renewal in the middle of a page', () => {
     world.service.failNext('/auth/mfa/setup', 502);
     await navigate('/mfa-setup');
     await world.page.waitForSelector('img.qr-code', { timeout: 5000 });
-    assert.deepEqual(world.service.requests('/auth/mfa/setup').map((e) => e.status), [502, 200]);
+    assert.deepEqual(
+      world.service.requests('/auth/mfa/setup').map((e) => e.status),
+      [502, 200],
+    );
   });
 
   test('a refused renewal while a page is open shows /login without a reload', async () => {
@@ -156,9 +169,16 @@ describe('progress socket', () => {
     await waitFor(() => world.service.openSockets() === 1);
     world.service.expireAccessTokens();
     world.service.closeSockets(4001);
-    await waitFor(() => world.service.openSockets() === 1 && world.service.wsLog.filter((e) => e.event === 'connect').length >= 2);
+    await waitFor(
+      () =>
+        world.service.openSockets() === 1 &&
+        world.service.wsLog.filter((e) => e.event === 'connect').length >= 2,
+    );
     const connects = world.service.wsLog.filter((e) => e.event === 'connect');
-    assert.deepEqual(world.service.requests('/auth/refresh').map((e) => e.status), [200]);
+    assert.deepEqual(
+      world.service.requests('/auth/refresh').map((e) => e.status),
+      [200],
+    );
     await waitFor(() => connects.at(-1).token === world.bridge.credentials.get('access_token'));
     assert.equal(connects.at(-1).accepted, true);
   });

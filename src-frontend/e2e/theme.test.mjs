@@ -13,7 +13,8 @@ before(async () => {
 after(() => world.close());
 
 // Screenshots stay in the temp folder for a person to look at.
-const SHOTS = process.env.PACEWISE_SCREENSHOT_DIR || fs.mkdtempSync(path.join(os.tmpdir(), 'pacewise-shots-'));
+const SHOTS =
+  process.env.PACEWISE_SCREENSHOT_DIR || fs.mkdtempSync(path.join(os.tmpdir(), 'pacewise-shots-'));
 
 async function shot(name) {
   const file = path.join(SHOTS, `${name}.png`);
@@ -25,7 +26,10 @@ function assertNear(actual, expected, what) {
   const channels = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
   const a = channels(actual);
   const e = channels(expected);
-  assert.ok(a.every((v, i) => Math.abs(v - e[i]) <= 2), `${what}: ${actual} is not ${expected}`);
+  assert.ok(
+    a.every((v, i) => Math.abs(v - e[i]) <= 2),
+    `${what}: ${actual} is not ${expected}`,
+  );
 }
 
 async function centreOf(selector) {
@@ -40,11 +44,23 @@ test('the sign-in page is drawn in the dark theme', async () => {
   assert.deepEqual([image.width, image.height], [1280, 800]);
   assert.equal(image.hexAt(5, 5), '#0f0f1a', 'page background');
   const form = await world.page.locator('.auth-form').boundingBox();
-  assert.equal(image.hexAt(Math.round(form.x + 6), Math.round(form.y + form.height - 6)), '#1e1e32', 'card background');
+  assert.equal(
+    image.hexAt(Math.round(form.x + 6), Math.round(form.y + form.height - 6)),
+    '#1e1e32',
+    'card background',
+  );
   const button = await world.page.locator('button.btn-primary').boundingBox();
-  assert.equal(image.hexAt(Math.round(button.x + 4), Math.round(button.y + button.height / 2)), '#3b82f6', 'primary button');
+  assert.equal(
+    image.hexAt(Math.round(button.x + 4), Math.round(button.y + button.height / 2)),
+    '#3b82f6',
+    'primary button',
+  );
   const field = await world.page.locator('#email').boundingBox();
-  assert.equal(image.hexAt(Math.round(field.x + field.width - 6), Math.round(field.y + field.height / 2)), '#252540', 'input');
+  assert.equal(
+    image.hexAt(Math.round(field.x + field.width - 6), Math.round(field.y + field.height / 2)),
+    '#252540',
+    'input',
+  );
 });
 
 test('the signed-in frame is drawn in the dark theme', async () => {
@@ -64,7 +80,15 @@ test('the signed-in frame is drawn in the dark theme', async () => {
   assertNear(image.hexAt(120, activeY), '#1c223d', 'active entry tint');
   const colours = await world.page.evaluate(() => {
     const css = (sel, prop) => getComputedStyle(document.querySelector(sel))[prop];
-    return { body: css('body', 'color'), title: css('.sidebar-header h2', 'color'), font: css('body', 'fontSize') };
+    return {
+      body: css('body', 'color'),
+      title: css('.sidebar-header h2', 'color'),
+      font: css('body', 'fontSize'),
+    };
   });
-  assert.deepEqual(colours, { body: 'rgb(224, 224, 232)', title: 'rgb(59, 130, 246)', font: '14px' });
+  assert.deepEqual(colours, {
+    body: 'rgb(224, 224, 232)',
+    title: 'rgb(59, 130, 246)',
+    font: '14px',
+  });
 });

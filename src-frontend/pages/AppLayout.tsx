@@ -40,7 +40,11 @@ export function AppLayout() {
           {entries
             .filter((entry) => entry.shown)
             .map((entry) => (
-              <NavLink key={entry.to} to={entry.to} className={({ isActive }) => clsx('nav-item', isActive && 'active')}>
+              <NavLink
+                key={entry.to}
+                to={entry.to}
+                className={({ isActive }) => clsx('nav-item', isActive && 'active')}
+              >
                 {entry.label}
               </NavLink>
             ))}

@@ -35,10 +35,20 @@ describe('ErrorBoundary', () => {
     function Silent(): never {
       throw new Error('');
     }
-    expect(render(<ErrorBoundary fallback={<em>fallback</em>}><Silent /></ErrorBoundary>).container.innerHTML).toBe(
-      '<em>fallback</em>',
-    );
+    expect(
+      render(
+        <ErrorBoundary fallback={<em>fallback</em>}>
+          <Silent />
+        </ErrorBoundary>,
+      ).container.innerHTML,
+    ).toBe('<em>fallback</em>');
     cleanup();
-    expect(render(<ErrorBoundary><Silent /></ErrorBoundary>).getByText('An unexpected error occurred.')).toBeTruthy();
+    expect(
+      render(
+        <ErrorBoundary>
+          <Silent />
+        </ErrorBoundary>,
+      ).getByText('An unexpected error occurred.'),
+    ).toBeTruthy();
   });
 });

@@ -29,7 +29,9 @@ export class ErrorBoundary extends Component<Props, State> {
     return (
       <div className="error-message" style={{ padding: '2rem', textAlign: 'center' }}>
         <h2>Something went wrong</h2>
-        <p style={{ color: 'var(--text-secondary)' }}>{this.state.error?.message || 'An unexpected error occurred.'}</p>
+        <p style={{ color: 'var(--text-secondary)' }}>
+          {this.state.error?.message || 'An unexpected error occurred.'}
+        </p>
         <button type="button" className="btn btn-primary" onClick={this.reset}>
           Try again
         </button>

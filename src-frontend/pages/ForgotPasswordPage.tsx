@@ -35,7 +35,15 @@ export function ForgotPasswordPage() {
       <h2>Reset Password</h2>
       <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <Field id="email" label="Email" type="email" required autoFocus value={email} onValue={setEmail} />
+        <Field
+          id="email"
+          label="Email"
+          type="email"
+          required
+          autoFocus
+          value={email}
+          onValue={setEmail}
+        />
         <SubmitButton busy={request.busy}>Send Reset Link</SubmitButton>
       </form>
       <div className="auth-links">

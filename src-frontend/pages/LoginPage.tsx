@@ -23,8 +23,23 @@ export function LoginPage() {
       <h2>Sign In</h2>
       <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <Field id="email" label="Email" type="email" required autoFocus value={email} onValue={setEmail} />
-        <Field id="password" label="Password" type="password" required value={password} onValue={setPassword} />
+        <Field
+          id="email"
+          label="Email"
+          type="email"
+          required
+          autoFocus
+          value={email}
+          onValue={setEmail}
+        />
+        <Field
+          id="password"
+          label="Password"
+          type="password"
+          required
+          value={password}
+          onValue={setPassword}
+        />
         <SubmitButton busy={request.busy}>Sign In</SubmitButton>
       </form>
       <div className="auth-links">

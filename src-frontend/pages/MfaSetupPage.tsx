@@ -49,8 +49,8 @@ export function MfaSetupPage() {
       <div className="auth-form">
         <h2>Save Recovery Codes</h2>
         <p>
-          Store these recovery codes in a safe place. Each code can be used once to access your account if you lose
-          your authenticator device. These will not be shown again.
+          Store these recovery codes in a safe place. Each code can be used once to access your
+          account if you lose your authenticator device. These will not be shown again.
         </p>
         <div className="recovery-codes">
           {(setup.recovery_codes ?? []).map((recoveryCode, i) => (
@@ -59,7 +59,11 @@ export function MfaSetupPage() {
             </div>
           ))}
         </div>
-        <button type="button" className="btn btn-primary btn-full" onClick={() => navigate('/dashboard')}>
+        <button
+          type="button"
+          className="btn btn-primary btn-full"
+          onClick={() => navigate('/dashboard')}
+        >
           I've saved my recovery codes
         </button>
       </div>
@@ -70,8 +74,8 @@ export function MfaSetupPage() {
     <div className="auth-form">
       <h2>Set Up Two-Factor Authentication</h2>
       <p>
-        Scan this QR code with your authenticator app (Google Authenticator, Authy, etc.), then enter the 6-digit code
-        below.
+        Scan this QR code with your authenticator app (Google Authenticator, Authy, etc.), then
+        enter the 6-digit code below.
       </p>
       <FormError text={request.error} />
       <div className="qr-code-container">

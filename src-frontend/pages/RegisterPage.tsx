@@ -22,7 +22,8 @@ export function RegisterPage() {
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     if (password !== confirmPassword) return request.setError('Passwords do not match');
-    if (password.length < MIN_PASSWORD_LENGTH) return request.setError('Password must be at least 8 characters');
+    if (password.length < MIN_PASSWORD_LENGTH)
+      return request.setError('Password must be at least 8 characters');
     void request.run(async () => {
       await authApi.register({ email, password, role_intent: role });
       setRegistered(true);
@@ -34,10 +35,14 @@ export function RegisterPage() {
       <div className="auth-form">
         <h2>Check Your Email</h2>
         <p>
-          We've sent a confirmation link to <strong>{email}</strong>. Please check your email and click the link to
-          verify your account.
+          We've sent a confirmation link to <strong>{email}</strong>. Please check your email and
+          click the link to verify your account.
         </p>
-        <button type="button" className="btn btn-primary btn-full" onClick={() => navigate('/login')}>
+        <button
+          type="button"
+          className="btn btn-primary btn-full"
+          onClick={() => navigate('/login')}
+        >
           Back to Login
         </button>
       </div>
@@ -49,7 +54,15 @@ export function RegisterPage() {
       <h2>Create Account</h2>
       <FormError text={request.error} />
       <form onSubmit={onSubmit}>
-        <Field id="email" label="Email" type="email" required autoFocus value={email} onValue={setEmail} />
+        <Field
+          id="email"
+          label="Email"
+          type="email"
+          required
+          autoFocus
+          value={email}
+          onValue={setEmail}
+        />
         <Field
           id="password"
           label="Password"

@@ -44,7 +44,14 @@ export function ResetPasswordPage() {
           value={password}
           onValue={setPassword}
         />
-        <Field id="confirm" label="Confirm Password" type="password" required value={confirm} onValue={setConfirm} />
+        <Field
+          id="confirm"
+          label="Confirm Password"
+          type="password"
+          required
+          value={confirm}
+          onValue={setConfirm}
+        />
         <SubmitButton busy={request.busy}>Reset Password</SubmitButton>
       </form>
     </div>

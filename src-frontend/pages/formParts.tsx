@@ -29,10 +29,12 @@ export function FormError({ text }: { text: string }) {
   return text ? <div className="alert alert-error">{text}</div> : null;
 }
 
-type FieldProps = { id: string; label: string; value: string; onValue: (value: string) => void } & Omit<
-  InputHTMLAttributes<HTMLInputElement>,
-  'id' | 'value' | 'onChange'
->;
+type FieldProps = {
+  id: string;
+  label: string;
+  value: string;
+  onValue: (value: string) => void;
+} & Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'value' | 'onChange'>;
 
 /** A labelled field in its form group. */
 export function Field({ id, label, value, onValue, ...input }: FieldProps) {
@@ -44,7 +46,15 @@ export function Field({ id, label, value, onValue, ...input }: FieldProps) {
   );
 }
 
-export function SubmitButton({ busy, disabled, children }: { busy: boolean; disabled?: boolean; children: ReactNode }) {
+export function SubmitButton({
+  busy,
+  disabled,
+  children,
+}: {
+  busy: boolean;
+  disabled?: boolean;
+  children: ReactNode;
+}) {
   return (
     <button type="submit" className="btn btn-primary btn-full" disabled={busy || disabled}>
       {busy ? <Spinner size="sm" /> : children}

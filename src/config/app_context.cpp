@@ -70,11 +70,10 @@ std::string SemanticVersion::text() const {
 AppContext app_context(PageFileTable page_files) {
   AppContext context;
   context.identity = {"Pacewise", parse_version(build::kVersion), "com.brenvo.pacewise",
-                      "Korvin", "Korvin Pacewise Client", "pacewise"};
+                      "Korvin",   "Korvin Pacewise Client",       "pacewise"};
   context.windows.push_back(main_window_config());
-  context.security.asset_scope_allowed = {"$HOME/**", "/tmp/**", "/media/**", "/mnt/**",
-                                          "/run/**",  "C:/**",   "D:/**",     "E:/**",
-                                          "F:/**",    "G:/**",   "H:/**"};
+  context.security.asset_scope_allowed = {"$HOME/**", "/tmp/**", "/media/**", "/mnt/**", "/run/**", "C:/**",
+                                          "D:/**",    "E:/**",   "F:/**",     "G:/**",   "H:/**"};
   context.dev_url = checked_dev_url("http://localhost:5173");
   context.updater.endpoints = {build::kUpdateEndpoint};
   context.updater.pubkey = build::kUpdatePubkey;

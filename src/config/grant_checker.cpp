@@ -10,16 +10,14 @@ namespace {
 
 bool entry_applies(const GrantEntry& entry, const std::string& window_label, CallOrigin origin) {
   if (entry.local_only && origin != CallOrigin::local) return false;
-  return std::any_of(entry.windows.begin(), entry.windows.end(), [&](const std::string& pattern) {
-    return wildcard_match(pattern, window_label);
-  });
+  return std::any_of(entry.windows.begin(), entry.windows.end(),
+                     [&](const std::string& pattern) { return wildcard_match(pattern, window_label); });
 }
 
 }  // namespace
 
-GrantDecision check_grant(const AccessGrants& grants, const std::string& plugin,
-                          const std::string& command, const std::string& window_label,
-                          CallOrigin origin) {
+GrantDecision check_grant(const AccessGrants& grants, const std::string& plugin, const std::string& command,
+                          const std::string& window_label, CallOrigin origin) {
   GrantDecision decision;
   const std::string key = command_key(plugin, command);
 

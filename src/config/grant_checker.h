@@ -16,8 +16,7 @@ struct GrantDecision {
   std::string refusal;        // the error text for the page when not allowed
 };
 
-GrantDecision check_grant(const AccessGrants& grants, const std::string& plugin,
-                          const std::string& command, const std::string& window_label,
-                          CallOrigin origin);
+GrantDecision check_grant(const AccessGrants& grants, const std::string& plugin, const std::string& command,
+                          const std::string& window_label, CallOrigin origin);
 
 }  // namespace pacewise::config

@@ -20,8 +20,7 @@ bool is_inside(std::string_view path, std::string_view folder) {
          path[folder.size()] == '/';
 }
 
-bool members_match(const std::vector<nlohmann::json>& members, std::string_view path,
-                   std::string_view home) {
+bool members_match(const std::vector<nlohmann::json>& members, std::string_view path, std::string_view home) {
   return std::any_of(members.begin(), members.end(), [&](const nlohmann::json& member) {
     auto it = member.find("path");
     if (it == member.end() || !it->is_string()) return false;

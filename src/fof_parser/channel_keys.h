@@ -32,14 +32,16 @@ inline constexpr std::size_t kChannelKeyCount = 17;
 
 // Key texts in their fixed order, indexed by ChannelKey.
 inline constexpr std::array<std::string_view, kChannelKeyCount> kChannelKeyNames = {
-    "timestamp",  "latitude",       "longitude",      "speed",     "heading", "height",
-    "lateral_g",  "longitudinal_g", "combined_g",     "yaw_rate",  "throttle_pct",
-    "brake_pressure", "brake_pct",  "rpm",            "gear",      "coolant_temp", "air_temp"};
+    "timestamp",      "latitude",     "longitude", "speed",        "heading",        "height",    "lateral_g",
+    "longitudinal_g", "combined_g",   "yaw_rate",  "throttle_pct", "brake_pressure", "brake_pct", "rpm",
+    "gear",           "coolant_temp", "air_temp"};
 
 constexpr std::string_view key_name(ChannelKey key) {
   return kChannelKeyNames[static_cast<std::size_t>(key)];
 }
-constexpr std::size_t key_index(ChannelKey key) { return static_cast<std::size_t>(key); }
+constexpr std::size_t key_index(ChannelKey key) {
+  return static_cast<std::size_t>(key);
+}
 
 // The key a channel name stands for, after Unicode lower-casing and White_Space trimming;
 // none for a name the import does not recognise.

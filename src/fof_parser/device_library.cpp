@@ -21,7 +21,9 @@ std::mutex& import_lock() {
   return mutex;
 }
 
-std::string with_suffix(const char* stem) { return std::string(stem) + platform::kSharedLibrarySuffix; }
+std::string with_suffix(const char* stem) {
+  return std::string(stem) + platform::kSharedLibrarySuffix;
+}
 
 // Export names and error wording of one channel set.
 struct ChannelSetExports {
@@ -39,13 +41,15 @@ const ChannelSetExports& exports_of(ChannelSet set) {
                                      "get_GPS_channel_units", "get_GPS_channel_samples_count",
                                      "get_GPS_channel_samples"};
   static const ChannelSetExports gps_raw{"get_GPS_raw_channels_count", "get_GPS_raw_channel_name",
-                                         "get_GPS_raw_channel_units",
-                                         "get_GPS_raw_channel_samples_count",
+                                         "get_GPS_raw_channel_units", "get_GPS_raw_channel_samples_count",
                                          "get_GPS_raw_channel_samples"};
   switch (set) {
-    case ChannelSet::gps: return gps;
-    case ChannelSet::gps_raw: return gps_raw;
-    case ChannelSet::logger: break;
+    case ChannelSet::gps:
+      return gps;
+    case ChannelSet::gps_raw:
+      return gps_raw;
+    case ChannelSet::logger:
+      break;
   }
   return logger;
 }
@@ -72,7 +76,9 @@ Result<Fn> bind(DeviceLibrary& library, const char* name) {
 }
 
 // Library texts are read as UTF-8 and copied before the next call can reuse their buffer.
-std::string copy_library_text(const char* text) { return utf8_lossy(text); }
+std::string copy_library_text(const char* text) {
+  return utf8_lossy(text);
+}
 
 std::string load_reason(bool system_reported_error) {
   return system_reported_error ? "LoadLibraryExW failed"
@@ -104,7 +110,8 @@ std::string device_library_not_found_text(const std::vector<std::string>& compan
       "Kelvane DLL not found.\n"
       "\n"
       "Place these files next to the application (or in a 'dlls' subfolder):\n"
-      "  \u2022 " + with_suffix("Kelvane-2022-64-ReleaseU") + "  (from DLL-2022 folder)\n";
+      "  \u2022 " +
+      with_suffix("Kelvane-2022-64-ReleaseU") + "  (from DLL-2022 folder)\n";
   for (const auto& companion : companions) text += "  \u2022 " + companion + "\n";
   text += "\nDownload the VANTOR SDK from: " PACEWISE_DEVICE_SDK_URL;
   return text;
@@ -150,11 +157,12 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
       std::string text = "Failed to load " + file_name + " from '" + candidate.string() +
                          "': " + load_reason(loaded.system_reported_error);
       if (!missing.empty())
-        text += "\n\nThe following companion DLLs are MISSING from '" + folder.string() +
-                "':\n  " + join(missing, ", ") + "\n\nCopy them from the VANTOR SDK's '64' folder.";
+        text += "\n\nThe following companion DLLs are MISSING from '" + folder.string() + "':\n  " +
+                join(missing, ", ") + "\n\nCopy them from the VANTOR SDK's '64' folder.";
       else
-        text += "\n\nAll companion DLLs appear present. Check that the Visual C++ Redistributable "
-                "(x64) is installed.";
+        text +=
+            "\n\nAll companion DLLs appear present. Check that the Visual C++ Redistributable "
+            "(x64) is installed.";
       return ErrorText{std::move(text)};
     }
   }
@@ -179,8 +187,8 @@ Result<int> device_open_file(DeviceLibrary& library, std::string_view path) {
   if (auto last_error = bind<LastOpenErrorFn>(library, "get_last_open_error")) {
     if (const char* text = (*last_error)()) reason = copy_library_text(text);
   }
-  return ErrorText{"Kelvane failed to open file '" + path_text + "' (code " + std::to_string(index) +
-                   "). " + reason};
+  return ErrorText{"Kelvane failed to open file '" + path_text + "' (code " + std::to_string(index) + "). " +
+                   reason};
 }
 
 void device_close_file(DeviceLibrary& library, int file) {
@@ -204,7 +212,8 @@ Result<std::string> device_channel_name(DeviceLibrary& library, ChannelSet set, 
   auto name = bind<TextFn>(library, export_name);
   if (!name) return std::move(name).take_error();
   const char* text = (*name)(file, channel);
-  if (!text) return ErrorText{std::string(export_name) + " returned NULL for channel " + std::to_string(channel)};
+  if (!text)
+    return ErrorText{std::string(export_name) + " returned NULL for channel " + std::to_string(channel)};
   return copy_library_text(text);
 }
 

@@ -12,8 +12,8 @@
 
 namespace pacewise::fof {
 
-using ImportTask =
-    std::function<Result<ImportedSession>(std::string path, std::optional<std::filesystem::path> resource_dir)>;
+using ImportTask = std::function<Result<ImportedSession>(std::string path,
+                                                         std::optional<std::filesystem::path> resource_dir)>;
 
 void run_import_command(CommandCall call, ImportTask task);
 

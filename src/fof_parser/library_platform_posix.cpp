@@ -58,7 +58,9 @@ bool path_exists(std::string_view path_text) {
   return ::stat(std::string(path_text).c_str(), &info) == 0;
 }
 
-bool path_exists(const std::filesystem::path& path) { return path_exists(std::string_view(path.native())); }
+bool path_exists(const std::filesystem::path& path) {
+  return path_exists(std::string_view(path.native()));
+}
 
 std::optional<std::filesystem::path> executable_path() {
   std::error_code error;

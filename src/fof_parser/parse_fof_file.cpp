@@ -52,6 +52,8 @@ void run_import_command(CommandCall call, ImportTask task) {
       });
 }
 
-void parse_fof_file_command(CommandCall call) { run_import_command(std::move(call), import_blocking_task); }
+void parse_fof_file_command(CommandCall call) {
+  run_import_command(std::move(call), import_blocking_task);
+}
 
 }  // namespace pacewise::fof

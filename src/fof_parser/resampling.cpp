@@ -70,13 +70,17 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
   return points;
 }
 
-double session_duration(const std::vector<double>& base) { return base.empty() ? 0.0 : base.back(); }
+double session_duration(const std::vector<double>& base) {
+  return base.empty() ? 0.0 : base.back();
+}
 
 double session_sample_rate(std::size_t points, double duration) {
   if (points != 1 && duration > 0.0) return static_cast<double>(points - 1) / duration;
   return kFallbackSampleRate;
 }
 
-double round_one_decimal(double x) { return std::round(x * 10.0) / 10.0; }
+double round_one_decimal(double x) {
+  return std::round(x * 10.0) / 10.0;
+}
 
 }  // namespace pacewise::fof

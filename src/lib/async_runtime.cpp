@@ -92,9 +92,13 @@ AsyncRuntime& AsyncRuntime::instance() {
 AsyncRuntime::AsyncRuntime(std::size_t workers, std::size_t max_blocking)
     : state_(new State(workers, max_blocking)) {}
 
-AsyncRuntime::~AsyncRuntime() { delete state_; }
+AsyncRuntime::~AsyncRuntime() {
+  delete state_;
+}
 
-void AsyncRuntime::spawn(Job job) { state_->workers.post(std::move(job)); }
+void AsyncRuntime::spawn(Job job) {
+  state_->workers.post(std::move(job));
+}
 
 void AsyncRuntime::spawn_blocking(Job job, std::function<void(const char*)> on_done) {
   state_->blocking.post([job = std::move(job), on_done = std::move(on_done)] {

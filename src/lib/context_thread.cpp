@@ -49,8 +49,7 @@ config::AppContext build_context_on_thread(const std::function<config::AppContex
   }
   pthread_join(thread, nullptr);
   if (!job.context) {
-    std::fprintf(stderr,
-                 "pacewise: the generated application context failed during its creation: %s\n",
+    std::fprintf(stderr, "pacewise: the generated application context failed during its creation: %s\n",
                  job.failure.c_str());
     std::fflush(stderr);
     std::_Exit(101);

@@ -12,13 +12,13 @@ namespace pacewise {
 
 namespace {
 
-constexpr std::string_view kParseFofFile = "parse_fof_file";            // 14
-constexpr std::string_view kIsFofSupported = "is_fof_supported";        // 16
-constexpr std::string_view kConvertAviToMp4 = "convert_avi_to_mp4";     // 18
+constexpr std::string_view kParseFofFile = "parse_fof_file";               // 14
+constexpr std::string_view kIsFofSupported = "is_fof_supported";           // 16
+constexpr std::string_view kConvertAviToMp4 = "convert_avi_to_mp4";        // 18
 constexpr std::string_view kGetVideoStreamPort = "get_video_stream_port";  // 21
 
-static_assert(kParseFofFile.size() == 14 && kIsFofSupported.size() == 16 &&
-              kConvertAviToMp4.size() == 18 && kGetVideoStreamPort.size() == 21);
+static_assert(kParseFofFile.size() == 14 && kIsFofSupported.size() == 16 && kConvertAviToMp4.size() == 18 &&
+              kGetVideoStreamPort.size() == 21);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 namespace pacewise {
 
-void setup_app() { start_video_server(); }
+void setup_app() {
+  start_video_server();
+}
 
 }  // namespace pacewise

@@ -37,8 +37,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
-WebKitWebContext* new_web_context(const config::AppContext& context,
-                                  const std::filesystem::path& data_dir) {
+WebKitWebContext* new_web_context(const config::AppContext& context, const std::filesystem::path& data_dir) {
   std::filesystem::path web_data = data_dir / "webview";
   std::filesystem::path cache = cache_dir_for(context.identity.identifier) / "webview";
   create_private_folder(web_data);
@@ -56,9 +55,9 @@ WebKitSettings* new_settings(const config::WindowConfig& window) {
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, window.devtools);
   webkit_settings_set_media_playback_requires_user_gesture(settings, !window.media_autoplay_without_gesture);
-  webkit_settings_set_hardware_acceleration_policy(
-      settings, window.gpu_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_hardware_acceleration_policy(settings, window.gpu_compositing
+                                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (test_seams::compiled_in()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -125,8 +124,8 @@ int AppBuilder::run(config::AppContext context) {
     }
   }
 
-  auto pages = std::make_shared<const PageAssets>(context.page_files,
-                                                  test_seams::value("PACEWISE_TEST_PAGE_DIR"));
+  auto pages =
+      std::make_shared<const PageAssets>(context.page_files, test_seams::value("PACEWISE_TEST_PAGE_DIR"));
   WebKitWebContext* web_context = new_web_context(context, data_dir);
   register_uri_schemes(web_context, pages, *services);
 
@@ -135,14 +134,14 @@ int AppBuilder::run(config::AppContext context) {
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", window_config.media_autoplay_without_gesture ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY,
       nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "user-content-manager", content, "settings", settings,
-                                            "website-policies", policies, nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                   content, "settings", settings, "website-policies", policies, nullptr));
   g_object_unref(policies);
   g_object_unref(settings);
 
-  auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_,
-                                                     handler_, resource_folder);
+  auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
+                                                     resource_folder);
   connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -4,16 +4,14 @@
 
 namespace pacewise::shell {
 
-AppShellServices::AppShellServices(const config::AppContext& context,
-                                   std::filesystem::path local_data_dir,
+AppShellServices::AppShellServices(const config::AppContext& context, std::filesystem::path local_data_dir,
                                    std::function<void(std::function<void()>)> run_on_main)
     : context_(context),
       local_data_dir_(std::move(local_data_dir)),
       run_on_main_(std::move(run_on_main)),
       scopes_(config::user_home_folder(), context.security.asset_scope_allowed) {}
 
-bool AppShellServices::fs_allows(const std::filesystem::path& path,
-                                 const std::vector<Scope>& scopes) const {
+bool AppShellServices::fs_allows(const std::filesystem::path& path, const std::vector<Scope>& scopes) const {
   return scopes_.fs_allows(path.string(), scopes);
 }
 
@@ -34,6 +32,8 @@ nlohmann::json AppShellServices::plugin_settings(const std::string& plugin) cons
   return it == context_.plugin_settings.end() ? nlohmann::json() : it->second;
 }
 
-std::string AppShellServices::app_version() const { return context_.identity.version.text(); }
+std::string AppShellServices::app_version() const {
+  return context_.identity.version.text();
+}
 
 }  // namespace pacewise::shell

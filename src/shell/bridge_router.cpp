@@ -5,8 +5,7 @@
 namespace pacewise::shell {
 
 BridgeRouter::BridgeRouter(const config::AccessGrants& grants, std::string window_label,
-                           const std::vector<std::unique_ptr<Plugin>>& plugins,
-                           CommandHandler handler,
+                           const std::vector<std::unique_ptr<Plugin>>& plugins, CommandHandler handler,
                            std::function<std::optional<std::filesystem::path>()> resource_dir)
     : grants_(grants),
       window_label_(std::move(window_label)),
@@ -46,8 +45,8 @@ void BridgeRouter::route(const std::string& cmd, nlohmann::json args, config::Ca
       reply.reject(not_found_text(cmd));
       return;
     }
-    plugin->handle(PluginCall{std::move(command), std::move(args), std::move(decision.scopes),
-                              std::move(reply)});
+    plugin->handle(
+        PluginCall{std::move(command), std::move(args), std::move(decision.scopes), std::move(reply)});
     return;
   }
 

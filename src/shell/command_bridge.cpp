@@ -24,8 +24,8 @@ struct PendingReply {
 };
 
 std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(context))};
+  auto* pending =
+      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
   return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) {
     invoke_on_main([p] {
       webkit_script_message_reply_unref(p->reply);
@@ -102,9 +102,9 @@ void connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* vi
                             std::shared_ptr<const BridgeRouter> router) {
   auto* state = new BridgeState{view, std::move(router)};
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
-  g_signal_connect_data(manager, "script-message-with-reply-received::pacewise", G_CALLBACK(on_message),
-                        state, [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received::pacewise", G_CALLBACK(on_message), state,
+      [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace pacewise::shell

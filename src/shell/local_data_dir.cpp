@@ -32,8 +32,7 @@ void create_private_folder(const std::filesystem::path& folder) {
   std::error_code error;
   if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::runtime_error("cannot create the folder " + folder.string() + ": " +
-                             std::strerror(errno));
+    throw std::runtime_error("cannot create the folder " + folder.string() + ": " + std::strerror(errno));
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

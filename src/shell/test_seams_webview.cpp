@@ -27,8 +27,8 @@ gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   const auto* script = static_cast<const std::string*>(data);
-  webkit_web_view_evaluate_javascript(view, script->c_str(), static_cast<gssize>(script->size()),
-                                      nullptr, "pacewise-test-script.js", nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view, script->c_str(), static_cast<gssize>(script->size()), nullptr,
+                                      "pacewise-test-script.js", nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -45,7 +45,8 @@ void connect_test_seams(WebKitUserContentManager* manager, WebKitWebView* view) 
   text << in.rdbuf();
   auto* script = new std::string(text.str());  // kept for the life of the window
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "pacewise_test", nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::pacewise_test", G_CALLBACK(on_report), nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::pacewise_test", G_CALLBACK(on_report),
+                   nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), script);
 }
 

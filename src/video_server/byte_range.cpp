@@ -19,8 +19,7 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
   return value;
 }
 
-ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length,
-                           std::uint64_t open_range_cap) {
+ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length, std::uint64_t open_range_cap) {
   const std::uint64_t last = length - 1;
   auto dash = range_text.find('-');
   auto first = range_text.substr(0, dash);

@@ -36,8 +36,7 @@ struct ConnectionSlot {
 
 void run_video_connection_thread(int fd, const std::shared_ptr<ServerState>& state) {
   ConnectionSlot slot{state};
-  if (auto error = handle_video_connection(fd, state->context))
-    state->log("connection error: " + *error);
+  if (auto error = handle_video_connection(fd, state->context)) state->log("connection error: " + *error);
 }
 
 // Answered from the accept thread without waiting: a fresh socket's buffer takes it.

@@ -7,7 +7,9 @@
 
 namespace pacewise {
 
-std::string system_error_text(int error_number) { return std::strerror(error_number); }
+std::string system_error_text(int error_number) {
+  return std::strerror(error_number);
+}
 
 std::optional<std::string> send_all(int fd, const void* data, std::size_t size, bool more) {
   const char* p = static_cast<const char*>(data);

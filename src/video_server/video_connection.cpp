@@ -1,10 +1,10 @@
 #include "video_server/video_connection.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,7 +107,8 @@ class RequestServer {
     if (file.get() < 0)
       return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(errno));
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return "reading the length of " + shown_path_ + ": " + system_error_text(errno);
+    if (::fstat(file.get(), &st) != 0)
+      return "reading the length of " + shown_path_ + ": " + system_error_text(errno);
     if (!S_ISREG(st.st_mode))
       return refuse({404, "Not found"}, "404 " + shown_path_ + ": not a regular file");
     auto length = static_cast<std::uint64_t>(st.st_size);
@@ -221,7 +222,8 @@ void close_connection(int fd) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     char sink[16384];
     for (std::size_t total = 0; total < 1024 * 1024;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{fd, POLLIN, 0};
       if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
       ssize_t n = ::recv(fd, sink, sizeof sink, 0);

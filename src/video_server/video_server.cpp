@@ -33,6 +33,8 @@ void start_video_server() {
   });
 }
 
-std::uint16_t video_stream_port() { return g_port.load(std::memory_order_acquire); }
+std::uint16_t video_stream_port() {
+  return g_port.load(std::memory_order_acquire);
+}
 
 }  // namespace pacewise

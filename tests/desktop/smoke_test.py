@@ -57,7 +57,8 @@ class SmokeTest(unittest.TestCase):
             self.assertIn("Icon (32 x 32)", session.x11(["xprop", "-id", str(window), "_NET_WM_ICON"]))
 
             r = reports_of(first)
-            self.assertEqual(r["href"], "pacewise://localhost/index.html")
+            # The router may already have sent a signed-out user on to the sign-in page.
+            self.assertIn(r["href"], ("pacewise://localhost/index.html", "pacewise://localhost/login"))
             self.assertEqual(r["title"], "Korvin Telemetry")
             self.assertTrue(r["mounted"], "the page's script module did not run")
             self.assertTrue(all(src.startswith("pacewise://localhost/assets/index-")

@@ -13,114 +13,116 @@
 namespace {
 
 class Factory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetParserMakerForTesting(kFileTypeTagged, &MakeTestParser);
-        std::filesystem::create_directory(data_.Path() + "logs");
+ protected:
+  void SetUp() override {
+    SetParserMakerForTesting(kFileTypeTagged, &MakeTestParser);
+    std::filesystem::create_directory(data_.Path() + "logs");
+  }
+  void TearDown() override {
+    SetParserMakerForTesting(kFileTypeTagged, nullptr);
+    SetParserMakerForTesting(kFileTypeDrk, nullptr);
+  }
+  std::unique_ptr<IRkParser> Make(const std::string& path) {
+    return ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), temp_.WidePath());
+  }
+  TestParser* AsTest(const std::unique_ptr<IRkParser>& parser) {
+    return dynamic_cast<TestParser*>(parser.get());
+  }
+  std::vector<std::string> WorkFolders() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.Path())) {
+      names.push_back(entry.path().filename().string());
     }
-    void TearDown() override {
-        SetParserMakerForTesting(kFileTypeTagged, nullptr);
-        SetParserMakerForTesting(kFileTypeDrk, nullptr);
-    }
-    std::unique_ptr<IRkParser> Make(const std::string& path) {
-        return ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), temp_.WidePath());
-    }
-    TestParser* AsTest(const std::unique_ptr<IRkParser>& parser) { return dynamic_cast<TestParser*>(parser.get()); }
-    std::vector<std::string> WorkFolders() {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(temp_.Path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
+    return names;
+  }
 
-    ScopedTempFolder temp_;
-    ScopedTempFolder data_;
+  ScopedTempFolder temp_;
+  ScopedTempFolder data_;
 };
 
 }  // namespace
 
 TEST_F(Factory, TaggedFileIsParsedWhereItLiesWithAWorkFolderOfItsOwn) {
-    const std::string path = data_.File("logs/Run 3.xrk");
-    TestScript().Channel("RPM", "rpm").Sample(0, 1000).WriteTo(path);
-    auto parser = Make(path);
-    TestParser* test = AsTest(parser);
-    ASSERT_NE(test, nullptr);
-    EXPECT_EQ(WStrToUtf8(test->GetFilePath()), path);
-    EXPECT_EQ(WStrToUtf8(test->OriginalPath()), path);
-    const std::string folder = WStrToUtf8(test->GetWorkFolder());
-    EXPECT_TRUE(folder.starts_with(temp_.Path() + "Run 3-")) << folder;
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
-    std::vector<std::u16string> temps;
-    test->CopyTempFiles(temps);
-    EXPECT_TRUE(temps.empty());
+  const std::string path = data_.File("logs/Run 3.xrk");
+  TestScript().Channel("RPM", "rpm").Sample(0, 1000).WriteTo(path);
+  auto parser = Make(path);
+  TestParser* test = AsTest(parser);
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(WStrToUtf8(test->GetFilePath()), path);
+  EXPECT_EQ(WStrToUtf8(test->OriginalPath()), path);
+  const std::string folder = WStrToUtf8(test->GetWorkFolder());
+  EXPECT_TRUE(folder.starts_with(temp_.Path() + "Run 3-")) << folder;
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::vector<std::u16string> temps;
+  test->CopyTempFiles(temps);
+  EXPECT_TRUE(temps.empty());
 }
 
 TEST_F(Factory, CompressedFileIsInflatedIntoTheWorkFolderNeverBesideTheUsersFile) {
-    const std::string path = data_.File("logs/RUN.XRZ");
-    const std::string sibling = data_.File("logs/RUN.xrk");
-    WriteFile(sibling, "the user's own tagged file");
-    const std::string script = TestScript().Channel("Speed", "km/h").Sample(0, 12).Text();
-    WriteFile(path, ZlibCompress(script));
+  const std::string path = data_.File("logs/RUN.XRZ");
+  const std::string sibling = data_.File("logs/RUN.xrk");
+  WriteFile(sibling, "the user's own tagged file");
+  const std::string script = TestScript().Channel("Speed", "km/h").Sample(0, 12).Text();
+  WriteFile(path, ZlibCompress(script));
 
-    auto parser = Make(path);
-    TestParser* test = AsTest(parser);
-    ASSERT_NE(test, nullptr);
-    const std::string inflated = WStrToUtf8(test->GetFilePath());
-    EXPECT_EQ(inflated, WStrToUtf8(test->GetWorkFolder()) + "RUN.xrk");
-    EXPECT_EQ(ReadFile(inflated), script);
-    EXPECT_EQ(ReadFile(sibling), "the user's own tagged file");
-    EXPECT_EQ(WStrToUtf8(test->OriginalPath()), path);
-    std::vector<std::u16string> temps;
-    test->CopyTempFiles(temps);
-    ASSERT_EQ(temps.size(), 1u);
-    EXPECT_EQ(WStrToUtf8(temps[0]), inflated);
+  auto parser = Make(path);
+  TestParser* test = AsTest(parser);
+  ASSERT_NE(test, nullptr);
+  const std::string inflated = WStrToUtf8(test->GetFilePath());
+  EXPECT_EQ(inflated, WStrToUtf8(test->GetWorkFolder()) + "RUN.xrk");
+  EXPECT_EQ(ReadFile(inflated), script);
+  EXPECT_EQ(ReadFile(sibling), "the user's own tagged file");
+  EXPECT_EQ(WStrToUtf8(test->OriginalPath()), path);
+  std::vector<std::u16string> temps;
+  test->CopyTempFiles(temps);
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_EQ(WStrToUtf8(temps[0]), inflated);
 
-    ParseResult result;
-    test->ParsaFile(result);
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(test->GetChannels().size(), 1u);
+  ParseResult result;
+  test->ParsaFile(result);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(test->GetChannels().size(), 1u);
 }
 
 TEST_F(Factory, CompressedFileThatCannotBeReadBuildsNoParser) {
-    EXPECT_EQ(Make(data_.File("logs/missing.xrz")), nullptr);
+  EXPECT_EQ(Make(data_.File("logs/missing.xrz")), nullptr);
 }
 
 TEST_F(Factory, BytesThatAreNoZlibStreamGiveAnEmptyFileThatTheParserRefuses) {
-    const std::string path = data_.File("logs/garbage.hrz");
-    WriteFile(path, "not compressed");
-    auto parser = Make(path);
-    ASSERT_NE(parser, nullptr);
-    ParseResult result;
-    parser->ParsaFile(result);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, u"Zero length file");
+  const std::string path = data_.File("logs/garbage.hrz");
+  WriteFile(path, "not compressed");
+  auto parser = Make(path);
+  ASSERT_NE(parser, nullptr);
+  ParseResult result;
+  parser->ParsaFile(result);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, u"Zero length file");
 }
 
 TEST_F(Factory, TypesWithoutAReaderBuildNothingButStillGetTheirFolder) {
-    SetParserMakerForTesting(kFileTypeTagged, nullptr);
-    EXPECT_EQ(Make(data_.File("logs/a.xrk")), nullptr);
-    EXPECT_EQ(Make(data_.File("logs/b.csv")), nullptr);
-    EXPECT_EQ(WorkFolders().size(), 2u);
+  SetParserMakerForTesting(kFileTypeTagged, nullptr);
+  EXPECT_EQ(Make(data_.File("logs/a.xrk")), nullptr);
+  EXPECT_EQ(Make(data_.File("logs/b.csv")), nullptr);
+  EXPECT_EQ(WorkFolders().size(), 2u);
 }
 
 TEST_F(Factory, AnalysisFilesGoToTheirOwnReader) {
-    EXPECT_EQ(Make(data_.File("logs/a.drk")), nullptr);
-    SetParserMakerForTesting(kFileTypeDrk, &MakeTestParser);
-    const std::string path = data_.File("logs/a.drk");
-    auto parser = Make(path);
-    ASSERT_NE(AsTest(parser), nullptr);
-    EXPECT_EQ(WStrToUtf8(parser->GetFilePath()), path);
+  EXPECT_EQ(Make(data_.File("logs/a.drk")), nullptr);
+  SetParserMakerForTesting(kFileTypeDrk, &MakeTestParser);
+  const std::string path = data_.File("logs/a.drk");
+  auto parser = Make(path);
+  ASSERT_NE(AsTest(parser), nullptr);
+  EXPECT_EQ(WStrToUtf8(parser->GetFilePath()), path);
 }
 
 TEST_F(Factory, EmptyTempFolderFallsBackToTheApplicationsOwn) {
-    const std::string path = data_.File("logs/fallback.xrk");
-    TestScript().Vehicle("x").WriteTo(path);
-    auto parser = ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), u"");
-    ASSERT_NE(AsTest(parser), nullptr);
-    const std::string folder = WStrToUtf8(AsTest(parser)->GetWorkFolder());
-    EXPECT_NE(folder.find("fallback-"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
-    std::filesystem::remove_all(folder);
+  const std::string path = data_.File("logs/fallback.xrk");
+  TestScript().Vehicle("x").WriteTo(path);
+  auto parser = ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), u"");
+  ASSERT_NE(AsTest(parser), nullptr);
+  const std::string folder = WStrToUtf8(AsTest(parser)->GetWorkFolder());
+  EXPECT_NE(folder.find("fallback-"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove_all(folder);
 }

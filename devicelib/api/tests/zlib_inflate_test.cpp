@@ -10,97 +10,97 @@
 namespace {
 
 class Inflation : public ::testing::Test {
-protected:
-    int Inflate(const std::string& compressed) {
-        WriteFile(source_, compressed);
-        return InflateZlibFile(source_, destination_);
-    }
-    ScopedTempFolder folder_;
-    std::string source_ = folder_.File("run.xrz");
-    std::string destination_ = folder_.File("run.xrk");
+ protected:
+  int Inflate(const std::string& compressed) {
+    WriteFile(source_, compressed);
+    return InflateZlibFile(source_, destination_);
+  }
+  ScopedTempFolder folder_;
+  std::string source_ = folder_.File("run.xrz");
+  std::string destination_ = folder_.File("run.xrk");
 };
 
 }  // namespace
 
 TEST(ZlibStreamBuilder, MakesTheKnownStreamOfNothing) {
-    EXPECT_EQ(ZlibCompress(""), std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+  EXPECT_EQ(ZlibCompress(""), std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
 }
 
 TEST_F(Inflation, WholeStreamsComeBackExactly) {
-    for (size_t size : {size_t{0}, size_t{1}, size_t{16384}, size_t{16385}, size_t{200000}}) {
-        const std::string data = NoisyBytes(size);
-        std::filesystem::remove(destination_);
-        ASSERT_EQ(Inflate(ZlibCompress(data)), 0) << size;
-        EXPECT_EQ(ReadFile(destination_), data) << size;
-    }
+  for (size_t size : {size_t{0}, size_t{1}, size_t{16384}, size_t{16385}, size_t{200000}}) {
+    const std::string data = NoisyBytes(size);
+    std::filesystem::remove(destination_);
+    ASSERT_EQ(Inflate(ZlibCompress(data)), 0) << size;
+    EXPECT_EQ(ReadFile(destination_), data) << size;
+  }
 }
 
 TEST_F(Inflation, CompressedInputOfExactlyOneBufferIsComplete) {
-    // Stored blocks make the compressed size follow the data size: find a stream of 16384 bytes.
-    std::string data, compressed;
-    for (size_t size = 16300; size < 16400 && compressed.size() != 16384; ++size) {
-        data = NoisyBytes(size, 3);
-        compressed = ZlibCompress(data, 0);
-    }
-    ASSERT_EQ(compressed.size(), 16384u);
-    ASSERT_EQ(Inflate(compressed), 0);
-    EXPECT_EQ(ReadFile(destination_), data);
+  // Stored blocks make the compressed size follow the data size: find a stream of 16384 bytes.
+  std::string data, compressed;
+  for (size_t size = 16300; size < 16400 && compressed.size() != 16384; ++size) {
+    data = NoisyBytes(size, 3);
+    compressed = ZlibCompress(data, 0);
+  }
+  ASSERT_EQ(compressed.size(), 16384u);
+  ASSERT_EQ(Inflate(compressed), 0);
+  EXPECT_EQ(ReadFile(destination_), data);
 }
 
 TEST_F(Inflation, BytesAfterTheStreamAreIgnored) {
-    const std::string data = NoisyBytes(5000);
-    ASSERT_EQ(Inflate(ZlibCompress(data) + "trailing bytes"), 0);
-    EXPECT_EQ(ReadFile(destination_), data);
+  const std::string data = NoisyBytes(5000);
+  ASSERT_EQ(Inflate(ZlibCompress(data) + "trailing bytes"), 0);
+  EXPECT_EQ(ReadFile(destination_), data);
 }
 
 TEST_F(Inflation, TruncatedStreamKeepsWhatCameBeforeTheCut) {
-    const std::string data = NoisyBytes(100000);
-    const std::string compressed = ZlibCompress(data);
-    ASSERT_EQ(Inflate(compressed.substr(0, compressed.size() / 2)), 0);
-    const std::string prefix = ReadFile(destination_);
-    EXPECT_GT(prefix.size(), 0u);
-    EXPECT_LT(prefix.size(), data.size());
-    EXPECT_EQ(prefix, data.substr(0, prefix.size()));
+  const std::string data = NoisyBytes(100000);
+  const std::string compressed = ZlibCompress(data);
+  ASSERT_EQ(Inflate(compressed.substr(0, compressed.size() / 2)), 0);
+  const std::string prefix = ReadFile(destination_);
+  EXPECT_GT(prefix.size(), 0u);
+  EXPECT_LT(prefix.size(), data.size());
+  EXPECT_EQ(prefix, data.substr(0, prefix.size()));
 }
 
 TEST_F(Inflation, BytesThatAreNoZlibStreamLeaveAnEmptyFile) {
-    ASSERT_EQ(Inflate("this is not a zlib stream at all"), 0);
-    EXPECT_TRUE(std::filesystem::exists(destination_));
-    EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+  ASSERT_EQ(Inflate("this is not a zlib stream at all"), 0);
+  EXPECT_TRUE(std::filesystem::exists(destination_));
+  EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
 }
 
 TEST_F(Inflation, EmptySourceLeavesAnEmptyFile) {
-    ASSERT_EQ(Inflate(""), 0);
-    EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+  ASSERT_EQ(Inflate(""), 0);
+  EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
 }
 
 TEST_F(Inflation, DamagedStreamKeepsTheBytesInflatedBeforeTheDamage) {
-    const std::string data = NoisyBytes(60000);
-    std::string compressed = ZlibCompress(data);
-    compressed.back() ^= 0x55;  // the check value: found wrong only after all data
-    EXPECT_EQ(Inflate(compressed), 0);
-    EXPECT_EQ(ReadFile(destination_), data);
+  const std::string data = NoisyBytes(60000);
+  std::string compressed = ZlibCompress(data);
+  compressed.back() ^= 0x55;  // the check value: found wrong only after all data
+  EXPECT_EQ(Inflate(compressed), 0);
+  EXPECT_EQ(ReadFile(destination_), data);
 }
 
 TEST_F(Inflation, MissingSourceIsAFailureAndCreatesNothing) {
-    EXPECT_NE(InflateZlibFile(folder_.File("missing.xrz"), destination_), 0);
-    EXPECT_FALSE(std::filesystem::exists(destination_));
+  EXPECT_NE(InflateZlibFile(folder_.File("missing.xrz"), destination_), 0);
+  EXPECT_FALSE(std::filesystem::exists(destination_));
 }
 
 TEST_F(Inflation, ExistingDestinationIsNeverReplaced) {
-    WriteFile(destination_, "the user's own file");
-    EXPECT_NE(Inflate(ZlibCompress("new content")), 0);
-    EXPECT_EQ(ReadFile(destination_), "the user's own file");
+  WriteFile(destination_, "the user's own file");
+  EXPECT_NE(Inflate(ZlibCompress("new content")), 0);
+  EXPECT_EQ(ReadFile(destination_), "the user's own file");
 }
 
 TEST_F(Inflation, DestinationInAMissingFolderIsAFailure) {
-    WriteFile(source_, ZlibCompress("content"));
-    EXPECT_NE(InflateZlibFile(source_, folder_.File("no/such/folder/run.xrk")), 0);
+  WriteFile(source_, ZlibCompress("content"));
+  EXPECT_NE(InflateZlibFile(source_, folder_.File("no/such/folder/run.xrk")), 0);
 }
 
 TEST_F(Inflation, WidePathsReachTheSameFiles) {
-    WriteFile(source_, ZlibCompress("wide"));
-    const std::u16string wideDestination = folder_.WidePath() + u"r\u00e9sultat.xrk";
-    ASSERT_EQ(ILz77::DecodeFile(Utf8ToWStr(source_), wideDestination), 0);
-    EXPECT_EQ(ReadFile(WStrToUtf8(wideDestination)), "wide");
+  WriteFile(source_, ZlibCompress("wide"));
+  const std::u16string wideDestination = folder_.WidePath() + u"r\u00e9sultat.xrk";
+  ASSERT_EQ(ILz77::DecodeFile(Utf8ToWStr(source_), wideDestination), 0);
+  EXPECT_EQ(ReadFile(WStrToUtf8(wideDestination)), "wide");
 }

@@ -7,13 +7,13 @@
 #include <string>
 
 struct SamplingReport {
-    std::string name;
-    uint32_t type = 0;
-    uint16_t index = 0;
-    uint64_t period = 0;     // nominal, microseconds
-    uint64_t firstTime = 0;  // the stored extremes, microseconds
-    uint64_t lastTime = 0;
-    const std::map<uint64_t, uint64_t>* intervals = nullptr;  // microseconds -> count
+  std::string name;
+  uint32_t type = 0;
+  uint16_t index = 0;
+  uint64_t period = 0;     // nominal, microseconds
+  uint64_t firstTime = 0;  // the stored extremes, microseconds
+  uint64_t lastTime = 0;
+  const std::map<uint64_t, uint64_t>* intervals = nullptr;  // microseconds -> count
 };
 
 // Keys are the intervals in whole milliseconds (low 32 bits read as signed, truncated toward

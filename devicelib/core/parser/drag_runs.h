@@ -9,16 +9,16 @@ inline constexpr size_t kDrkRunRecordSize = 4096;
 
 // One drag run as an analysis file stores it (little-endian, packed).
 struct SDrkRunRecord {
-    uint8_t bytes[kDrkRunRecordSize];
+  uint8_t bytes[kDrkRunRecordSize];
 
-    template <typename T>
-    T Read(size_t offset) const {
-        T value;
-        std::memcpy(&value, bytes + offset, sizeof value);
-        return value;
-    }
-    // The NUL-terminated text at offset, never read past limit (where the next field starts).
-    std::string Text(size_t offset, size_t limit) const;
+  template <typename T>
+  T Read(size_t offset) const {
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+  }
+  // The NUL-terminated text at offset, never read past limit (where the next field starts).
+  std::string Text(size_t offset, size_t limit) const;
 };
 static_assert(sizeof(SDrkRunRecord) == kDrkRunRecordSize);
 
@@ -28,12 +28,12 @@ std::u16string DragLaneText(uint8_t code);
 
 // One named value of a run, as it is stored into the current session.
 struct DragRunValue {
-    enum class Kind { Text, Float, Integer };
-    const char* name;
-    Kind kind;
-    std::string text;  // UTF-8 for Kind::Text
-    float floatValue = 0;
-    int32_t intValue = 0;
+  enum class Kind { Text, Float, Integer };
+  const char* name;
+  Kind kind;
+  std::string text;  // UTF-8 for Kind::Text
+  float floatValue = 0;
+  int32_t intValue = 0;
 };
 
 // The run's named values in the order they are stored.
@@ -42,9 +42,9 @@ std::vector<DragRunValue> ReadDragRunValues(const SDrkRunRecord& record);
 // A row of a device's channel table: a channel of exactly this name gets the function code
 // and, when newName is set, that name.
 struct DragChannelFix {
-    const char* name;
-    uint32_t functionCode;
-    const char* newName;
+  const char* name;
+  uint32_t functionCode;
+  const char* newName;
 };
 
 // The table for a device code; null when the device's channels stay as they are.

@@ -10,8 +10,8 @@
 // Index of the pair with exactly time t, else of its neighbour below (preferLower) or above.
 // Searches pairs lo..hi; hi 0 means the last pair. Out-of-range bounds answer 0.
 template <typename T>
-size_t FindSampleIndex(const TimeValuePair<T>* pairs, size_t n, uint64_t t, bool preferLower,
-                       size_t lo = 0, size_t hi = 0);
+size_t FindSampleIndex(const TimeValuePair<T>* pairs, size_t n, uint64_t t, bool preferLower, size_t lo = 0,
+                       size_t hi = 0);
 
 // The value at time t: the first or last value outside the pairs, else the pair's own value
 // or the straight line between its neighbours. Trailing pairs with time 0 (not filled yet)
@@ -31,15 +31,15 @@ void FindMinMaxRaw(const TimeValuePair<T>* pairs, size_t count, TimeValuePair<T>
 template <typename T>
 void FindValueRangeRaw(const TimeValuePair<T>* pairs, size_t count, T& minimum, T& maximum);
 
-#define DEVICELIB_SERIES_SEARCH_EXTERN(T)                                                          \
-    extern template size_t FindSampleIndex<T>(const TimeValuePair<T>*, size_t, uint64_t, bool,    \
-                                              size_t, size_t);                                    \
-    extern template T ValueAt<T>(const TimeValuePair<T>*, size_t, uint64_t, bool);                \
-    extern template TimeValuePair<T> InterpolatePair<T>(const TimeValuePair<T>&,                  \
-                                                        const TimeValuePair<T>&, uint64_t);       \
-    extern template void FindMinMaxRaw<T>(const TimeValuePair<T>*, size_t, TimeValuePair<T>&,     \
-                                          TimeValuePair<T>&);                                     \
-    extern template void FindValueRangeRaw<T>(const TimeValuePair<T>*, size_t, T&, T&);
+#define DEVICELIB_SERIES_SEARCH_EXTERN(T)                                                               \
+  extern template size_t FindSampleIndex<T>(const TimeValuePair<T>*, size_t, uint64_t, bool, size_t,    \
+                                            size_t);                                                    \
+  extern template T ValueAt<T>(const TimeValuePair<T>*, size_t, uint64_t, bool);                        \
+  extern template TimeValuePair<T> InterpolatePair<T>(const TimeValuePair<T>&, const TimeValuePair<T>&, \
+                                                      uint64_t);                                        \
+  extern template void FindMinMaxRaw<T>(const TimeValuePair<T>*, size_t, TimeValuePair<T>&,             \
+                                        TimeValuePair<T>&);                                             \
+  extern template void FindValueRangeRaw<T>(const TimeValuePair<T>*, size_t, T&, T&);
 DEVICELIB_SERIES_SEARCH_EXTERN(uint8_t)
 DEVICELIB_SERIES_SEARCH_EXTERN(float)
 DEVICELIB_SERIES_SEARCH_EXTERN(double)

@@ -8,16 +8,21 @@
 
 namespace {
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int month, int year) {
   switch (month) {
     case 3:
     case 5:
     case 8:
-    case 10: return 30;
-    case 1: return IsLeapYear(year) ? 29 : 28;
-    default: return 31;
+    case 10:
+      return 30;
+    case 1:
+      return IsLeapYear(year) ? 29 : 28;
+    default:
+      return 31;
   }
 }
 
@@ -103,7 +108,9 @@ std::u16string DateToText(const tm& record) {
   return FormatTime(r, "%Y, %b %d");
 }
 
-std::u16string TimeToText(const tm& record) { return FormatTime(record, "%X"); }
+std::u16string TimeToText(const tm& record) {
+  return FormatTime(record, "%X");
+}
 
 void ParseDottedTriple(const std::u16string& text, uint8_t out[4]) {
   if (text.size() < 8 || text[2] != u'.' || text[5] != u'.') return;

@@ -7,10 +7,14 @@
 
 namespace {
 
-const char16_t* const kTxTemplates[6] = {u"%u/tx/", u"%u/tx/tracks/", u"%u/tx/cfgs/", u"%u/tx/splash/", u"%u/tx/settings/", u"%u/tx/pred-ref-lap/"};
-const char16_t* const kRxTemplates[6] = {u"%u/rx/", u"%u/rx/tracks/", u"%u/rx/cfgs/", u"%u/rx/splash/", u"%u/rx/settings/", u"%u/rx/pred-ref-lap/"};
-const char16_t* const kNamedTxTemplates[5] = {u"%u-%s/tx/", u"%u-%s/tx/tracks/", u"%u-%s/tx/cfgs/", u"%u-%s/tx/splash/", u"%u-%s/tx/settings/"};
-const char16_t* const kNamedRxTemplates[5] = {u"%u-%s/rx/", u"%u-%s/rx/tracks/", u"%u-%s/rx/cfgs/", u"%u-%s/rx/splash/", u"%u-%s/rx/settings/"};
+const char16_t* const kTxTemplates[6] = {u"%u/tx/",        u"%u/tx/tracks/",   u"%u/tx/cfgs/",
+                                         u"%u/tx/splash/", u"%u/tx/settings/", u"%u/tx/pred-ref-lap/"};
+const char16_t* const kRxTemplates[6] = {u"%u/rx/",        u"%u/rx/tracks/",   u"%u/rx/cfgs/",
+                                         u"%u/rx/splash/", u"%u/rx/settings/", u"%u/rx/pred-ref-lap/"};
+const char16_t* const kNamedTxTemplates[5] = {u"%u-%s/tx/", u"%u-%s/tx/tracks/", u"%u-%s/tx/cfgs/",
+                                              u"%u-%s/tx/splash/", u"%u-%s/tx/settings/"};
+const char16_t* const kNamedRxTemplates[5] = {u"%u-%s/rx/", u"%u-%s/rx/tracks/", u"%u-%s/rx/cfgs/",
+                                              u"%u-%s/rx/splash/", u"%u-%s/rx/settings/"};
 
 struct AppFoldersHolder {
   CAppFolders object{CExePathName::Instance().GetRootW()};
@@ -75,8 +79,10 @@ const std::u16string& CAppFolders::FromCache(Cache& cache, uint32_t device, cons
   auto it = cache.find(device);
   if (it != cache.end()) return it->second;
   std::u16string relative;
-  if (name) WStrFormat(relative, format, device, name->c_str());
-  else WStrFormat(relative, format, device);
+  if (name)
+    WStrFormat(relative, format, device, name->c_str());
+  else
+    WStrFormat(relative, format, device);
   return cache.emplace(device, tempFolder_ + relative).first->second;
 }
 
@@ -102,12 +108,14 @@ const std::u16string& CAppFolders::GetNamedDeviceFolder(const std::u16string& na
   return FromCache(namedDevice_, device, u"%u-%s/", &name);
 }
 
-const std::u16string& CAppFolders::GetNamedDeviceTxFolder(const std::u16string& name, uint32_t device, int32_t kind) {
+const std::u16string& CAppFolders::GetNamedDeviceTxFolder(const std::u16string& name, uint32_t device,
+                                                          int32_t kind) {
   if (kind < 0 || kind > 4) return GetEmptyWideString();
   return FromCache(namedDeviceTx_[kind], device, kNamedTxTemplates[kind], &name);
 }
 
-const std::u16string& CAppFolders::GetNamedDeviceRxFolder(const std::u16string& name, uint32_t device, int32_t kind) {
+const std::u16string& CAppFolders::GetNamedDeviceRxFolder(const std::u16string& name, uint32_t device,
+                                                          int32_t kind) {
   if (kind < 0 || kind > 4) return GetEmptyWideString();
   return FromCache(namedDeviceRx_[kind], device, kNamedRxTemplates[kind], &name);
 }

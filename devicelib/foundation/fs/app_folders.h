@@ -47,8 +47,10 @@ class IAppFolders {
   virtual const std::u16string& GetDeviceTxFolder(uint32_t device, int32_t kind) = 0;
   virtual const std::u16string& GetDeviceRxFolder(uint32_t device, int32_t kind) = 0;
   virtual const std::u16string& GetNamedDeviceFolder(const std::u16string& name, uint32_t device) = 0;
-  virtual const std::u16string& GetNamedDeviceTxFolder(const std::u16string& name, uint32_t device, int32_t kind) = 0;
-  virtual const std::u16string& GetNamedDeviceRxFolder(const std::u16string& name, uint32_t device, int32_t kind) = 0;
+  virtual const std::u16string& GetNamedDeviceTxFolder(const std::u16string& name, uint32_t device,
+                                                       int32_t kind) = 0;
+  virtual const std::u16string& GetNamedDeviceRxFolder(const std::u16string& name, uint32_t device,
+                                                       int32_t kind) = 0;
   virtual const std::u16string& GetTempUploadsFolder() const = 0;
   virtual const std::u16string& GetWebUpdatesFolder() const = 0;
   virtual const std::u16string& GetTracksUpdatesFolder() const = 0;
@@ -84,7 +86,9 @@ class CAppFolders : public IAppFolders {
   const std::u16string& GetTempExportFolderRel() const override { return tempExportFolderRel_; }
   const std::u16string& GetUserTracksFolderRel() const override { return userTracksFolderRel_; }
   const std::u16string& GetVantorTracksFolderRel() const override { return vantorTracksFolderRel_; }
-  const std::u16string& GetVantorTracksToBeDeletedFolderRel() const override { return vantorTracksToBeDeletedFolderRel_; }
+  const std::u16string& GetVantorTracksToBeDeletedFolderRel() const override {
+    return vantorTracksToBeDeletedFolderRel_;
+  }
   const std::u16string& GetVantorFolder() const override { return vantorFolder_; }
   const std::u16string& GetOemFolder() const override { return oemFolder_; }
   const std::u16string& GetServiceFolder() const override { return serviceFolder_; }
@@ -108,8 +112,10 @@ class CAppFolders : public IAppFolders {
   const std::u16string& GetDeviceTxFolder(uint32_t device, int32_t kind) override;
   const std::u16string& GetDeviceRxFolder(uint32_t device, int32_t kind) override;
   const std::u16string& GetNamedDeviceFolder(const std::u16string& name, uint32_t device) override;
-  const std::u16string& GetNamedDeviceTxFolder(const std::u16string& name, uint32_t device, int32_t kind) override;
-  const std::u16string& GetNamedDeviceRxFolder(const std::u16string& name, uint32_t device, int32_t kind) override;
+  const std::u16string& GetNamedDeviceTxFolder(const std::u16string& name, uint32_t device,
+                                               int32_t kind) override;
+  const std::u16string& GetNamedDeviceRxFolder(const std::u16string& name, uint32_t device,
+                                               int32_t kind) override;
   const std::u16string& GetTempUploadsFolder() const override { return tempUploadsFolder_; }
   const std::u16string& GetWebUpdatesFolder() const override { return webUpdatesFolder_; }
   const std::u16string& GetTracksUpdatesFolder() const override { return tracksUpdatesFolder_; }
@@ -118,7 +124,9 @@ class CAppFolders : public IAppFolders {
   const std::u16string& GetLanguageFolder() const override { return languageFolder_; }
   const std::u16string& GetUserTracksFolder() const override { return userTracksFolder_; }
   const std::u16string& GetVantorTracksFolder() const override { return vantorTracksFolder_; }
-  const std::u16string& GetVantorTracksToBeDeletedFolder() const override { return vantorTracksToBeDeletedFolder_; }
+  const std::u16string& GetVantorTracksToBeDeletedFolder() const override {
+    return vantorTracksToBeDeletedFolder_;
+  }
   const std::u16string& GetTrackLogosFolder() const override { return trackLogosFolder_; }
   const std::u16string& GetDataForDbFolder() const override { return dataForDbFolder_; }
   std::u16string GetManualPageUrl(const std::u16string& page) const override;
@@ -126,7 +134,8 @@ class CAppFolders : public IAppFolders {
  private:
   // One cache per per-device template and kind; an entry, once made, never changes.
   using Cache = std::map<uint32_t, std::u16string>;
-  const std::u16string& FromCache(Cache& cache, uint32_t device, const char16_t* format, const std::u16string* name);
+  const std::u16string& FromCache(Cache& cache, uint32_t device, const char16_t* format,
+                                  const std::u16string* name);
 
   std::u16string root_;
   std::u16string vantorFolderRel_;
@@ -170,5 +179,6 @@ class CAppFolders : public IAppFolders {
   std::u16string vantorTracksToBeDeletedFolder_;
   std::u16string trackLogosFolder_;
   std::u16string dataForDbFolder_;
-  Cache deviceTemp_, deviceZipUnzip_, deviceTx_[6], deviceRx_[6], namedDevice_, namedDeviceTx_[5], namedDeviceRx_[5];
+  Cache deviceTemp_, deviceZipUnzip_, deviceTx_[6], deviceRx_[6], namedDevice_, namedDeviceTx_[5],
+      namedDeviceRx_[5];
 };

@@ -36,7 +36,8 @@ int32_t EliminaDot(Unit* buffer, int32_t capacity, const char* name) {
   std::basic_string<Unit> text;
   for (int32_t i = 0; i < capacity && buffer[i] != 0; ++i) text.push_back(buffer[i]);
   DropDot(text, name);
-  const size_t n = text.size() < static_cast<size_t>(capacity) ? text.size() : static_cast<size_t>(capacity) - 1;
+  const size_t n =
+      text.size() < static_cast<size_t>(capacity) ? text.size() : static_cast<size_t>(capacity) - 1;
   text.copy(buffer, n);
   buffer[n] = 0;
   return static_cast<int32_t>(n);
@@ -75,7 +76,8 @@ void DropFolder64(S& folder, S& folderSlash) {
   const typename S::value_type tail[] = {'/', '6', '4', 0};
   const S t(tail);
   if (folder.size() >= 3 && folder.compare(folder.size() - 3, 3, t) == 0) folder.resize(folder.size() - 3);
-  if (folderSlash.size() >= 4 && folderSlash.compare(folderSlash.size() - 4, 3, t) == 0 && folderSlash.back() == '/')
+  if (folderSlash.size() >= 4 && folderSlash.compare(folderSlash.size() - 4, 3, t) == 0 &&
+      folderSlash.back() == '/')
     folderSlash.resize(folderSlash.size() - 3);
 }
 
@@ -104,25 +106,27 @@ CExePathName::~CExePathName() = default;
 int32_t CExePathName::vantorGetDir() {
   std::vector<char16_t> wide;
   if (!QueryModulePath(platform::GetModuleFileNameW, wide)) {
-    DEVICELIB_LOG(kLogModuleFileSystem, kLogError, "CExePathName::vantorGetDir", u"Unavailable current path directory");
+    DEVICELIB_LOG(kLogModuleFileSystem, kLogError, "CExePathName::vantorGetDir",
+                  u"Unavailable current path directory");
     return -1;
   }
   int32_t len = EliminaDotInPath(wide.data(), static_cast<int32_t>(wide.size()));
   for (int32_t i = 0; i < len && wide[i] != 0; ++i)
     if (wide[i] == u'\\') wide[i] = u'/';
-  Split(std::u16string(wide.data(), static_cast<size_t>(len)), static_cast<size_t>(len), pathW_, nameW_, folderW_,
-        folderSlashW_);
+  Split(std::u16string(wide.data(), static_cast<size_t>(len)), static_cast<size_t>(len), pathW_, nameW_,
+        folderW_, folderSlashW_);
 
   std::vector<char> narrow;
   if (!QueryModulePath(platform::GetModuleFileNameA, narrow)) {
-    DEVICELIB_LOG(kLogModuleFileSystem, kLogError, "CExePathName::vantorGetDir", u"Unavailable current path directory");
+    DEVICELIB_LOG(kLogModuleFileSystem, kLogError, "CExePathName::vantorGetDir",
+                  u"Unavailable current path directory");
     return -1;
   }
   len = EliminaDotInPath8(narrow.data(), static_cast<int32_t>(narrow.size()));
   for (int32_t i = 0; i < len && narrow[i] != 0; ++i)
     if (narrow[i] == '\\') narrow[i] = '/';
-  Split(std::string(narrow.data(), static_cast<size_t>(len)), static_cast<size_t>(len), pathA_, nameA_, folderA_,
-        folderSlashA_);
+  Split(std::string(narrow.data(), static_cast<size_t>(len)), static_cast<size_t>(len), pathA_, nameA_,
+        folderA_, folderSlashA_);
   return 0;
 }
 

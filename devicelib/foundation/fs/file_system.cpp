@@ -14,7 +14,9 @@ namespace {
 
 const char* const kStateName = "IFileSystem::get_file_state";
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(char16_t c) {
+  return c == u'/' || c == u'\\';
+}
 
 }  // namespace
 
@@ -27,10 +29,14 @@ int32_t IFileSystem::get_file_state(const std::u16string& path) {
   platform::PathKind kind{};
   const int error = platform::StatPath(p, &kind);
   if (error != 0) {
-    if (error == ENOENT) DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, kStateName, u"Item not found (%s)", path.c_str());
+    if (error == ENOENT)
+      DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, kStateName, u"Item not found (%s)", path.c_str());
     else if (error == EINVAL)
-      DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kStateName, u"Invalid parameter to _stat (%s)", path.c_str());
-    else DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kStateName, u"Unexpected error in _stat (%s)", path.c_str());
+      DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kStateName, u"Invalid parameter to _stat (%s)",
+                    path.c_str());
+    else
+      DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kStateName, u"Unexpected error in _stat (%s)",
+                    path.c_str());
     return kNotFound;
   }
   if (kind == platform::PathKind::Folder) return kFolder;
@@ -38,9 +44,13 @@ int32_t IFileSystem::get_file_state(const std::u16string& path) {
   return kOther;
 }
 
-bool IFileSystem::IsFile(const std::u16string& path) { return get_file_state(path) == kRegularFile; }
+bool IFileSystem::IsFile(const std::u16string& path) {
+  return get_file_state(path) == kRegularFile;
+}
 
-bool IFileSystem::IsFolder(const std::u16string& path) { return get_file_state(path) == kFolder; }
+bool IFileSystem::IsFolder(const std::u16string& path) {
+  return get_file_state(path) == kFolder;
+}
 
 int32_t IFileSystem::CreateFolderTree(const std::u16string& path, bool namesFolder) {
   if (path.empty()) return 2;
@@ -94,7 +104,9 @@ int32_t IFileSystem::CreatePathFolders(const std::u16string& path, bool includeL
   return 0;
 }
 
-bool IFileSystem::RemoveFile(const std::u16string& path) { return platform::RemoveFile(path) == 0; }
+bool IFileSystem::RemoveFile(const std::u16string& path) {
+  return platform::RemoveFile(path) == 0;
+}
 
 bool IFileSystem::RenameFile(const std::u16string& source, const std::u16string& target) {
   if (get_file_state(source) != kRegularFile) return false;
@@ -121,6 +133,10 @@ bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<s
   return true;
 }
 
-std::u16string FindFileIgnoringCase(const std::u16string& path) { return platform::FindFileIgnoringCase(path); }
+std::u16string FindFileIgnoringCase(const std::u16string& path) {
+  return platform::FindFileIgnoringCase(path);
+}
 
-std::u16string GetSystemTempFolder() { return Utf8ToWStr(platform::TempFolderPath()); }
+std::u16string GetSystemTempFolder() {
+  return Utf8ToWStr(platform::TempFolderPath());
+}

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(char16_t c) {
+  return c == u'/' || c == u'\\';
+}
 
 }  // namespace
 

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string first = Dump(*w);
   if (first.empty()) return 0;
-  std::unique_ptr<CXMLWrapper> again(
-      cxml_wrapper_from_memory(reinterpret_cast<const uint8_t*>(first.data()), static_cast<int32_t>(first.size()), u"FILE_INI"));
+  std::unique_ptr<CXMLWrapper> again(cxml_wrapper_from_memory(
+      reinterpret_cast<const uint8_t*>(first.data()), static_cast<int32_t>(first.size()), u"FILE_INI"));
   // Values with characters that XML cannot carry (control characters) make the text unreadable;
   // anything that reads must read back to the same document.
   if (again->GetRoot() && Dump(*again) != first) std::abort();

@@ -36,9 +36,13 @@ void LogMessage(uint32_t module, int32_t level, const void* /*reserved*/, int /*
   // No destination exists in this library, so nothing is ever formatted.
 }
 
-void LogSetFilePath(const std::string& path) { LogFilePath = path; }
+void LogSetFilePath(const std::string& path) {
+  LogFilePath = path;
+}
 
-const std::string& LogGetFilePath() { return LogFilePath; }
+const std::string& LogGetFilePath() {
+  return LogFilePath;
+}
 
 void LogSetModuleName(LogLevelTableRecord& table, const char* name, uint32_t module) {
   if (module < kLogModuleCount && !table.moduleNames[module]) table.moduleNames[module] = name;

@@ -22,7 +22,9 @@ void LogCode(const char16_t* format, int error) {
   DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kUnmapName, format, static_cast<unsigned>(error));
 }
 
-bool IsReadMode(uint32_t mode) { return mode == MemoryMappedArray::kWindowedRead || mode == MemoryMappedArray::kWholeRead; }
+bool IsReadMode(uint32_t mode) {
+  return mode == MemoryMappedArray::kWindowedRead || mode == MemoryMappedArray::kWholeRead;
+}
 
 }  // namespace
 
@@ -42,8 +44,10 @@ MemoryMappedArray::~MemoryMappedArray() {
 }
 
 void MemoryMappedArray::MapInPresentMode() {
-  if (IsReadMode(mode_)) MapFileIntoMemoryRead();
-  else MapFileIntoMemoryWrite();
+  if (IsReadMode(mode_))
+    MapFileIntoMemoryRead();
+  else
+    MapFileIntoMemoryWrite();
 }
 
 size_t MemoryMappedArray::ViewLength() const {
@@ -58,7 +62,8 @@ void MemoryMappedArray::MapView(bool write, const char* name) {
   const int64_t offset = mode_ == kWholeRead ? 0 : int64_t(windowSize_) * windowIndex_;
   void* view = platform::MapFileView(file_, write, offset, length, &error);
   if (!view) {
-    LogWithPath(name, u"Could not create Map View of File for File %s . System Error Code : 0x%x", path_, error);
+    LogWithPath(name, u"Could not create Map View of File for File %s . System Error Code : 0x%x", path_,
+                error);
     UnmapFileFromMemory();
     return;
   }
@@ -70,7 +75,8 @@ void MemoryMappedArray::MapFileIntoMemoryRead() {
   int error = 0;
   file_ = platform::OpenFileForMapping(WStrToUtf8(path_), false, &error);
   if (file_ < 0) {
-    LogWithPath(kReadName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_, error);
+    LogWithPath(kReadName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_,
+                error);
     UnmapFileFromMemory();
     return;
   }
@@ -89,14 +95,16 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
   int error = 0;
   file_ = platform::OpenFileForMapping(WStrToUtf8(path_), true, &error);
   if (file_ < 0) {
-    LogWithPath(kWriteName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_, error);
+    LogWithPath(kWriteName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_,
+                error);
     UnmapFileFromMemory();
     return;
   }
   if (mode_ == kAppend) {
     mappingSize_ = int64_t(windowSize_) * (int64_t(windowIndex_) + 1);
     if (!platform::ReserveFileLength(file_, mappingSize_, &error)) {
-      LogWithPath(kWriteName, u"Could not create File Mapping for File %s . System Error Code : 0x%x", path_, error);
+      LogWithPath(kWriteName, u"Could not create File Mapping for File %s . System Error Code : 0x%x", path_,
+                  error);
       UnmapFileFromMemory();
       return;
     }
@@ -130,7 +138,8 @@ void MemoryMappedArray::UnmapFileFromMemory() {
   }
   if (!IsReadMode(mode_) && !platform::FlushFile(file_, &error))
     LogCode(u"Failed to Flash File Buffers for Memory Mapped File. System Error Code : 0x%x", error);
-  if (!platform::CloseFile(file_, &error)) LogCode(u"Failed to Close Handle for File. System Error Code : 0x%x", error);
+  if (!platform::CloseFile(file_, &error))
+    LogCode(u"Failed to Close Handle for File. System Error Code : 0x%x", error);
   file_ = -1;
 }
 
@@ -154,7 +163,8 @@ bool MemoryMappedArray::AppendRecord(void** record) {
 bool MemoryMappedArray::NextRecord(void** record) {
   *record = nullptr;
   if (mode_ == kClosed || mode_ == kAppend || mode_ == kWholeRead) return false;
-  if (int64_t(windowSize_) * windowIndex_ + int64_t(recordsUsed_ + 1) * recordSize_ > mappingSize_) return false;
+  if (int64_t(windowSize_) * windowIndex_ + int64_t(recordsUsed_ + 1) * recordSize_ > mappingSize_)
+    return false;
   bool newWindow = false;
   if (uint64_t(recordsUsed_ + 1) * recordSize_ > windowSize_) {
     const int64_t size = mappingSize_;
@@ -197,6 +207,10 @@ void MemoryMappedArray::Close() {
   mappingSize_ = 0;
 }
 
-void* MemoryMappedArray::GetWholeFileBase() const { return mode_ == kWholeRead ? viewBase_ : nullptr; }
+void* MemoryMappedArray::GetWholeFileBase() const {
+  return mode_ == kWholeRead ? viewBase_ : nullptr;
+}
 
-int64_t MemoryMappedArray::GetWholeFileSize() const { return mode_ == kWholeRead ? mappingSize_ : 0; }
+int64_t MemoryMappedArray::GetWholeFileSize() const {
+  return mode_ == kWholeRead ? mappingSize_ : 0;
+}

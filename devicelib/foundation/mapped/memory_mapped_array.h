@@ -9,11 +9,11 @@
 class MemoryMappedArray {
  public:
   enum Mode : uint32_t {
-    kClosed = 1,       // nothing open
-    kAppend = 2,       // write from record 0; the file is cut to its data at every unmap
-    kReadWrite = 3,    // records in place, window by window (any other value acts like this)
-    kWindowedRead = 4, // existing file, read-only, window by window
-    kWholeRead = 5,    // existing file, read-only, one view of the whole file
+    kClosed = 1,        // nothing open
+    kAppend = 2,        // write from record 0; the file is cut to its data at every unmap
+    kReadWrite = 3,     // records in place, window by window (any other value acts like this)
+    kWindowedRead = 4,  // existing file, read-only, window by window
+    kWholeRead = 5,     // existing file, read-only, one view of the whole file
   };
 
   MemoryMappedArray(const std::u16string& path, uint32_t recordSize, uint32_t mode, bool deleteOnClose);

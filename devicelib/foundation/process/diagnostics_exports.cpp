@@ -10,7 +10,9 @@
 #include "platform/host_paths.h"
 
 // Bit set of the first-use objects alive now (FirstUseObject values).
-DEVICELIB_EXPORT unsigned devicelib_internal_alive_objects(void) { return AliveFirstUseObjects(); }
+DEVICELIB_EXPORT unsigned devicelib_internal_alive_objects(void) {
+  return AliveFirstUseObjects();
+}
 
 // Makes the library take utf8Path as the host executable's path (null or empty: the real one).
 // Only effective before the folder tree is first used.

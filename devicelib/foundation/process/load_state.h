@@ -21,10 +21,10 @@ struct UnitFactorMapPair {
 
 // One pair per physical quantity, filled by the units code when it first builds its tables.
 struct UnitFactorMaps {
-  UnitFactorMapPair length, speed, acceleration, time, angularVelocity, temperature, pressure,
-      frequency, angle, voltage, power, energy, volume, volumeFlow, massFlow, grip,
-      fuelConsumption, fuelEconomy, energyConsumption, energyEconomy, engineSpeed, mass, force,
-      density, magneticField, torque, surface, springForceRate, damperForceRate;
+  UnitFactorMapPair length, speed, acceleration, time, angularVelocity, temperature, pressure, frequency,
+      angle, voltage, power, energy, volume, volumeFlow, massFlow, grip, fuelConsumption, fuelEconomy,
+      energyConsumption, energyEconomy, engineSpeed, mass, force, density, magneticField, torque, surface,
+      springForceRate, damperForceRate;
   UnitFactorMapPair temperatureOffset;  // unit -> offset added before the factor, and its negation
 };
 

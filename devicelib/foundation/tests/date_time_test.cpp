@@ -31,8 +31,10 @@ class DateTime : public ::testing::TestWithParam<const char*> {
     ::tzset();
   }
   void TearDown() override {
-    if (hadTz_) ::setenv("TZ", saved_.c_str(), 1);
-    else ::unsetenv("TZ");
+    if (hadTz_)
+      ::setenv("TZ", saved_.c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
 
@@ -73,7 +75,7 @@ TEST_P(DateTime, ValidateClampsEachFieldAndCountsLeapYears) {
 TEST_P(DateTime, AnUndeterminedDaylightFlagIsNormalisedAsLocalTime) {
   tm summer = Make(2024, 7, 14, 12, 0, 0, -1);
   EXPECT_FALSE(ValidateDateTime(summer));
-  EXPECT_EQ(summer.tm_wday, 0);   // a Sunday
+  EXPECT_EQ(summer.tm_wday, 0);  // a Sunday
   EXPECT_EQ(summer.tm_yday, 195);
   EXPECT_EQ(summer.tm_isdst, std::string(GetParam()) == "UTC" ? 0 : 1);
   EXPECT_EQ(summer.tm_hour, 12);
@@ -127,7 +129,8 @@ TEST(DottedTriple, ReadsTwoDigitGroupsAndAnOptionalNinthByte) {
   uint8_t untouched[4] = {7, 7, 7, 7};
   for (const char16_t* t : {u"1.2.3", u"12-05-24", u"12.05.2", u"", u"12.0524.."}) {
     ParseDottedTriple(t, untouched);
-    EXPECT_EQ(std::vector<int>(untouched, untouched + 4), (std::vector<int>{7, 7, 7, 7})) << std::u16string(t).size();
+    EXPECT_EQ(std::vector<int>(untouched, untouched + 4), (std::vector<int>{7, 7, 7, 7}))
+        << std::u16string(t).size();
   }
   ParseDottedTriple(u"99.99.99.9", out);  // ten units: no fourth byte
   EXPECT_EQ(out[0], 99);

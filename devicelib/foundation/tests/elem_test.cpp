@@ -7,7 +7,9 @@
 
 namespace {
 
-std::unique_ptr<CElem> Root() { return std::make_unique<CElem>(u"", u""); }
+std::unique_ptr<CElem> Root() {
+  return std::make_unique<CElem>(u"", u"");
+}
 
 TEST(Elem, AFreshElementHasNothing) {
   CElem e(u"name", u"id");

@@ -16,10 +16,17 @@ TEST(TypedProperties, ReadingsOfOneTextByType) {
     uint32_t asHex;
     bool asBool;
   } cases[] = {
-      {u"0x10", 0, 16, 16, true},   {u"010", 10, 8, 16, true},     {u"-1", -1, 4294967295u, 4294967295u, true},
-      {u"", 0, 0, 0, true},          {u"false", 0, 0, 0xFA, true},  {u"00", 0, 0, 0, true},
-      {u"0", 0, 0, 0, false},        {u"0x", 0, 0, 0, true},        {u"0X1f", 0, 31, 31, true},
-      {u"4294967296", INT32_MAX, 4294967295u, 0xFFFFFFFFu, true},  {u"  12z", 12, 12, 0x12, true},
+      {u"0x10", 0, 16, 16, true},
+      {u"010", 10, 8, 16, true},
+      {u"-1", -1, 4294967295u, 4294967295u, true},
+      {u"", 0, 0, 0, true},
+      {u"false", 0, 0, 0xFA, true},
+      {u"00", 0, 0, 0, true},
+      {u"0", 0, 0, 0, false},
+      {u"0x", 0, 0, 0, true},
+      {u"0X1f", 0, 31, 31, true},
+      {u"4294967296", INT32_MAX, 4294967295u, 0xFFFFFFFFu, true},
+      {u"  12z", 12, 12, 0x12, true},
   };
   for (const auto& c : cases) {
     e.SetProperty(u"v", c.text);

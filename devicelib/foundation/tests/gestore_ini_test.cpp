@@ -12,7 +12,9 @@ namespace {
 
 using Ids = std::vector<std::u16string>;
 
-std::unique_ptr<CGestoreIni> Store() { return std::unique_ptr<CGestoreIni>(CreateGestoreIni()); }
+std::unique_ptr<CGestoreIni> Store() {
+  return std::unique_ptr<CGestoreIni>(CreateGestoreIni());
+}
 
 TEST(GestoreIni, SectionsWithTypedKeysSurviveASaveAndAReopen) {
   TempFolder tmp;

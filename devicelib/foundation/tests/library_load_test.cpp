@@ -22,14 +22,16 @@ struct Library {
     handle = dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!handle) return false;
     alive = reinterpret_cast<unsigned (*)()>(dlsym(handle, "devicelib_internal_alive_objects"));
-    setHost = reinterpret_cast<void (*)(const char*)>(dlsym(handle, "devicelib_internal_set_host_executable_path"));
+    setHost =
+        reinterpret_cast<void (*)(const char*)>(dlsym(handle, "devicelib_internal_set_host_executable_path"));
     root = reinterpret_cast<int (*)(char*, int)>(dlsym(handle, "devicelib_internal_folder_tree_root"));
     return alive && setHost && root;
   }
   std::string Root() const {
     char buffer[4096] = {};
     const int n = root(buffer, sizeof buffer);
-    return n >= 0 && n < static_cast<int>(sizeof buffer) ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    return n >= 0 && n < static_cast<int>(sizeof buffer) ? std::string(buffer, static_cast<size_t>(n))
+                                                         : std::string();
   }
   bool Unload() {
     const bool ok = dlclose(handle) == 0;
@@ -40,7 +42,8 @@ struct Library {
 
 std::set<std::string> Listing(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename().string());
   return names;
 }
 

@@ -13,9 +13,18 @@ TEST(TextToNumber, LeadingNumberWithLimitsAndZeroForGarbage) {
     std::u16string text;
     int32_t value;
   } ints[] = {
-      {u"12abc", 12}, {u"  7", 7},  {u"", 0},  {u"abc", 0}, {u"3.9", 3}, {u"-15", -15},
-      {u"+4", 4},     {u"99999999999", INT32_MAX}, {u"-99999999999", INT32_MIN},
-      {u"\u00A07", 7}, {u"\t\n8", 8}, {u"\u00E97", 0},
+      {u"12abc", 12},
+      {u"  7", 7},
+      {u"", 0},
+      {u"abc", 0},
+      {u"3.9", 3},
+      {u"-15", -15},
+      {u"+4", 4},
+      {u"99999999999", INT32_MAX},
+      {u"-99999999999", INT32_MIN},
+      {u"\u00A07", 7},
+      {u"\t\n8", 8},
+      {u"\u00E97", 0},
   };
   for (const auto& c : ints) {
     EXPECT_EQ(WStrToInt(c.text), c.value);

@@ -22,7 +22,8 @@ std::optional<char16_t> IconvDecode(const char* codePage, const std::string& byt
   const size_t r = iconv(cd, &pin, &nin, &pout, &nout);
   iconv_close(cd);
   if (r == static_cast<size_t>(-1) || nin != 0 || sizeof out - nout != 2) return std::nullopt;
-  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
+  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                               (static_cast<unsigned char>(out[1]) << 8));
 }
 
 TEST(Windows1252, EveryByteDecodesAsIconvSaysAndUndefinedBytesKeepTheirControlCode) {
@@ -76,8 +77,8 @@ TEST(ShiftJis, StopsAtTheFirstZeroAndRejectsInvalidInputWhole) {
   EXPECT_EQ(StrShiftJisToWStr(std::string("ab\0cd", 5)), (std::u16string{u'a', u'b', u'\0'}));
   // Hiragana "a" (82 A0) then "ka" (82 A9) then a half-width katakana.
   EXPECT_EQ(StrShiftJisToWStr("\x82\xA0\x82\xA9\xB1"), (std::u16string{0x3042, 0x304B, 0xFF71, 0}));
-  EXPECT_EQ(StrShiftJisToWStr("ok\x82"), nul);        // lead byte without its trail
-  EXPECT_EQ(StrShiftJisToWStr("ok\x82\x20x"), nul);   // trail out of range
+  EXPECT_EQ(StrShiftJisToWStr("ok\x82"), nul);       // lead byte without its trail
+  EXPECT_EQ(StrShiftJisToWStr("ok\x82\x20x"), nul);  // trail out of range
 }
 
 TEST(Utf8, InvalidBytesAndLoneSurrogatesBecomeReplacementCharacters) {
@@ -86,11 +87,11 @@ TEST(Utf8, InvalidBytesAndLoneSurrogatesBecomeReplacementCharacters) {
     std::u16string wide;
   } cases[] = {
       {"\xFF", u"\uFFFD"},
-      {"a\xC3", u"a\uFFFD"},                        // cut short
-      {"\xC0\x80", u"\uFFFD\uFFFD"},                // overlong
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},      // an encoded surrogate
+      {"a\xC3", u"a\uFFFD"},                    // cut short
+      {"\xC0\x80", u"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
       {"\xE2\x82\xAC", u"\u20AC"},
-      {"\xE2\x82x", u"\uFFFDx"},                    // one replacement for the maximal subpart
+      {"\xE2\x82x", u"\uFFFDx"},  // one replacement for the maximal subpart
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},

@@ -14,8 +14,8 @@ TEST(Split, KeepsInnerAndLeadingEmptyPiecesButNoTrailingOne) {
     std::string source;
     Pieces expected;
   } cases[] = {
-      {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}}, {"a,", {"a"}},   {",", {""}},
-      {"", {}},                  {"abc", {"abc"}}, {",,", {"", ""}},
+      {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}}, {"a,", {"a"}}, {",", {""}}, {"", {}},
+      {"abc", {"abc"}},         {",,", {"", ""}},
   };
   for (const auto& c : cases) {
     Pieces got;
@@ -50,7 +50,10 @@ TEST(Trim, BlanksAndTabsWithTheAllBlankQuirkOfTheLeftTrim) {
 
 TEST(Remove, SpacesCharactersAndTrailingZeros) {
   EXPECT_EQ(StrRemoveSpaces("a \tb\nc\vd\fe\rf"), "abcdef");
-  EXPECT_EQ(StrRemoveSpaces("a\xA0" "b"), "a\xA0" "b");
+  EXPECT_EQ(StrRemoveSpaces("a\xA0"
+                            "b"),
+            "a\xA0"
+            "b");
   EXPECT_EQ(WStrRemoveSpaces(u"a\u0085b\u00A0c \t\n\v\f\rd\u2003e\u3000f\u2028g"), u"abcdefg");
   EXPECT_EQ(WStrRemoveSpaces(u"x\u200By"), u"x\u200By");  // zero-width space is no space
   EXPECT_EQ(StrRemoveChar("a-b-c", '-'), "abc");

@@ -22,8 +22,8 @@ std::string RunCommand(const std::string& command) {
 }
 
 std::unique_ptr<CXMLWrapper> FromText(const std::string& xml) {
-  return std::unique_ptr<CXMLWrapper>(
-      cxml_wrapper_from_memory(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()), u"FILE_INI"));
+  return std::unique_ptr<CXMLWrapper>(cxml_wrapper_from_memory(
+      reinterpret_cast<const uint8_t*>(xml.data()), static_cast<int32_t>(xml.size()), u"FILE_INI"));
 }
 
 const char kWritten[] =
@@ -57,7 +57,8 @@ TEST(XmlWrapper, WritesTheElementFormatExactlyAsXmllintFormatsIt) {
   EXPECT_TRUE(w->HasDocument());
   EXPECT_EQ(ReadFile(tmp / "out.xml"), kWritten);
   EXPECT_EQ(RunCommand("xmllint --format " + (tmp / "out.xml")), kWritten);
-  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/FILE_INI/e[1]/e/p)' " + (tmp / "out.xml")), "caf\xC3\xA9 <&>\n");
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/FILE_INI/e[1]/e/p)' " + (tmp / "out.xml")),
+            "caf\xC3\xA9 <&>\n");
 
   std::unique_ptr<CXMLWrapper> back(cxml_wrapper_from_file(tmp.wide("out.xml"), u"FILE_INI"));
   ASSERT_NE(back->GetRoot(), nullptr);
@@ -114,7 +115,8 @@ TEST(XmlWrapper, LoadFailuresLeaveNoTree) {
   struct Case {
     std::string xml;
     int32_t code;
-  } cases[] = {{"<SETTINGS><e c='a' i='1'/></SETTINGS>", 3}, {"not xml at all", 1}, {"", 1}, {"<FILE_INI>", 1}};
+  } cases[] = {
+      {"<SETTINGS><e c='a' i='1'/></SETTINGS>", 3}, {"not xml at all", 1}, {"", 1}, {"<FILE_INI>", 1}};
   for (const auto& c : cases) {
     auto w = FromText(c.xml);
     EXPECT_EQ(w->GetRoot(), nullptr) << c.xml;
@@ -124,7 +126,8 @@ TEST(XmlWrapper, LoadFailuresLeaveNoTree) {
   std::unique_ptr<CXMLWrapper> missing(cxml_wrapper_from_file(tmp.wide("none.xml"), u"FILE_INI"));
   EXPECT_EQ(missing->GetRoot(), nullptr);
   EXPECT_EQ(missing->GetLastErrorCode(), 1);
-  std::unique_ptr<CXMLWrapper> negative(cxml_wrapper_from_memory(reinterpret_cast<const uint8_t*>("<a/>"), -4, u"a"));
+  std::unique_ptr<CXMLWrapper> negative(
+      cxml_wrapper_from_memory(reinterpret_cast<const uint8_t*>("<a/>"), -4, u"a"));
   EXPECT_EQ(negative->GetRoot(), nullptr);
   EXPECT_FALSE(Exists(tmp / "x.xml"));
 }
@@ -199,7 +202,8 @@ TEST(XmlWrapper, PatchingTheLoadedDocumentFromTheTree) {
   EXPECT_EQ(bs->FindChild(u"Old", u"o"), nullptr);
   EXPECT_EQ(*bs->FindChild(u"Keep", u"k")->FindProperty(u"z"), u"zz");
   EXPECT_EQ(*bs->FindChild(u"Fresh", u"f")->FindProperty(u"q"), u"1");
-  EXPECT_NE(RunCommand("xmllint --noout " + (tmp / "updated.xml") + " && echo ok").find("ok"), std::string::npos);
+  EXPECT_NE(RunCommand("xmllint --noout " + (tmp / "updated.xml") + " && echo ok").find("ok"),
+            std::string::npos);
 
   // The attribute update leaves properties alone; an element is found by its own name and id,
   // so a renamed element no longer finds its node.
@@ -226,7 +230,8 @@ TEST(XmlWrapper, AWrapperAroundAnElementLeavesItToItsOwner) {
     uint8_t* buffer = nullptr;
     uint32_t size = 0;
     ASSERT_TRUE(w->SaveTreeToMemory(buffer, size, true));
-    EXPECT_NE(std::string(reinterpret_cast<char*>(buffer), size).find("<e c=\"Owned\" i=\"7\">"), std::string::npos);
+    EXPECT_NE(std::string(reinterpret_cast<char*>(buffer), size).find("<e c=\"Owned\" i=\"7\">"),
+              std::string::npos);
     EXPECT_TRUE(w->HasDocument());
     delete[] buffer;
   }

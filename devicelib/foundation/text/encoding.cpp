@@ -9,7 +9,9 @@ namespace {
 using platform::MultiByteToWideChar;
 using platform::WideCharToMultiByte;
 
-int ClampLength(size_t n) { return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); }
+int ClampLength(size_t n) {
+  return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
 
 // Ask for the length, make the output exactly that long, convert into it.
 std::u16string NarrowToWide(uint32_t codePage, const std::string& in, uint32_t flags = 0) {

@@ -19,7 +19,7 @@ struct Spec {
   int width = -1;
   int precision = -1;
   Length length = Length::None;
-  bool wideLength = false;  // 'w' or 'l' on a string or character conversion
+  bool wideLength = false;    // 'w' or 'l' on a string or character conversion
   bool narrowLength = false;  // 'h' on a string or character conversion
 };
 
@@ -29,11 +29,15 @@ void AppendAscii(std::basic_string<Unit>& out, const char* s, size_t n) {
 }
 
 // Converts an argument text to the destination's encoding.
-void AppendText(std::string& out, const char* narrow, size_t n) { out.append(narrow, n); }
+void AppendText(std::string& out, const char* narrow, size_t n) {
+  out.append(narrow, n);
+}
 void AppendText(std::string& out, const char16_t* wide, size_t n) {
   out += WStrToAnsi(std::u16string(wide, n));
 }
-void AppendText(std::u16string& out, const char16_t* wide, size_t n) { out.append(wide, n); }
+void AppendText(std::u16string& out, const char16_t* wide, size_t n) {
+  out.append(wide, n);
+}
 void AppendText(std::u16string& out, const char* narrow, size_t n) {
   out += StrAnsiToWStr(std::string(narrow, n));
 }
@@ -155,12 +159,30 @@ void FormatInto(std::basic_string<Unit>& out, const Unit* f, va_list ap) {
           spec.wideLength = true;
           ++f;
           break;
-        case 'w': spec.wideLength = true; ++f; break;
-        case 'q': spec.length = Length::ll; ++f; break;
-        case 'L': spec.length = Length::L; ++f; break;
-        case 'j': spec.length = Length::j; ++f; break;
-        case 'z': spec.length = Length::z; ++f; break;
-        case 't': spec.length = Length::t; ++f; break;
+        case 'w':
+          spec.wideLength = true;
+          ++f;
+          break;
+        case 'q':
+          spec.length = Length::ll;
+          ++f;
+          break;
+        case 'L':
+          spec.length = Length::L;
+          ++f;
+          break;
+        case 'j':
+          spec.length = Length::j;
+          ++f;
+          break;
+        case 'z':
+          spec.length = Length::z;
+          ++f;
+          break;
+        case 't':
+          spec.length = Length::t;
+          ++f;
+          break;
         case 'I':
           if (f[1] == '6' && f[2] == '4') {
             spec.length = Length::Ptr64;
@@ -173,7 +195,8 @@ void FormatInto(std::basic_string<Unit>& out, const Unit* f, va_list ap) {
             ++f;
           }
           break;
-        default: more = false;
+        default:
+          more = false;
       }
     }
     const Unit conv = *f;
@@ -196,29 +219,41 @@ void FormatInto(std::basic_string<Unit>& out, const Unit* f, va_list ap) {
           case Length::ll:
           case Length::Ptr64:
           case Length::j:
-            if (isSigned) AppendNumber(tmp, spec, "ll", c, va_arg(ap, long long));
-            else AppendNumber(tmp, spec, "ll", c, va_arg(ap, unsigned long long));
+            if (isSigned)
+              AppendNumber(tmp, spec, "ll", c, va_arg(ap, long long));
+            else
+              AppendNumber(tmp, spec, "ll", c, va_arg(ap, unsigned long long));
             break;
           case Length::l:
-            if (isSigned) AppendNumber(tmp, spec, "l", c, va_arg(ap, long));
-            else AppendNumber(tmp, spec, "l", c, va_arg(ap, unsigned long));
+            if (isSigned)
+              AppendNumber(tmp, spec, "l", c, va_arg(ap, long));
+            else
+              AppendNumber(tmp, spec, "l", c, va_arg(ap, unsigned long));
             break;
           case Length::z:
           case Length::t:
-            if (isSigned) AppendNumber(tmp, spec, "z", c, va_arg(ap, ptrdiff_t));
-            else AppendNumber(tmp, spec, "z", c, va_arg(ap, size_t));
+            if (isSigned)
+              AppendNumber(tmp, spec, "z", c, va_arg(ap, ptrdiff_t));
+            else
+              AppendNumber(tmp, spec, "z", c, va_arg(ap, size_t));
             break;
           case Length::h:
-            if (isSigned) AppendNumber(tmp, spec, "h", c, va_arg(ap, int));
-            else AppendNumber(tmp, spec, "h", c, va_arg(ap, unsigned));
+            if (isSigned)
+              AppendNumber(tmp, spec, "h", c, va_arg(ap, int));
+            else
+              AppendNumber(tmp, spec, "h", c, va_arg(ap, unsigned));
             break;
           case Length::hh:
-            if (isSigned) AppendNumber(tmp, spec, "hh", c, va_arg(ap, int));
-            else AppendNumber(tmp, spec, "hh", c, va_arg(ap, unsigned));
+            if (isSigned)
+              AppendNumber(tmp, spec, "hh", c, va_arg(ap, int));
+            else
+              AppendNumber(tmp, spec, "hh", c, va_arg(ap, unsigned));
             break;
           default:
-            if (isSigned) AppendNumber(tmp, spec, "", c, va_arg(ap, int));
-            else AppendNumber(tmp, spec, "", c, va_arg(ap, unsigned));
+            if (isSigned)
+              AppendNumber(tmp, spec, "", c, va_arg(ap, int));
+            else
+              AppendNumber(tmp, spec, "", c, va_arg(ap, unsigned));
         }
         AppendAscii(out, tmp.data(), tmp.size());
         break;
@@ -254,8 +289,10 @@ void FormatInto(std::basic_string<Unit>& out, const Unit* f, va_list ap) {
         bool wideArg = (conv == 's') == kWideFormat;
         if (spec.narrowLength) wideArg = false;
         if (spec.wideLength) wideArg = true;
-        if (wideArg) AppendString(out, spec, va_arg(ap, const char16_t*));
-        else AppendString(out, spec, va_arg(ap, const char*));
+        if (wideArg)
+          AppendString(out, spec, va_arg(ap, const char16_t*));
+        else
+          AppendString(out, spec, va_arg(ap, const char*));
         break;
       }
       case 'c':
@@ -264,8 +301,10 @@ void FormatInto(std::basic_string<Unit>& out, const Unit* f, va_list ap) {
         if (spec.narrowLength) wideArg = false;
         if (spec.wideLength) wideArg = true;
         const int c = va_arg(ap, int);
-        if (wideArg) AppendChar(out, spec, static_cast<char16_t>(c));
-        else AppendChar(out, spec, static_cast<char>(c));
+        if (wideArg)
+          AppendChar(out, spec, static_cast<char16_t>(c));
+        else
+          AppendChar(out, spec, static_cast<char>(c));
         break;
       }
       default:  // an unknown conversion is copied as it is

@@ -82,20 +82,34 @@ void MapAll(S& text, unsigned (*f)(unsigned)) {
   }
 }
 
-unsigned Lower(unsigned c) { return AsciiToLower(c); }
-unsigned Upper(unsigned c) { return AsciiToUpper(c); }
+unsigned Lower(unsigned c) {
+  return AsciiToLower(c);
+}
+unsigned Upper(unsigned c) {
+  return AsciiToUpper(c);
+}
 
-char LowerCh(char c) { return static_cast<char>(AsciiToLower(static_cast<unsigned char>(c))); }
-char UpperCh(char c) { return static_cast<char>(AsciiToUpper(static_cast<unsigned char>(c))); }
-char16_t LowerW(char16_t c) { return c < 128 ? static_cast<char16_t>(AsciiToLower(c)) : c; }
-char16_t UpperW(char16_t c) { return c < 128 ? static_cast<char16_t>(AsciiToUpper(c)) : c; }
+char LowerCh(char c) {
+  return static_cast<char>(AsciiToLower(static_cast<unsigned char>(c)));
+}
+char UpperCh(char c) {
+  return static_cast<char>(AsciiToUpper(static_cast<unsigned char>(c)));
+}
+char16_t LowerW(char16_t c) {
+  return c < 128 ? static_cast<char16_t>(AsciiToLower(c)) : c;
+}
+char16_t UpperW(char16_t c) {
+  return c < 128 ? static_cast<char16_t>(AsciiToUpper(c)) : c;
+}
 
 const std::string kBlanks = " \t";
 const std::u16string kWideBlanks = u" \t";
 
 }  // namespace
 
-std::u16string WStrCopy(const std::u16string& source) { return source; }
+std::u16string WStrCopy(const std::u16string& source) {
+  return source;
+}
 
 void StrSplit(const std::string& source, const std::string& separator, std::vector<std::string>& list) {
   SplitImpl(source, separator, list);
@@ -105,19 +119,33 @@ void WStrSplit(const std::u16string& source, const std::u16string& separator,
   SplitImpl(source, separator, list);
 }
 
-std::string StrTrimLeftOf(const std::string& source, const std::string& set) { return TrimLeftOfImpl(source, set); }
+std::string StrTrimLeftOf(const std::string& source, const std::string& set) {
+  return TrimLeftOfImpl(source, set);
+}
 std::u16string WStrTrimLeftOf(const std::u16string& source, const std::u16string& set) {
   return TrimLeftOfImpl(source, set);
 }
-std::string StrTrimRightOf(const std::string& source, const std::string& set) { return TrimRightOfImpl(source, set); }
+std::string StrTrimRightOf(const std::string& source, const std::string& set) {
+  return TrimRightOfImpl(source, set);
+}
 std::u16string WStrTrimRightOf(const std::u16string& source, const std::u16string& set) {
   return TrimRightOfImpl(source, set);
 }
-std::string StrTrimLeft(const std::string& source) { return StrTrimLeftOf(source, kBlanks); }
-std::u16string WStrTrimLeft(const std::u16string& source) { return WStrTrimLeftOf(source, kWideBlanks); }
-std::string StrTrimRight(const std::string& source) { return StrTrimRightOf(source, kBlanks); }
-std::u16string WStrTrimRight(const std::u16string& source) { return WStrTrimRightOf(source, kWideBlanks); }
-std::string StrTrim(const std::string& source) { return StrTrimLeftOf(StrTrimRightOf(source, kBlanks), kBlanks); }
+std::string StrTrimLeft(const std::string& source) {
+  return StrTrimLeftOf(source, kBlanks);
+}
+std::u16string WStrTrimLeft(const std::u16string& source) {
+  return WStrTrimLeftOf(source, kWideBlanks);
+}
+std::string StrTrimRight(const std::string& source) {
+  return StrTrimRightOf(source, kBlanks);
+}
+std::u16string WStrTrimRight(const std::u16string& source) {
+  return WStrTrimRightOf(source, kWideBlanks);
+}
+std::string StrTrim(const std::string& source) {
+  return StrTrimLeftOf(StrTrimRightOf(source, kBlanks), kBlanks);
+}
 std::u16string WStrTrim(const std::u16string& source) {
   return WStrTrimLeftOf(WStrTrimRightOf(source, kWideBlanks), kWideBlanks);
 }
@@ -134,36 +162,92 @@ std::string StrRemoveSpaces(const std::string& source) {
 std::u16string WStrRemoveSpaces(const std::u16string& source) {
   return RemoveIf(source, [](char16_t x) { return platform::IsWideSpace(x); });
 }
-std::string StrStripTrailingNuls(const std::string& source) { return StripNuls(source); }
-std::u16string WStrStripTrailingNuls(const std::u16string& source) { return StripNuls(source); }
+std::string StrStripTrailingNuls(const std::string& source) {
+  return StripNuls(source);
+}
+std::u16string WStrStripTrailingNuls(const std::u16string& source) {
+  return StripNuls(source);
+}
 
-void StrToLower(std::string& text) { MapAll(text, Lower); }
-void WStrToLower(std::u16string& text) { MapAll(text, Lower); }
-void StrToUpper(std::string& text) { MapAll(text, Upper); }
-void WStrToUpper(std::u16string& text) { MapAll(text, Upper); }
-void StrToLowerLocale(std::string& text) { MapAll(text, Lower); }
-void WStrToLowerLocale(std::u16string& text) { MapAll(text, Lower); }
-void StrToUpperLocale(std::string& text) { MapAll(text, Upper); }
-void WStrToUpperLocale(std::u16string& text) { MapAll(text, Upper); }
+void StrToLower(std::string& text) {
+  MapAll(text, Lower);
+}
+void WStrToLower(std::u16string& text) {
+  MapAll(text, Lower);
+}
+void StrToUpper(std::string& text) {
+  MapAll(text, Upper);
+}
+void WStrToUpper(std::u16string& text) {
+  MapAll(text, Upper);
+}
+void StrToLowerLocale(std::string& text) {
+  MapAll(text, Lower);
+}
+void WStrToLowerLocale(std::u16string& text) {
+  MapAll(text, Lower);
+}
+void StrToUpperLocale(std::string& text) {
+  MapAll(text, Upper);
+}
+void WStrToUpperLocale(std::u16string& text) {
+  MapAll(text, Upper);
+}
 
-char ChToLower(const char* c) { return LowerCh(*c); }
-char16_t WChToLower(const char16_t* c) { return LowerW(*c); }
-char ChToUpper(const char* c) { return UpperCh(*c); }
-char16_t WChToUpper(const char16_t* c) { return UpperW(*c); }
-char ChToLowerLocale(const char* c) { return LowerCh(*c); }
-char16_t WChToLowerLocale(const char16_t* c) { return LowerW(*c); }
-char ChToUpperLocale(const char* c) { return UpperCh(*c); }
-char16_t WChToUpperLocale(const char16_t* c) { return UpperW(*c); }
-char ChMakeLower(char* c) { return *c = LowerCh(*c); }
-char16_t WChMakeLower(char16_t* c) { return *c = LowerW(*c); }
-char ChMakeUpper(char* c) { return *c = UpperCh(*c); }
-char16_t WChMakeUpper(char16_t* c) { return *c = UpperW(*c); }
-char ChMakeLowerLocale(char* c) { return *c = LowerCh(*c); }
-char16_t WChMakeLowerLocale(char16_t* c) { return *c = LowerW(*c); }
-char ChMakeUpperLocale(char* c) { return *c = UpperCh(*c); }
-char16_t WChMakeUpperLocale(char16_t* c) { return *c = UpperW(*c); }
-char ChFoldForPath(char* c) { return *c = *c == '\\' ? '/' : LowerCh(*c); }
-char16_t WChFoldForPath(char16_t* c) { return *c = *c == u'\\' ? u'/' : LowerW(*c); }
+char ChToLower(const char* c) {
+  return LowerCh(*c);
+}
+char16_t WChToLower(const char16_t* c) {
+  return LowerW(*c);
+}
+char ChToUpper(const char* c) {
+  return UpperCh(*c);
+}
+char16_t WChToUpper(const char16_t* c) {
+  return UpperW(*c);
+}
+char ChToLowerLocale(const char* c) {
+  return LowerCh(*c);
+}
+char16_t WChToLowerLocale(const char16_t* c) {
+  return LowerW(*c);
+}
+char ChToUpperLocale(const char* c) {
+  return UpperCh(*c);
+}
+char16_t WChToUpperLocale(const char16_t* c) {
+  return UpperW(*c);
+}
+char ChMakeLower(char* c) {
+  return *c = LowerCh(*c);
+}
+char16_t WChMakeLower(char16_t* c) {
+  return *c = LowerW(*c);
+}
+char ChMakeUpper(char* c) {
+  return *c = UpperCh(*c);
+}
+char16_t WChMakeUpper(char16_t* c) {
+  return *c = UpperW(*c);
+}
+char ChMakeLowerLocale(char* c) {
+  return *c = LowerCh(*c);
+}
+char16_t WChMakeLowerLocale(char16_t* c) {
+  return *c = LowerW(*c);
+}
+char ChMakeUpperLocale(char* c) {
+  return *c = UpperCh(*c);
+}
+char16_t WChMakeUpperLocale(char16_t* c) {
+  return *c = UpperW(*c);
+}
+char ChFoldForPath(char* c) {
+  return *c = *c == '\\' ? '/' : LowerCh(*c);
+}
+char16_t WChFoldForPath(char16_t* c) {
+  return *c = *c == u'\\' ? u'/' : LowerW(*c);
+}
 
 void HexStrToBytes(const std::string& hex, std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < hex.size(); i += 2) {

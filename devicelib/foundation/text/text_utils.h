@@ -30,7 +30,7 @@ std::u16string WStrTrim(const std::u16string& source);
 
 std::string StrRemoveChar(const std::string& source, char c);
 std::u16string WStrRemoveChar(const std::u16string& source, char16_t c);
-std::string StrRemoveSpaces(const std::string& source);  // tab, LF, VT, FF, CR, blank
+std::string StrRemoveSpaces(const std::string& source);         // tab, LF, VT, FF, CR, blank
 std::u16string WStrRemoveSpaces(const std::u16string& source);  // also U+0085, U+00A0, Unicode spaces
 std::string StrStripTrailingNuls(const std::string& source);
 std::u16string WStrStripTrailingNuls(const std::u16string& source);

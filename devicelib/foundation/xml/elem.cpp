@@ -29,7 +29,9 @@ IElem* CElem::NextChild() {
   return *cursor_;
 }
 
-uint32_t CElem::GetChildCount() const { return children_ ? static_cast<uint32_t>(children_->size()) : 0; }
+uint32_t CElem::GetChildCount() const {
+  return children_ ? static_cast<uint32_t>(children_->size()) : 0;
+}
 
 const std::u16string& CElem::SetId(const std::u16string& id) {
   id_ = id;
@@ -38,7 +40,9 @@ const std::u16string& CElem::SetId(const std::u16string& id) {
   return id_;
 }
 
-int32_t CElem::GetIdAsInt() const { return WStrToInt(id_); }
+int32_t CElem::GetIdAsInt() const {
+  return WStrToInt(id_);
+}
 
 IElem* CElem::AddChild(const char16_t* name, int32_t id, bool qualify) {
   std::u16string text;
@@ -71,8 +75,10 @@ IElem* CElem::AddChildCopy(IElem* source, bool qualify) {
 }
 
 void CElem::AssignId(CElem* element, bool qualify) {
-  if (element->id_.empty()) element->id_ = element->name_;
-  else if (!qualify) return;
+  if (element->id_.empty())
+    element->id_ = element->name_;
+  else if (!qualify)
+    return;
   std::u16string path;
   for (const CElem* a = element->parent_; a; a = a->parent_) {
     std::u16string step;
@@ -85,9 +91,8 @@ void CElem::AssignId(CElem* element, bool qualify) {
   std::u16string candidate = element->id_;
   bool collided = false;
   for (int k = 1;; ++k) {
-    const bool taken = std::any_of(siblings.begin(), siblings.end(), [&](const IElem* s) {
-      return s != element && s->GetId() == candidate;
-    });
+    const bool taken = std::any_of(siblings.begin(), siblings.end(),
+                                   [&](const IElem* s) { return s != element && s->GetId() == candidate; });
     if (!taken) break;
     collided = true;
     WStrFormat(candidate, u"%s_%d", element->id_.c_str(), k);
@@ -132,8 +137,10 @@ void CElem::MergeInto(IElem* target, bool qualify, bool overwrite) const {
   CopyPropertiesTo(target, overwrite);
   if (!children_) return;
   for (IElem* child : *children_) {
-    if (IElem* match = target->FindChild(nullptr, child->GetId().c_str())) child->MergeInto(match, qualify, overwrite);
-    else target->AddChildCopy(child, qualify);
+    if (IElem* match = target->FindChild(nullptr, child->GetId().c_str()))
+      child->MergeInto(match, qualify, overwrite);
+    else
+      target->AddChildCopy(child, qualify);
   }
 }
 

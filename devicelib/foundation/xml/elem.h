@@ -50,12 +50,16 @@ class IElem {
   virtual void PutProperty(const char16_t* name, const char16_t* value, bool overwrite) = 0;
   virtual bool RemoveProperty(const std::u16string& name) = 0;
   virtual std::u16string GetPropertyText(const std::u16string& name) const = 0;
-  virtual std::u16string GetPropertyText(const std::u16string& name, const std::u16string& fallback) const = 0;
+  virtual std::u16string GetPropertyText(const std::u16string& name,
+                                         const std::u16string& fallback) const = 0;
   // Lists are items joined with ',' (groups with ';'); see SetPropertyList.
-  virtual void GetPropertyList(const std::u16string& name, TextGroups& groups, bool allowDuplicates) const = 0;
-  virtual void GetPropertyList(const std::u16string& name, std::vector<uint32_t>& values, bool allowDuplicates) const = 0;
+  virtual void GetPropertyList(const std::u16string& name, TextGroups& groups,
+                               bool allowDuplicates) const = 0;
+  virtual void GetPropertyList(const std::u16string& name, std::vector<uint32_t>& values,
+                               bool allowDuplicates) const = 0;
   virtual void GetPropertyList(const std::u16string& name, std::set<uint32_t>& values) const = 0;
-  virtual void GetPropertyList(const std::u16string& name, std::vector<std::u16string>& texts, bool allowDuplicates) const = 0;
+  virtual void GetPropertyList(const std::u16string& name, std::vector<std::u16string>& texts,
+                               bool allowDuplicates) const = 0;
   virtual void GetPropertyList(const std::u16string& name, std::set<std::u16string>& texts) const = 0;
   virtual void SetPropertyList(const std::u16string& name, const TextGroups& groups) = 0;
   virtual void SetPropertyList(const std::u16string& name, const std::vector<uint32_t>& values) = 0;
@@ -144,9 +148,11 @@ class CElem : public IElem {
   std::u16string GetPropertyText(const std::u16string& name) const override;
   std::u16string GetPropertyText(const std::u16string& name, const std::u16string& fallback) const override;
   void GetPropertyList(const std::u16string& name, TextGroups& groups, bool allowDuplicates) const override;
-  void GetPropertyList(const std::u16string& name, std::vector<uint32_t>& values, bool allowDuplicates) const override;
+  void GetPropertyList(const std::u16string& name, std::vector<uint32_t>& values,
+                       bool allowDuplicates) const override;
   void GetPropertyList(const std::u16string& name, std::set<uint32_t>& values) const override;
-  void GetPropertyList(const std::u16string& name, std::vector<std::u16string>& texts, bool allowDuplicates) const override;
+  void GetPropertyList(const std::u16string& name, std::vector<std::u16string>& texts,
+                       bool allowDuplicates) const override;
   void GetPropertyList(const std::u16string& name, std::set<std::u16string>& texts) const override;
   void SetPropertyList(const std::u16string& name, const TextGroups& groups) override;
   void SetPropertyList(const std::u16string& name, const std::vector<uint32_t>& values) override;

@@ -36,14 +36,19 @@ uint64_t AutoBaseUnsigned(const std::u16string& text, int bits) {
   auto digit = [&](size_t k) -> int {
     if (k >= text.size()) return -1;
     const char16_t c = text[k];
-    int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'z' ? c - u'a' + 10 : c >= u'A' && c <= u'Z' ? c - u'A' + 10 : -1;
+    int d = c >= u'0' && c <= u'9'   ? c - u'0'
+            : c >= u'a' && c <= u'z' ? c - u'a' + 10
+            : c >= u'A' && c <= u'Z' ? c - u'A' + 10
+                                     : -1;
     return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
   };
   if (i < text.size() && text[i] == u'0') {
     if (i + 1 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
       base = 16;
-      if (digit(i + 2) >= 0) i += 2;
-      else base = 8;  // "0x" without a hex digit reads as the number 0
+      if (digit(i + 2) >= 0)
+        i += 2;
+      else
+        base = 8;  // "0x" without a hex digit reads as the number 0
     } else {
       base = 8;
     }
@@ -52,8 +57,10 @@ uint64_t AutoBaseUnsigned(const std::u16string& text, int bits) {
   bool overflow = false, any = false;
   for (int d; (d = digit(i)) >= 0; ++i) {
     any = true;
-    if (value > (max - static_cast<unsigned>(d)) / base) overflow = true;
-    else value = value * base + static_cast<unsigned>(d);
+    if (value > (max - static_cast<unsigned>(d)) / base)
+      overflow = true;
+    else
+      value = value * base + static_cast<unsigned>(d);
   }
   if (!any) return 0;
   if (overflow) return max;
@@ -106,15 +113,21 @@ const std::u16string* CElem::PutTyped(const char16_t* name, const std::u16string
 const std::u16string* CElem::PutProperty(const char16_t* name, const uint64_t& value) {
   return PutTyped(name, UInt64ToWStr(value));
 }
-const std::u16string* CElem::PutProperty(const char16_t* name, uint32_t value) { return PutTyped(name, UIntToWStr(value)); }
-const std::u16string* CElem::PutProperty(const char16_t* name, bool value) { return PutTyped(name, BoolToWStr(value)); }
+const std::u16string* CElem::PutProperty(const char16_t* name, uint32_t value) {
+  return PutTyped(name, UIntToWStr(value));
+}
+const std::u16string* CElem::PutProperty(const char16_t* name, bool value) {
+  return PutTyped(name, BoolToWStr(value));
+}
 const std::u16string* CElem::PutProperty(const char16_t* name, const float& value, int32_t digits) {
   return PutTyped(name, GeneralText(value, digits));
 }
 const std::u16string* CElem::PutProperty(const char16_t* name, const double& value, int32_t digits) {
   return PutTyped(name, GeneralText(value, digits));
 }
-const std::u16string* CElem::PutProperty(const char16_t* name, int32_t value) { return PutTyped(name, IntToWStr(value)); }
+const std::u16string* CElem::PutProperty(const char16_t* name, int32_t value) {
+  return PutTyped(name, IntToWStr(value));
+}
 
 std::u16string CElem::GetPropertyText(const std::u16string& name) const {
   const std::u16string* v = FindProperty(name);
@@ -141,7 +154,8 @@ void CElem::GetPropertyList(const std::u16string& name, TextGroups& groups, bool
   }
 }
 
-void CElem::GetPropertyList(const std::u16string& name, std::vector<uint32_t>& values, bool allowDuplicates) const {
+void CElem::GetPropertyList(const std::u16string& name, std::vector<uint32_t>& values,
+                            bool allowDuplicates) const {
   values.clear();
   const std::u16string* v = FindProperty(name);
   if (!v) return;
@@ -157,7 +171,8 @@ void CElem::GetPropertyList(const std::u16string& name, std::set<uint32_t>& valu
     for (const auto& piece : Pieces(*v, u',')) values.insert(WStrToUInt(piece));
 }
 
-void CElem::GetPropertyList(const std::u16string& name, std::vector<std::u16string>& texts, bool allowDuplicates) const {
+void CElem::GetPropertyList(const std::u16string& name, std::vector<std::u16string>& texts,
+                            bool allowDuplicates) const {
   texts.clear();
   if (const std::u16string* v = FindProperty(name))
     for (auto& piece : Pieces(*v, u','))
@@ -245,7 +260,9 @@ const std::u16string* CElem::GetPropertyHex(const std::u16string& name, uint32_t
   return v;
 }
 
-const std::u16string* CElem::SetProperty(const std::u16string& name, bool value) { return SetProperty(name, BoolToWStr(value)); }
+const std::u16string* CElem::SetProperty(const std::u16string& name, bool value) {
+  return SetProperty(name, BoolToWStr(value));
+}
 const std::u16string* CElem::SetProperty(const std::u16string& name, double value, int32_t digits) {
   return SetProperty(name, GeneralText(value, digits));
 }
@@ -255,8 +272,12 @@ const std::u16string* CElem::SetProperty(const std::u16string& name, float value
 const std::u16string* CElem::SetProperty(const std::u16string& name, uint64_t value) {
   return SetProperty(name, UInt64ToWStr(value));
 }
-const std::u16string* CElem::SetProperty(const std::u16string& name, uint32_t value) { return SetProperty(name, UIntToWStr(value)); }
-const std::u16string* CElem::SetProperty(const std::u16string& name, int32_t value) { return SetProperty(name, IntToWStr(value)); }
+const std::u16string* CElem::SetProperty(const std::u16string& name, uint32_t value) {
+  return SetProperty(name, UIntToWStr(value));
+}
+const std::u16string* CElem::SetProperty(const std::u16string& name, int32_t value) {
+  return SetProperty(name, IntToWStr(value));
+}
 const std::u16string* CElem::SetPropertyHex(const std::u16string& name, uint64_t value) {
   return SetProperty(name, HexText(value, 16));
 }

@@ -12,11 +12,15 @@ namespace {
 const std::u16string kRootName = u"FILE_INI";
 }
 
-CGestoreIni* CreateGestoreIni() { return new (std::nothrow) CGestoreIni(); }
+CGestoreIni* CreateGestoreIni() {
+  return new (std::nothrow) CGestoreIni();
+}
 
 CGestoreIni::CGestoreIni() = default;
 
-CGestoreIni::~CGestoreIni() { delete document_; }
+CGestoreIni::~CGestoreIni() {
+  delete document_;
+}
 
 bool CGestoreIni::Save() {
   if (!document_ || filePath_.empty()) return false;
@@ -95,13 +99,26 @@ void CGestoreIni::SetString(const std::u16string& key, const std::u16string& val
   current_->PutProperty(key.c_str(), value.c_str(), true);
 }
 
-void CGestoreIni::SetBool(const std::u16string& key, bool value) { SetString(key, BoolToWStr(value)); }
-void CGestoreIni::SetUInt(const std::u16string& key, uint32_t value) { SetString(key, UIntToWStr(value)); }
-void CGestoreIni::SetDouble(const std::u16string& key, double value) { SetString(key, DoubleToWStr(value)); }
-void CGestoreIni::SetFloat(const std::u16string& key, float value) { SetString(key, FloatToWStr(value)); }
-void CGestoreIni::SetInt(const std::u16string& key, int32_t value) { SetString(key, IntToWStr(value)); }
-void CGestoreIni::SetShort(const std::u16string& key, int16_t value) { SetString(key, IntToWStr(value)); }
-void CGestoreIni::SetDoublePrecision(const std::u16string& key, const double& value, int32_t precision, bool fixed) {
+void CGestoreIni::SetBool(const std::u16string& key, bool value) {
+  SetString(key, BoolToWStr(value));
+}
+void CGestoreIni::SetUInt(const std::u16string& key, uint32_t value) {
+  SetString(key, UIntToWStr(value));
+}
+void CGestoreIni::SetDouble(const std::u16string& key, double value) {
+  SetString(key, DoubleToWStr(value));
+}
+void CGestoreIni::SetFloat(const std::u16string& key, float value) {
+  SetString(key, FloatToWStr(value));
+}
+void CGestoreIni::SetInt(const std::u16string& key, int32_t value) {
+  SetString(key, IntToWStr(value));
+}
+void CGestoreIni::SetShort(const std::u16string& key, int16_t value) {
+  SetString(key, IntToWStr(value));
+}
+void CGestoreIni::SetDoublePrecision(const std::u16string& key, const double& value, int32_t precision,
+                                     bool fixed) {
   SetString(key, DoubleToWStrPrec(value, precision, fixed));
 }
 

@@ -24,7 +24,8 @@ class IGestoreIni {
   virtual void SetFloat(const std::u16string& key, float value) = 0;
   virtual void SetInt(const std::u16string& key, int32_t value) = 0;
   virtual void SetShort(const std::u16string& key, int16_t value) = 0;
-  virtual void SetDoublePrecision(const std::u16string& key, const double& value, int32_t precision, bool fixed) = 0;
+  virtual void SetDoublePrecision(const std::u16string& key, const double& value, int32_t precision,
+                                  bool fixed) = 0;
   virtual void SetString(const std::u16string& key, const std::u16string& value) = 0;
   virtual bool GetBool(const std::u16string& key, bool& out) = 0;
   virtual bool GetUInt(const std::u16string& key, uint32_t& out) = 0;
@@ -62,7 +63,8 @@ class CGestoreIni : public IGestoreIni {
   void SetFloat(const std::u16string& key, float value) override;
   void SetInt(const std::u16string& key, int32_t value) override;
   void SetShort(const std::u16string& key, int16_t value) override;
-  void SetDoublePrecision(const std::u16string& key, const double& value, int32_t precision, bool fixed) override;
+  void SetDoublePrecision(const std::u16string& key, const double& value, int32_t precision,
+                          bool fixed) override;
   void SetString(const std::u16string& key, const std::u16string& value) override;
   bool GetBool(const std::u16string& key, bool& out) override;
   bool GetUInt(const std::u16string& key, uint32_t& out) override;

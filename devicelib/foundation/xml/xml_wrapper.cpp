@@ -13,11 +13,17 @@
 
 namespace {
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* X(const char* s) {
+  return reinterpret_cast<const xmlChar*>(s);
+}
 
-std::string U8(const std::u16string& s) { return WStrToUtf8(s); }
+std::string U8(const std::u16string& s) {
+  return WStrToUtf8(s);
+}
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+const xmlChar* X(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
 
 std::u16string Wide(const xmlChar* s) {
   return s ? Utf8ToWStr(reinterpret_cast<const char*>(s)) : std::u16string();
@@ -69,7 +75,9 @@ void WriteElement(xmlNode* parent, const IElem* element) {
 }
 
 // Documents are read without network access (a document path is never a URL to fetch).
-xmlDoc* ParseFile(const std::string& path) { return xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET); }
+xmlDoc* ParseFile(const std::string& path) {
+  return xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+}
 
 xmlDoc* ParseMemory(const uint8_t* bytes, int32_t count) {
   if (!bytes || count <= 0) return nullptr;
@@ -82,7 +90,8 @@ CXMLWrapper::CXMLWrapper(const std::u16string& path, const std::u16string& rootN
   OpenFile(path);
 }
 
-CXMLWrapper::CXMLWrapper(const uint8_t* bytes, int32_t count, const std::u16string& rootName) : rootName_(rootName) {
+CXMLWrapper::CXMLWrapper(const uint8_t* bytes, int32_t count, const std::u16string& rootName)
+    : rootName_(rootName) {
   xmlKeepBlanksDefault(0);
   OpenMemory(bytes, count);
 }
@@ -116,8 +125,8 @@ CXMLWrapper::~CXMLWrapper() {
 void CXMLWrapper::OpenFile(const std::u16string& path) {
   document_ = ParseFile(U8(path));
   if (BuildTree() != 0)
-    DEVICELIB_LOG(kLogModuleXml, kLogError, "CXMLWrapper::apriDoc", u" Can't parse '%s'. ERROR=%d", path.c_str(),
-                  lastError_);
+    DEVICELIB_LOG(kLogModuleXml, kLogError, "CXMLWrapper::apriDoc", u" Can't parse '%s'. ERROR=%d",
+                  path.c_str(), lastError_);
 }
 
 void CXMLWrapper::OpenMemory(const uint8_t* bytes, int32_t count) {
@@ -172,7 +181,8 @@ CElem* CXMLWrapper::AddComponents(xmlNode* node, CElem* current) {
   const char* const name = "CXMLWrapper::AddComponents";
   if (IsElementNamed(node, "e")) {
     if (!CheckElementNode(node)) {
-      DEVICELIB_LOG(kLogModuleXml, kLogDebug, name, u"Invalid VANTOR NODE in <%s> - invalid 'e' format node: <%s> - line: %ld",
+      DEVICELIB_LOG(kLogModuleXml, kLogDebug, name,
+                    u"Invalid VANTOR NODE in <%s> - invalid 'e' format node: <%s> - line: %ld",
                     GetDocumentPath().c_str(), Wide(node->name).c_str(), xmlGetLineNo(node));
       return current;
     }
@@ -188,15 +198,17 @@ CElem* CXMLWrapper::AddComponents(xmlNode* node, CElem* current) {
     } else if (lastError_ == 13) {
       current->PutProperty(Attribute(node, "n").c_str(), u"", false);
     } else {
-      DEVICELIB_LOG(kLogModuleXml, kLogDebug, name,
-                    u"Invalid VANTOR PROP in <%s> - invalid 'p' format or value is empty: <%s> - line: %ld - error=%d",
-                    GetDocumentPath().c_str(), Wide(node->name).c_str(), xmlGetLineNo(node), lastError_);
+      DEVICELIB_LOG(
+          kLogModuleXml, kLogDebug, name,
+          u"Invalid VANTOR PROP in <%s> - invalid 'p' format or value is empty: <%s> - line: %ld - error=%d",
+          GetDocumentPath().c_str(), Wide(node->name).c_str(), xmlGetLineNo(node), lastError_);
     }
     return current;
   }
   if (current != root_)
-    DEVICELIB_LOG(kLogModuleXml, kLogDebug, name, u"Invalid VANTOR NODE in <%s> - prop node: <%s> - line: %ld",
-                  GetDocumentPath().c_str(), Wide(node->name).c_str(), xmlGetLineNo(node));
+    DEVICELIB_LOG(kLogModuleXml, kLogDebug, name,
+                  u"Invalid VANTOR NODE in <%s> - prop node: <%s> - line: %ld", GetDocumentPath().c_str(),
+                  Wide(node->name).c_str(), xmlGetLineNo(node));
   return current;
 }
 
@@ -294,7 +306,8 @@ xmlNode* CXMLWrapper::FindChildElementNode(xmlNode* first, IElem* element) {
     if (!IsElementNamed(n, "e") || !CheckElementNode(n)) continue;
     xmlChar* c = xmlGetProp(n, X("c"));
     xmlChar* i = xmlGetProp(n, X("i"));
-    const bool match = c && i && name == reinterpret_cast<const char*>(c) && id == reinterpret_cast<const char*>(i);
+    const bool match =
+        c && i && name == reinterpret_cast<const char*>(c) && id == reinterpret_cast<const char*>(i);
     if (c) xmlFree(c);
     if (i) xmlFree(i);
     if (match) return n;
@@ -327,7 +340,8 @@ xmlNode* CXMLWrapper::FindElementNode(IElem* element) {
   return Search{*this, chain}.Run(top->children, 0);
 }
 
-void CXMLWrapper::SetDocumentProperty(IElem* element, const std::u16string& name, const std::u16string& value) {
+void CXMLWrapper::SetDocumentProperty(IElem* element, const std::u16string& name,
+                                      const std::u16string& value) {
   xmlNode* node = FindElementNode(element);
   if (!node || !node->children) return;
   const std::string n = U8(name);
@@ -347,7 +361,9 @@ void CXMLWrapper::UpdateDocumentNode(IElem* element, bool recursive, bool attrib
   xmlNode* node = FindElementNode(element);
   if (!node) return;
   UpdateNode(node, element,
-             recursive ? UpdateKind::Full : attributesOnly ? UpdateKind::Attributes : UpdateKind::Properties);
+             recursive        ? UpdateKind::Full
+             : attributesOnly ? UpdateKind::Attributes
+                              : UpdateKind::Properties);
 }
 
 void CXMLWrapper::UpdateNode(xmlNode* node, IElem* element, UpdateKind kind) {
@@ -359,7 +375,7 @@ void CXMLWrapper::UpdateNode(xmlNode* node, IElem* element, UpdateKind kind) {
 
   const ElemProperties* props = element->GetProperties();
   std::set<std::u16string> seen;
-  for (xmlNode* child = node->children, *next = nullptr; child && !IsElementNamed(child, "e"); child = next) {
+  for (xmlNode *child = node->children, *next = nullptr; child && !IsElementNamed(child, "e"); child = next) {
     next = child->next;
     if (!IsElementNamed(child, "p") || !CheckPropertyNode(child)) continue;
     const std::u16string n = Attribute(child, "n");
@@ -382,11 +398,13 @@ void CXMLWrapper::UpdateNode(xmlNode* node, IElem* element, UpdateKind kind) {
   std::set<std::string> ids;
   for (IElem* child : children) {
     ids.insert(U8(child->GetId()));
-    if (xmlNode* match = FindChildElementNode(node->children, child)) UpdateNode(match, child, UpdateKind::Full);
-    else missing.push_back(child);
+    if (xmlNode* match = FindChildElementNode(node->children, child))
+      UpdateNode(match, child, UpdateKind::Full);
+    else
+      missing.push_back(child);
   }
   for (IElem* child : missing) WriteElement(node, child);
-  for (xmlNode* child = node->children, *next = nullptr; child; child = next) {
+  for (xmlNode *child = node->children, *next = nullptr; child; child = next) {
     next = child->next;
     if (!IsElementNamed(child, "e") || !CheckElementNode(child)) continue;
     xmlChar* i = xmlGetProp(child, X("i"));
@@ -403,10 +421,13 @@ void CXMLWrapper::CopyFrom(IElem* source) {
   if (!root_ || !source) return;
   root_->Clear();
   source->CopyPropertiesTo(root_, false);
-  for (IElem* child = source->FirstChild(); child; child = source->NextChild()) root_->AddChildCopy(child, false);
+  for (IElem* child = source->FirstChild(); child; child = source->NextChild())
+    root_->AddChildCopy(child, false);
 }
 
-CXMLWrapper* cxml_wrapper_new(const std::u16string& rootName) { return new CXMLWrapper(rootName); }
+CXMLWrapper* cxml_wrapper_new(const std::u16string& rootName) {
+  return new CXMLWrapper(rootName);
+}
 
 CXMLWrapper* cxml_wrapper_from_file(const std::u16string& path, const std::u16string& rootName) {
   return new CXMLWrapper(path, rootName);

@@ -17,7 +17,8 @@ class IXMLWrapper {
  public:
   virtual ~IXMLWrapper() = default;
   virtual void GetChildIds(IElem* element, std::vector<std::u16string>& ids) = 0;
-  virtual void SetDocumentProperty(IElem* element, const std::u16string& name, const std::u16string& value) = 0;
+  virtual void SetDocumentProperty(IElem* element, const std::u16string& name,
+                                   const std::u16string& value) = 0;
   virtual void UpdateDocumentNode(IElem* element, bool recursive, bool attributesOnly) = 0;
   virtual bool SaveDocument() = 0;
   virtual std::u16string GetDocumentUrl() const = 0;

@@ -8,45 +8,45 @@
 #include "foundation/text/encoding.h"
 
 const std::vector<std::string>& ConverterOptions::DefaultLines() {
-    static const std::vector<std::string> lines = {"stat-misure=0", "stat-lap=0", "stat-gps=0",
-                                                   "gps-samples=0", "gps-samples-full=0",
-                                                   "stats-when-samples=0"};
-    return lines;
+  static const std::vector<std::string> lines = {"stat-misure=0",      "stat-lap=0",
+                                                 "stat-gps=0",         "gps-samples=0",
+                                                 "gps-samples-full=0", "stats-when-samples=0"};
+  return lines;
 }
 
 ConverterOptions& ConverterOptions::Instance() {
-    static ConverterOptions instance;
-    if (!instance.loaded_) instance.Load();
-    return instance;
+  static ConverterOptions instance;
+  if (!instance.loaded_) instance.Load();
+  return instance;
 }
 
 ConverterOptions::ConverterOptions() {
-    const std::u16string path = CAppFolders::Instance().GetRootFolder() + kFileName;
-    if (IFileSystem::LeggiFileAsTextLines(path, lines_)) return;
-    // No options file: show the keys in a new one. This process keeps every option off; a
-    // folder that cannot be written only means there is no such file.
-    lines_.clear();
-    std::ofstream file(WStrToUtf8(path), std::ios::binary);
-    for (const std::string& line : DefaultLines()) file << line << "\n";
+  const std::u16string path = CAppFolders::Instance().GetRootFolder() + kFileName;
+  if (IFileSystem::LeggiFileAsTextLines(path, lines_)) return;
+  // No options file: show the keys in a new one. This process keeps every option off; a
+  // folder that cannot be written only means there is no such file.
+  lines_.clear();
+  std::ofstream file(WStrToUtf8(path), std::ios::binary);
+  for (const std::string& line : DefaultLines()) file << line << "\n";
 }
 
 ConverterOptions::ConverterOptions(std::vector<std::string> lines) : lines_(std::move(lines)) {
-    Load();
+  Load();
 }
 
 bool ConverterOptions::HasLine(const char* line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
 }
 
 void ConverterOptions::Load() {
-    if (loaded_) return;
-    statMisure_ = HasLine("stat-misure=1");
-    statLap_ = HasLine("stat-lap=1");
-    statGps_ = HasLine("stat-gps=1");
-    gpsSamples_ = HasLine("gps-samples=1");
-    gpsSamplesFull_ = HasLine("gps-samples-full=1");
-    statsWhenSamples_ = HasLine("stats-when-samples=1");
-    filterSamples_ = HasLine("filter-samples=1");
-    extractXlog_ = HasLine("vantor-dbg-info=+XLOG;.xlog") || HasLine("extract_sc3_xlog=1");
-    loaded_ = true;
+  if (loaded_) return;
+  statMisure_ = HasLine("stat-misure=1");
+  statLap_ = HasLine("stat-lap=1");
+  statGps_ = HasLine("stat-gps=1");
+  gpsSamples_ = HasLine("gps-samples=1");
+  gpsSamplesFull_ = HasLine("gps-samples-full=1");
+  statsWhenSamples_ = HasLine("stats-when-samples=1");
+  filterSamples_ = HasLine("filter-samples=1");
+  extractXlog_ = HasLine("vantor-dbg-info=+XLOG;.xlog") || HasLine("extract_sc3_xlog=1");
+  loaded_ = true;
 }

@@ -51,8 +51,16 @@ export function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-export function json(status: number, body: unknown, headers: Record<string, string> = {}): FakeReply {
-  return { status, body: JSON.stringify(body), headers: { 'content-type': 'application/json', ...headers } };
+export function json(
+  status: number,
+  body: unknown,
+  headers: Record<string, string> = {},
+): FakeReply {
+  return {
+    status,
+    body: JSON.stringify(body),
+    headers: { 'content-type': 'application/json', ...headers },
+  };
 }
 
 export class FakeShell {
@@ -69,7 +77,9 @@ export class FakeShell {
   install(): this {
     // Outside a DOM test environment the page's `window` is the global object itself.
     if (typeof window === 'undefined') (globalThis as any).window = globalThis;
-    (window as any).webkit = { messageHandlers: { pacewise: { postMessage: (m: any) => this.post(m) } } };
+    (window as any).webkit = {
+      messageHandlers: { pacewise: { postMessage: (m: any) => this.post(m) } },
+    };
     return this;
   }
 
@@ -130,7 +140,8 @@ export class FakeShell {
     const rid = this.nextRid++;
     const body = config.data ? base64ToBytes(config.data) : null;
     const headers: Record<string, string> = {};
-    for (const [name, value] of config.headers as Array<[string, string]>) headers[name.toLowerCase()] = value;
+    for (const [name, value] of config.headers as Array<[string, string]>)
+      headers[name.toLowerCase()] = value;
     const url = new URL(config.url);
     const request: FakeRequest = {
       method: config.method,
@@ -143,8 +154,15 @@ export class FakeShell {
     };
     this.requests.push(request);
     const cancelled = deferred<FakeOutcome>();
-    const outcome = Promise.race([Promise.resolve().then(() => this.handler(request)), cancelled.promise]);
-    this.transfers.set(rid, { request, outcome, cancel: (reason) => cancelled.resolve({ networkError: reason }) });
+    const outcome = Promise.race([
+      Promise.resolve().then(() => this.handler(request)),
+      cancelled.promise,
+    ]);
+    this.transfers.set(rid, {
+      request,
+      outcome,
+      cancel: (reason) => cancelled.resolve({ networkError: reason }),
+    });
     return rid;
   }
 
@@ -156,8 +174,15 @@ export class FakeShell {
     if ('networkError' in outcome) throw outcome.networkError;
     const bodyRid = this.nextRid++;
     const encoder = new TextEncoder();
-    const chunks = (outcome.chunks ?? (outcome.body ? [outcome.body] : [])).map((c) => encoder.encode(c));
-    this.bodies.set(bodyRid, { chunks, hang: outcome.hangBody ?? false, cancel: null, cancelled: false });
+    const chunks = (outcome.chunks ?? (outcome.body ? [outcome.body] : [])).map((c) =>
+      encoder.encode(c),
+    );
+    this.bodies.set(bodyRid, {
+      chunks,
+      hang: outcome.hangBody ?? false,
+      cancel: null,
+      cancelled: false,
+    });
     return {
       status: outcome.status,
       statusText: '',

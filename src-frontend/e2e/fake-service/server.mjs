@@ -45,7 +45,14 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   const delays = []; // {path, ms, times}
   const options = { loginWithoutUser: false };
 
-  function addAccount({ email, password, can_drive = true, can_coach = false, is_admin = false, mfa = false }) {
+  function addAccount({
+    email,
+    password,
+    can_drive = true,
+    can_coach = false,
+    is_admin = false,
+    mfa = false,
+  }) {
     const account = {
       id: crypto.randomUUID(),
       email,
@@ -85,9 +92,16 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   // Each route answers [status, body].
   const routes = {
     'POST /auth/register': (body) => {
-      if (!body?.email || !body?.password) return [422, { message: 'Email and password are required', code: 'VALIDATION' }];
-      if (accounts.has(body.email)) return [409, { message: 'An account with this email already exists', code: 'EMAIL_TAKEN' }];
-      addAccount({ email: body.email, password: body.password, can_drive: body.role_intent !== 'coach', can_coach: body.role_intent === 'coach' });
+      if (!body?.email || !body?.password)
+        return [422, { message: 'Email and password are required', code: 'VALIDATION' }];
+      if (accounts.has(body.email))
+        return [409, { message: 'An account with this email already exists', code: 'EMAIL_TAKEN' }];
+      addAccount({
+        email: body.email,
+        password: body.password,
+        can_drive: body.role_intent !== 'coach',
+        can_coach: body.role_intent === 'coach',
+      });
       return [201, { message: 'Registration successful. Please confirm your email.' }];
     },
     'POST /auth/confirm-email': () => [200, { message: 'Email confirmed' }],
@@ -106,25 +120,35 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     'POST /auth/mfa/setup': (_, req) => {
       const account = bearerAccount(req);
       if (!account) return NOT_SIGNED_IN;
-      account.recoveryCodes = ['k3j9-x2m4-p8q1', 'z7w2-r5t8-n3b6', 'h4g6-c1v9-y2u5', 'q8e3-l6o1-s9d4'];
-      return [200, {
-        qr_code_url: `data:image/svg+xml;base64,${Buffer.from(QR_SVG).toString('base64')}`,
-        secret: 'JBSWY3DPEHPK3PXP',
-        recovery_codes: account.recoveryCodes,
-      }];
+      account.recoveryCodes = [
+        'k3j9-x2m4-p8q1',
+        'z7w2-r5t8-n3b6',
+        'h4g6-c1v9-y2u5',
+        'q8e3-l6o1-s9d4',
+      ];
+      return [
+        200,
+        {
+          qr_code_url: `data:image/svg+xml;base64,${Buffer.from(QR_SVG).toString('base64')}`,
+          secret: 'JBSWY3DPEHPK3PXP',
+          recovery_codes: account.recoveryCodes,
+        },
+      ];
     },
     'POST /auth/mfa/verify': (body, req) => {
       if (body?.session_token) {
         const email = interimTokens.get(body.session_token);
         if (!email) return [401, { message: 'Sign-in session expired', code: 'MFA_SESSION' }];
-        if (body.code !== FAKE_TOTP_CODE) return [401, { message: 'Invalid verification code', code: 'MFA_CODE' }];
+        if (body.code !== FAKE_TOTP_CODE)
+          return [401, { message: 'Invalid verification code', code: 'MFA_CODE' }];
         interimTokens.delete(body.session_token);
         return [200, signInReply(email)];
       }
       // The set-up confirmation of a signed-in account: the bearer names the account.
       const account = bearerAccount(req);
       if (!account) return NOT_SIGNED_IN;
-      if (body?.code !== FAKE_TOTP_CODE) return [400, { message: 'Invalid verification code', code: 'MFA_CODE' }];
+      if (body?.code !== FAKE_TOTP_CODE)
+        return [400, { message: 'Invalid verification code', code: 'MFA_CODE' }];
       account.mfa_enabled = true;
       return [200, { message: 'MFA enabled' }];
     },
@@ -192,13 +216,26 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
       res.writeHead(200, { 'content-type': 'application/json' });
       return res.end(JSON.stringify({ log, wsLog }));
     }
-    const path = url.pathname.startsWith(BASE_PATH) ? url.pathname.slice(BASE_PATH.length) : url.pathname;
+    const path = url.pathname.startsWith(BASE_PATH)
+      ? url.pathname.slice(BASE_PATH.length)
+      : url.pathname;
     const body = await readBody(req);
-    const entry = { method: req.method, path, authorization: req.headers.authorization ?? null, body, status: 0 };
+    const entry = {
+      method: req.method,
+      path,
+      authorization: req.headers.authorization ?? null,
+      body,
+      status: 0,
+    };
     log.push(entry);
     const answer = (status, payload) => {
       entry.status = status;
-      const text = payload === undefined ? '' : typeof payload === 'string' ? payload : JSON.stringify(payload);
+      const text =
+        payload === undefined
+          ? ''
+          : typeof payload === 'string'
+            ? payload
+            : JSON.stringify(payload);
       res.writeHead(status, { 'content-type': 'application/json' });
       res.end(text);
     };
@@ -294,8 +331,19 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
 /** Accounts of a standalone run, so the desktop program can be tried by hand. */
 export function seedDemoAccounts(service) {
   service.addAccount({ email: 'driver@example.test', password: 'driver-pass-1' });
-  service.addAccount({ email: 'coach@example.test', password: 'coach-pass-1', can_drive: false, can_coach: true, mfa: true });
-  service.addAccount({ email: 'admin@example.test', password: 'admin-pass-1', can_coach: true, is_admin: true });
+  service.addAccount({
+    email: 'coach@example.test',
+    password: 'coach-pass-1',
+    can_drive: false,
+    can_coach: true,
+    mfa: true,
+  });
+  service.addAccount({
+    email: 'admin@example.test',
+    password: 'admin-pass-1',
+    can_coach: true,
+    is_admin: true,
+  });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
@@ -303,7 +351,9 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const port = portIndex > 0 ? Number(process.argv[portIndex + 1]) : 0;
   const service = await startFakeService({ port, quiet: false });
   seedDemoAccounts(service);
-  console.log('Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
-    `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`);
+  console.log(
+    'Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
+      `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`,
+  );
   console.log(`Build the page against it: PACEWISE_API_BASE_URL=${service.baseUrl}`);
 }

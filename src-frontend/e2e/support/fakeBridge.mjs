@@ -62,7 +62,10 @@ export class FakeBridge {
         this.transfers.get(args.rid)?.controller.abort();
         return null;
       case 'plugin:http|fetch_cancel_body':
-        await this.bodies.get(args.rid)?.cancel().catch(() => undefined);
+        await this.bodies
+          .get(args.rid)
+          ?.cancel()
+          .catch(() => undefined);
         this.bodies.delete(args.rid);
         return null;
       case 'plugin:credentials|get':
@@ -79,7 +82,8 @@ export class FakeBridge {
   }
 
   credential(op, { key, value }) {
-    if (this.credentialsUnavailable) throw 'credential store unavailable: no Secret Service in this test';
+    if (this.credentialsUnavailable)
+      throw 'credential store unavailable: no Secret Service in this test';
     if (op === 'get') return this.credentials.get(key) ?? null;
     if (op === 'set') this.credentials.set(key, value);
     else this.credentials.delete(key);
@@ -89,7 +93,9 @@ export class FakeBridge {
   fetch({ method, url, headers, data }) {
     if (!/^https?:\/\//.test(url)) throw `url not allowed on the configured scope: ${url}`;
     if (this.serviceUnreachable) throw 'error sending request: Could not connect to server';
-    const target = url.startsWith(SERVICE_HOST) ? this.service.origin + url.slice(SERVICE_HOST.length) : url;
+    const target = url.startsWith(SERVICE_HOST)
+      ? this.service.origin + url.slice(SERVICE_HOST.length)
+      : url;
     const rid = this.nextRid++;
     const controller = new AbortController();
     const response = fetch(target, {
@@ -110,13 +116,21 @@ export class FakeBridge {
     try {
       response = await transfer.response;
     } catch (error) {
-      throw transfer.controller.signal.aborted ? 'Request cancelled' : `error sending request: ${error.cause?.message ?? error.message}`;
+      throw transfer.controller.signal.aborted
+        ? 'Request cancelled'
+        : `error sending request: ${error.cause?.message ?? error.message}`;
     } finally {
       this.transfers.delete(rid);
     }
     const bodyRid = this.nextRid++;
     this.bodies.set(bodyRid, response.body ? response.body.getReader() : null);
-    return { status: response.status, statusText: response.statusText, url: response.url, headers: [...response.headers], rid: bodyRid };
+    return {
+      status: response.status,
+      statusText: response.statusText,
+      url: response.url,
+      headers: [...response.headers],
+      rid: bodyRid,
+    };
   }
 
   async readBody(rid) {

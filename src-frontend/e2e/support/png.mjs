@@ -16,7 +16,9 @@ export function decodePng(buffer) {
       height = chunk.readUInt32BE(4);
       const [depth, colourType, , , interlace] = chunk.subarray(8, 13);
       if (depth !== 8 || interlace !== 0 || (colourType !== 2 && colourType !== 6)) {
-        throw new Error(`unsupported PNG: depth ${depth}, colour type ${colourType}, interlace ${interlace}`);
+        throw new Error(
+          `unsupported PNG: depth ${depth}, colour type ${colourType}, interlace ${interlace}`,
+        );
       }
       channels = colourType === 6 ? 4 : 3;
     } else if (type === 'IDAT') {
@@ -54,7 +56,12 @@ export function decodePng(buffer) {
     /** "#rrggbb" of the pixel at (x, y). */
     hexAt(x, y) {
       const i = (y * width + x) * channels;
-      return '#' + [pixels[i], pixels[i + 1], pixels[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+      return (
+        '#' +
+        [pixels[i], pixels[i + 1], pixels[i + 2]]
+          .map((v) => v.toString(16).padStart(2, '0'))
+          .join('')
+      );
     },
   };
 }

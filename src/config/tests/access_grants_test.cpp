@@ -27,9 +27,9 @@ std::set<std::string> keys_of_plugin(const std::string& plugin) {
 
 TEST(AccessGrants, TableHasTheWindowsCommandsPerPlugin) {
   const std::pair<const char*, std::size_t> counts[] = {
-      {"app", 7},  {"event", 4}, {"path", 8},   {"window", 26}, {"webview", 4},
-      {"image", 5}, {"resources", 1}, {"menu", 22}, {"tray", 11}, {"dialog", 5},
-      {"fs", 24},  {"http", 5},  {"process", 1}, {"shell", 1},  {"updater", 4}};
+      {"app", 7},   {"event", 4},     {"path", 8},    {"window", 26}, {"webview", 4},
+      {"image", 5}, {"resources", 1}, {"menu", 22},   {"tray", 11},   {"dialog", 5},
+      {"fs", 24},   {"http", 5},      {"process", 1}, {"shell", 1},   {"updater", 4}};
   std::size_t total = 0;
   for (const auto& [plugin, count] : counts) {
     EXPECT_EQ(keys_of_plugin(plugin).size(), count) << plugin;
@@ -52,8 +52,8 @@ TEST(AccessGrants, EveryEntryIsForWindowMainAndTheLocalPageOnly) {
 }
 
 TEST(AccessGrants, HttpCommandsCarryTheirOwnScopes) {
-  const std::pair<const char*, int> http[] = {{"fetch", 1}, {"fetch_cancel", 2}, {"fetch_send", 3},
-                                              {"fetch_read_body", 4}, {"fetch_cancel_body", 5}};
+  const std::pair<const char*, int> http[] = {
+      {"fetch", 1}, {"fetch_cancel", 2}, {"fetch_send", 3}, {"fetch_read_body", 4}, {"fetch_cancel_body", 5}};
   for (const auto& [command, scope] : http) {
     const auto& entries = grants().allowed_commands.at(command_key("http", command));
     ASSERT_TRUE(entries[0].scope.has_value()) << command;
@@ -119,8 +119,7 @@ TEST(GrantChecker, CommandTimesWindowTimesOrigin) {
     auto decision = check_grant(grants(), c.plugin, c.command, c.window, c.origin);
     EXPECT_EQ(decision.allowed, c.allowed) << c.plugin << "|" << c.command << " from " << c.window;
     if (!c.allowed) {
-      EXPECT_NE(decision.refusal.find(std::string("plugin:") + c.plugin + "|" + c.command),
-                std::string::npos)
+      EXPECT_NE(decision.refusal.find(std::string("plugin:") + c.plugin + "|" + c.command), std::string::npos)
           << decision.refusal;
       EXPECT_TRUE(decision.scopes.empty());
     }

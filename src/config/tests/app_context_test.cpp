@@ -34,8 +34,8 @@ TEST(AppContext, IdentityWindowAndSecurity) {
 
   EXPECT_FALSE(context.security.content_security_policy);
   EXPECT_EQ(context.security.asset_scope_allowed,
-            (std::vector<std::string>{"$HOME/**", "/tmp/**", "/media/**", "/mnt/**", "/run/**",
-                                      "C:/**", "D:/**", "E:/**", "F:/**", "G:/**", "H:/**"}));
+            (std::vector<std::string>{"$HOME/**", "/tmp/**", "/media/**", "/mnt/**", "/run/**", "C:/**",
+                                      "D:/**", "E:/**", "F:/**", "G:/**", "H:/**"}));
   EXPECT_TRUE(context.security.asset_scope_denied.empty());
   EXPECT_EQ(context.dev_url, "http://localhost:5173");
 }

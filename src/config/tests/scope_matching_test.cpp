@@ -72,7 +72,9 @@ TEST(ExpandHome, OnlyAWholeLeadingHomeIsExpanded) {
   EXPECT_EQ(expand_home("$HOME/**", "/"), "/**");
 }
 
-Scope fs_scope() { return builtin_access_grants().plugin_scopes.at("fs"); }
+Scope fs_scope() {
+  return builtin_access_grants().plugin_scopes.at("fs");
+}
 
 const std::vector<std::string> kAssetPatterns = {"$HOME/**", "/tmp/**", "/media/**", "/mnt/**",
                                                  "/run/**",  "C:/**",   "D:/**",     "E:/**",
@@ -129,13 +131,13 @@ TEST(PathScopes, PickedFolderGivesDirectEntriesToFsAndTheWholeTreeToAssets) {
 
 TEST(PathScopes, AssetScopeIsTheElevenPatterns) {
   PathScopes scopes("/home/driver", kAssetPatterns);
-  for (const char* allowed : {"/home/driver/v/a.mp4", "/tmp/a.mp4", "/media/usb/a.mp4",
-                              "/mnt/share/a.mp4", "/run/media/u/a.mp4"}) {
+  for (const char* allowed :
+       {"/home/driver/v/a.mp4", "/tmp/a.mp4", "/media/usb/a.mp4", "/mnt/share/a.mp4", "/run/media/u/a.mp4"}) {
     EXPECT_TRUE(scopes.asset_allows(allowed)) << allowed;
   }
-  for (const char* refused : {"/home/driver", "/home/other/a.mp4", "/etc/passwd", "/srv/a.mp4",
-                              "/tmp", "/tmp/../etc/passwd", "I:/videos/a.mp4", "//server/share/a.mp4x",
-                              "relative.mp4"}) {
+  for (const char* refused :
+       {"/home/driver", "/home/other/a.mp4", "/etc/passwd", "/srv/a.mp4", "/tmp", "/tmp/../etc/passwd",
+        "I:/videos/a.mp4", "//server/share/a.mp4x", "relative.mp4"}) {
     EXPECT_FALSE(scopes.asset_allows(refused)) << refused;
   }
 }

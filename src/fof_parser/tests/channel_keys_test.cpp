@@ -84,7 +84,10 @@ TEST(UnicodeText, LowerCasingIsFullUnicode) {
 
 TEST(UnicodeText, IllFormedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(utf8_lossy("ok"), "ok");
-  EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\ufffd" "b");
+  EXPECT_EQ(utf8_lossy("a\xff"
+                       "b"),
+            "a\ufffd"
+            "b");
   EXPECT_EQ(utf8_lossy("\xe2\x82"), "\ufffd");  // truncated sequence: one replacement
   EXPECT_EQ(utf8_lossy("\xc3\xa9"), "\u00e9");
 }

@@ -80,14 +80,16 @@ TEST(DeviceLibraryLoading, CompanionLibrariesAreCheckedBesideTheCandidate) {
   write_file(root / k2022, "not loadable");
   ::testing::internal::CaptureStderr();
   auto library = load_device_library({root.path()}, companions);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[fof_parser] WARNING: companion DLLs missing from '" + root.path().string() +
-                "': [\"libiconv-2.so\", \"libz.so\"]\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[fof_parser] WARNING: companion DLLs missing from '" +
+                                                          root.path().string() +
+                                                          "': [\"libiconv-2.so\", \"libz.so\"]\n");
   ASSERT_FALSE(library);
-  EXPECT_EQ(library.error(), "Failed to load " + k2022 + " from '" + (root / k2022).string() +
-                                 "': LoadLibraryExW failed\n\nThe following companion DLLs are MISSING from '" +
-                                 root.path().string() + "':\n  libiconv-2.so, libz.so\n\nCopy them from the VANTOR "
-                                 "SDK's '64' folder.");
+  EXPECT_EQ(library.error(),
+            "Failed to load " + k2022 + " from '" + (root / k2022).string() +
+                "': LoadLibraryExW failed\n\nThe following companion DLLs are MISSING from '" +
+                root.path().string() +
+                "':\n  libiconv-2.so, libz.so\n\nCopy them from the VANTOR "
+                "SDK's '64' folder.");
 
   // Missing companions only warn: a library that loads is used.
   plant_library(FakeVariant::complete, root.path());

@@ -28,7 +28,7 @@ static const char* const set_names[SET_COUNT] = {"gps", "ch", "raw"};
 enum { MODE_NONE, MODE_FAIL, MODE_SHORT, MODE_COUNT };
 
 typedef struct {
-  char* name;  /* NULL stands for a NULL answer */
+  char* name; /* NULL stands for a NULL answer */
   char* units;
   double* times;
   double* values;
@@ -65,7 +65,6 @@ __attribute__((format(printf, 1, 2))) static void log_event(const char* format, 
   fclose(out);
 }
 
-
 static char* copy_field(const char* text) {
   if (strcmp(text, "\\N") == 0) return NULL;
   return strdup(text);
@@ -88,7 +87,9 @@ static void free_channels(void) {
   laps = 0;
 }
 
-__attribute__((constructor)) static void on_load(void) { log_event("load"); }
+__attribute__((constructor)) static void on_load(void) {
+  log_event("load");
+}
 /* A file left open (or a variant without close_file_i) is freed with the library. */
 __attribute__((destructor)) static void on_unload(void) {
   free_channels();
@@ -139,9 +140,12 @@ static void parse_samples(Channel* c, const char* spec) {
 
 static void parse_mode(Channel* c, const char* mode) {
   if (!mode) return;
-  if (strcmp(mode, "fail") == 0) c->mode = MODE_FAIL;
-  else if (strncmp(mode, "short:", 6) == 0) c->mode = MODE_SHORT, c->mode_arg = atoi(mode + 6);
-  else if (strncmp(mode, "count:", 6) == 0) c->mode = MODE_COUNT, c->mode_arg = atoi(mode + 6);
+  if (strcmp(mode, "fail") == 0)
+    c->mode = MODE_FAIL;
+  else if (strncmp(mode, "short:", 6) == 0)
+    c->mode = MODE_SHORT, c->mode_arg = atoi(mode + 6);
+  else if (strncmp(mode, "count:", 6) == 0)
+    c->mode = MODE_COUNT, c->mode_arg = atoi(mode + 6);
 }
 
 /* Splits a line at tabs in place; answers the number of fields. */
@@ -173,8 +177,10 @@ __attribute__((unused)) static int load_description(const char* path) {
     int n = split_tabs(line, f, 6);
     if (strcmp(f[0], "open") == 0 && n >= 2) {
       code = atoi(f[1]);
-      if (n >= 3 && strcmp(f[2], "\\N") != 0) snprintf(last_error, sizeof last_error, "%s", f[2]);
-      else if (n >= 3) last_error[0] = '\x01'; /* marks a NULL reason */
+      if (n >= 3 && strcmp(f[2], "\\N") != 0)
+        snprintf(last_error, sizeof last_error, "%s", f[2]);
+      else if (n >= 3)
+        last_error[0] = '\x01'; /* marks a NULL reason */
     } else if (strcmp(f[0], "laps") == 0 && n >= 2) {
       laps = atoi(f[1]);
     } else if (strcmp(f[0], "count") == 0 && n >= 3 && set_of(f[1]) >= 0) {
@@ -257,7 +263,9 @@ EXPORT int open_file(const char* path) {
 #endif
 
 #ifndef FAKE_OMIT_get_last_open_error
-EXPORT const char* get_last_open_error(void) { return last_error[0] == '\x01' ? NULL : last_error; }
+EXPORT const char* get_last_open_error(void) {
+  return last_error[0] == '\x01' ? NULL : last_error;
+}
 #endif
 
 #ifndef FAKE_OMIT_close_file_i
@@ -271,20 +279,30 @@ EXPORT int close_file_i(int file) {
 #endif
 
 #ifndef FAKE_OMIT_get_laps_count
-EXPORT int get_laps_count(int file) { return file == open_index && file > 0 ? laps : -1; }
+EXPORT int get_laps_count(int file) {
+  return file == open_index && file > 0 ? laps : -1;
+}
 #endif
 
 #ifndef FAKE_OMIT_get_channels_count
-EXPORT int get_channels_count(int file) { return channels_count(file, SET_CH); }
+EXPORT int get_channels_count(int file) {
+  return channels_count(file, SET_CH);
+}
 #endif
 #ifndef FAKE_OMIT_get_channel_name
-EXPORT const char* get_channel_name(int file, int channel) { return channel_text(file, SET_CH, channel, 0); }
+EXPORT const char* get_channel_name(int file, int channel) {
+  return channel_text(file, SET_CH, channel, 0);
+}
 #endif
 #ifndef FAKE_OMIT_get_channel_units
-EXPORT const char* get_channel_units(int file, int channel) { return channel_text(file, SET_CH, channel, 1); }
+EXPORT const char* get_channel_units(int file, int channel) {
+  return channel_text(file, SET_CH, channel, 1);
+}
 #endif
 #ifndef FAKE_OMIT_get_channel_samples_count
-EXPORT int get_channel_samples_count(int file, int channel) { return samples_count(file, SET_CH, channel); }
+EXPORT int get_channel_samples_count(int file, int channel) {
+  return samples_count(file, SET_CH, channel);
+}
 #endif
 #ifndef FAKE_OMIT_get_channel_samples
 EXPORT int get_channel_samples(int file, int channel, double* times, double* values, int count) {
@@ -293,16 +311,24 @@ EXPORT int get_channel_samples(int file, int channel, double* times, double* val
 #endif
 
 #ifndef FAKE_OMIT_get_GPS_channels_count
-EXPORT int get_GPS_channels_count(int file) { return channels_count(file, SET_GPS); }
+EXPORT int get_GPS_channels_count(int file) {
+  return channels_count(file, SET_GPS);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_name
-EXPORT const char* get_GPS_channel_name(int file, int channel) { return channel_text(file, SET_GPS, channel, 0); }
+EXPORT const char* get_GPS_channel_name(int file, int channel) {
+  return channel_text(file, SET_GPS, channel, 0);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_units
-EXPORT const char* get_GPS_channel_units(int file, int channel) { return channel_text(file, SET_GPS, channel, 1); }
+EXPORT const char* get_GPS_channel_units(int file, int channel) {
+  return channel_text(file, SET_GPS, channel, 1);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_samples_count
-EXPORT int get_GPS_channel_samples_count(int file, int channel) { return samples_count(file, SET_GPS, channel); }
+EXPORT int get_GPS_channel_samples_count(int file, int channel) {
+  return samples_count(file, SET_GPS, channel);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_samples
 EXPORT int get_GPS_channel_samples(int file, int channel, double* times, double* values, int count) {
@@ -311,16 +337,24 @@ EXPORT int get_GPS_channel_samples(int file, int channel, double* times, double*
 #endif
 
 #ifndef FAKE_OMIT_get_GPS_raw_channels_count
-EXPORT int get_GPS_raw_channels_count(int file) { return channels_count(file, SET_RAW); }
+EXPORT int get_GPS_raw_channels_count(int file) {
+  return channels_count(file, SET_RAW);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_name
-EXPORT const char* get_GPS_raw_channel_name(int file, int channel) { return channel_text(file, SET_RAW, channel, 0); }
+EXPORT const char* get_GPS_raw_channel_name(int file, int channel) {
+  return channel_text(file, SET_RAW, channel, 0);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_units
-EXPORT const char* get_GPS_raw_channel_units(int file, int channel) { return channel_text(file, SET_RAW, channel, 1); }
+EXPORT const char* get_GPS_raw_channel_units(int file, int channel) {
+  return channel_text(file, SET_RAW, channel, 1);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_samples_count
-EXPORT int get_GPS_raw_channel_samples_count(int file, int channel) { return samples_count(file, SET_RAW, channel); }
+EXPORT int get_GPS_raw_channel_samples_count(int file, int channel) {
+  return samples_count(file, SET_RAW, channel);
+}
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_samples
 EXPORT int get_GPS_raw_channel_samples(int file, int channel, double* times, double* values, int count) {

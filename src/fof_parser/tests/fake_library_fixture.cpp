@@ -11,10 +11,14 @@ namespace pacewise::fof::testing {
 
 std::filesystem::path fake_library_path(FakeVariant variant) {
   switch (variant) {
-    case FakeVariant::no_optional: return FAKE_DEVICE_LIBRARY_NO_OPTIONAL;
-    case FakeVariant::no_open: return FAKE_DEVICE_LIBRARY_NO_OPEN;
-    case FakeVariant::no_samples: return FAKE_DEVICE_LIBRARY_NO_SAMPLES;
-    case FakeVariant::complete: break;
+    case FakeVariant::no_optional:
+      return FAKE_DEVICE_LIBRARY_NO_OPTIONAL;
+    case FakeVariant::no_open:
+      return FAKE_DEVICE_LIBRARY_NO_OPEN;
+    case FakeVariant::no_samples:
+      return FAKE_DEVICE_LIBRARY_NO_SAMPLES;
+    case FakeVariant::complete:
+      break;
   }
   return FAKE_DEVICE_LIBRARY_COMPLETE;
 }
@@ -57,7 +61,9 @@ FakeLibraryLog::FakeLibraryLog() : file_(folder_ / "calls.log") {
   setenv("FAKE_DEVICE_LIBRARY_LOG", file_.c_str(), 1);
 }
 
-FakeLibraryLog::~FakeLibraryLog() { unsetenv("FAKE_DEVICE_LIBRARY_LOG"); }
+FakeLibraryLog::~FakeLibraryLog() {
+  unsetenv("FAKE_DEVICE_LIBRARY_LOG");
+}
 
 std::vector<std::string> FakeLibraryLog::lines() const {
   std::vector<std::string> out;

@@ -78,13 +78,14 @@ TEST_F(ImportFixture, EveryErrorText) {
       "4. Upload the exported .drk file here";
   const std::string unsupported_tail = "'.  Please select an .xrk, .drk, or .xrz file.";
   const ErrorCase cases[] = {
-      {"missing file, even with a camera extension", FakeVariant::complete, "", "",
-       "File not found: {path}"},
+      {"missing file, even with a camera extension", FakeVariant::complete, "", "", "File not found: {path}"},
       {"camera file in capitals", FakeVariant::complete, "clip.FOF", "", camera},
-      {"unsupported extension", FakeVariant::complete, "notes.txt", "", "Unsupported file type '.txt" + unsupported_tail},
+      {"unsupported extension", FakeVariant::complete, "notes.txt", "",
+       "Unsupported file type '.txt" + unsupported_tail},
       {"no extension", FakeVariant::complete, "session", "", "Unsupported file type '." + unsupported_tail},
       {"hidden-file name", FakeVariant::complete, ".xrk", "", "Unsupported file type '." + unsupported_tail},
-      {"open_file missing", FakeVariant::no_open, "a.xrk", "", "open_file not found in DLL: GetProcAddress failed"},
+      {"open_file missing", FakeVariant::no_open, "a.xrk", "",
+       "open_file not found in DLL: GetProcAddress failed"},
       {"open rejected with a reason", FakeVariant::complete, "a.drk", "open\t0\tNot a DRK file",
        "Kelvane failed to open file '{path}' (code 0). Not a DRK file"},
       {"open failed with a NULL reason", FakeVariant::complete, "a.xrz", "open\t-2\t\\N",
@@ -101,18 +102,21 @@ TEST_F(ImportFixture, EveryErrorText) {
        "get_GPS_channel_samples failed for channel 0"},
       {"logger samples failed", FakeVariant::complete, "a.xrk", "ch\tRPM\trpm\t0:1\nch\tGear\t\t0:1\tfail",
        "get_channel_samples failed for channel 1"},
-      {"raw samples failed", FakeVariant::complete, "a.xrk", "raw\tX\t\t0:1\nraw\tY\t\t0:1\nraw\tLat\t\t0:1\tfail",
+      {"raw samples failed", FakeVariant::complete, "a.xrk",
+       "raw\tX\t\t0:1\nraw\tY\t\t0:1\nraw\tLat\t\t0:1\tfail",
        "get_GPS_raw_channel_samples failed for channel 2"},
-      {"no recognised channel", FakeVariant::complete, "a.xrk", "ch\tECEF position_X\tm\t0:1\nch\tSpeed (km/h)\t\t0:1",
+      {"no recognised channel", FakeVariant::complete, "a.xrk",
+       "ch\tECEF position_X\tm\t0:1\nch\tSpeed (km/h)\t\t0:1",
        "No recognised telemetry channels found in file"},
-      {"recognised channels without samples", FakeVariant::complete, "a.xrk", "ch\tRPM\trpm\t\nch\tGear\t\t0:1\tshort:0",
-       "No recognised telemetry channels found in file"},
+      {"recognised channels without samples", FakeVariant::complete, "a.xrk",
+       "ch\tRPM\trpm\t\nch\tGear\t\t0:1\tshort:0", "No recognised telemetry channels found in file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fresh_root();
     install(c.variant);
-    std::string path = *c.file_name ? logger_file(c.description, c.file_name) : (root() / "gone/clip.fof").string();
+    std::string path =
+        *c.file_name ? logger_file(c.description, c.file_name) : (root() / "gone/clip.fof").string();
     std::string expected = c.expected;
     if (auto at = expected.find("{path}"); at != std::string::npos) expected.replace(at, 6, path);
     auto result = run(path);
@@ -166,7 +170,8 @@ TEST_F(ImportFixture, SearchFoldersAreTheProgramsOwn) {
   const auto program = root() / "bin/pacewise";
   std::filesystem::create_directories(root() / "bin/dlls");
   EXPECT_EQ(device_library_search_folders(resources(), program),
-            (std::vector<std::filesystem::path>{resources() / "dlls", resources(), root() / "bin", root() / "bin/dlls"}));
+            (std::vector<std::filesystem::path>{resources() / "dlls", resources(), root() / "bin",
+                                                root() / "bin/dlls"}));
   std::filesystem::remove(root() / "bin/dlls");
   EXPECT_EQ(device_library_search_folders(root() / "nothing", program),
             (std::vector<std::filesystem::path>{root() / "bin"}));
@@ -194,8 +199,8 @@ TEST_F(ImportFixture, FullImportWritesItsDiagnosticsAndTheRecord) {
 
   const auto exe_folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   const std::vector<std::string> expected = {
-      "[fof_parser] DLL search paths: [\"" + (resources() / "dlls").string() + "\", \"" + resources().string() +
-          "\", \"" + exe_folder.string() + "\"]",
+      "[fof_parser] DLL search paths: [\"" + (resources() / "dlls").string() + "\", \"" +
+          resources().string() + "\", \"" + exe_folder.string() + "\"]",
       "[fof_parser] GPS channels: 3",
       "  [GPS] GPS Speed \u2192 speed (3 samples, unit: km/h)",
       "  [GPS] GPS Latitude \u2192 latitude (3 samples, unit: deg)",
@@ -220,15 +225,18 @@ TEST_F(ImportFixture, FullImportWritesItsDiagnosticsAndTheRecord) {
   EXPECT_EQ(record["sample_rate"], 20.0);
   EXPECT_EQ(record["duration_seconds"], 0.2);
   EXPECT_EQ(record["start_time"], "00:00:00");
-  EXPECT_EQ(nlohmann::json::parse(record["channels"].dump()),
-            nlohmann::json({{"speed", "GPS Speed"}, {"latitude", "GPS Latitude"}, {"lateral_g", "Lat Acc"},
-                            {"longitudinal_g", "Long Acc"}, {"timestamp", "Time"}}));
+  EXPECT_EQ(nlohmann::json::parse(record["channels"].dump()), nlohmann::json({{"speed", "GPS Speed"},
+                                                                              {"latitude", "GPS Latitude"},
+                                                                              {"lateral_g", "Lat Acc"},
+                                                                              {"longitudinal_g", "Long Acc"},
+                                                                              {"timestamp", "Time"}}));
   EXPECT_EQ(record["device_info"].dump(),
             R"j({"device":"VANTOR Device","format":"XRZ (parsed via Kelvane)","source_file":"Run 7.XRZ"})j");
   EXPECT_EQ(record["g_force_source"], "sensor");
   ASSERT_EQ(record["data"].size(), 5u);  // Lat Acc has the most samples: it is the time base
-  EXPECT_EQ(record["data"][0].dump(),
-            R"({"timestamp":0.0,"latitude":45.5,"speed":10.0,"lateral_g":0.3,"longitudinal_g":0.4,"combined_g":0.5})");
+  EXPECT_EQ(
+      record["data"][0].dump(),
+      R"({"timestamp":0.0,"latitude":45.5,"speed":10.0,"lateral_g":0.3,"longitudinal_g":0.4,"combined_g":0.5})");
   EXPECT_EQ(record["data"][1]["timestamp"], 0.05);
   EXPECT_EQ(record["data"][4]["speed"], 30.0);
 }
@@ -245,8 +253,9 @@ TEST_F(ImportFixture, ChannelsOfOneKey) {
   Result<ImportedSession> result = ErrorText{""};
   const auto lines = run_capturing(path, &result);
   ASSERT_TRUE(result) << result.error();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "  [GPS] GPS Heading \u2192 heading (2 samples, unit: deg)"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "  [GPS] GPS Heading \u2192 heading (2 samples, unit: deg)"),
+      lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  [GPS] Course \u2192 heading (2 samples, unit: deg)"),
             lines.end());
   // The short copy kept the one sample written.
@@ -293,10 +302,11 @@ TEST_F(ImportFixture, MissingOptionalExportsStillImport) {
   Result<ImportedSession> result = ErrorText{""};
   const auto lines = run_capturing(path, &result);
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(lines, (std::vector<std::string>{lines[0], "[fof_parser] GPS channels: 0", "[fof_parser] Logger channels: 1",
-                                             "  [CH]  RPM \u2192 rpm (2 samples, unit: )",
-                                             "[fof_parser] GPS raw channels: 1", "[fof_parser] Mapped 1 channels, 0 laps",
-                                             "[fof_parser] Done: 2 points, 1.0s, 1.0 Hz"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                lines[0], "[fof_parser] GPS channels: 0", "[fof_parser] Logger channels: 1",
+                "  [CH]  RPM \u2192 rpm (2 samples, unit: )", "[fof_parser] GPS raw channels: 1",
+                "[fof_parser] Mapped 1 channels, 0 laps", "[fof_parser] Done: 2 points, 1.0s, 1.0 Hz"}));
   EXPECT_TRUE(log_lines_starting("close").empty());  // there is no close_file_i to call
 }
 
@@ -318,12 +328,12 @@ TEST_F(ImportFixture, EveryOpenedFileIsClosedAndTheLibraryReleased) {
 
 TEST_F(ImportFixture, ConcurrentImportsTakeTurnsInsideTheLibrary) {
   install(FakeVariant::complete);
-  const auto path = logger_file("gps\tGPS Speed\tm/s\tgen:2000:0.01:0:10\nch\tRPM\trpm\tgen:2000:0.01:0:5000\n");
+  const auto path =
+      logger_file("gps\tGPS Speed\tm/s\tgen:2000:0.01:0:10\nch\tRPM\trpm\tgen:2000:0.01:0:5000\n");
   std::vector<std::thread> threads;
   std::atomic<int> succeeded{0};
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 4; ++i)
-    threads.emplace_back([&] { succeeded += run(path).ok() ? 1 : 0; });
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { succeeded += run(path).ok() ? 1 : 0; });
   for (auto& t : threads) t.join();
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(succeeded.load(), 4);

@@ -55,8 +55,9 @@ TEST(ParseFofFileCommand, ArgumentsAreCheckedByTheBridgeRules) {
   parse_fof_file_command(std::move(missing.call));
   auto answer = missing.wait();
   EXPECT_FALSE(answer.resolved);
-  EXPECT_EQ(answer.text, "invalid args `filePath` for command `parse_fof_file`: command parse_fof_file missing "
-                         "required key filePath");
+  EXPECT_EQ(answer.text,
+            "invalid args `filePath` for command `parse_fof_file`: command parse_fof_file missing "
+            "required key filePath");
 
   PageCall wrong_type(nlohmann::json{{"filePath", 12}});
   parse_fof_file_command(std::move(wrong_type.call));
@@ -75,7 +76,8 @@ TEST(ParseFofFileCommand, AnswersTheRecordAsJson) {
   auto answer = page.wait();
   const std::string diagnostics = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(answer.resolved) << answer.text;
-  EXPECT_EQ(diagnostics.rfind("[fof_parser] resource_dir = Some(\"" + (root / "res").string() + "\")\n", 0), 0u);
+  EXPECT_EQ(diagnostics.rfind("[fof_parser] resource_dir = Some(\"" + (root / "res").string() + "\")\n", 0),
+            0u);
   const auto record = nlohmann::json::parse(answer.text);
   EXPECT_EQ(record["data"].size(), 3u);
   EXPECT_EQ(record["sample_rate"], 2.0);
@@ -96,7 +98,8 @@ TEST(ParseFofFileCommand, ImportErrorsAreAnsweredUnchanged) {
 }
 
 TEST(ParseFofFileCommand, ResourceFolderDebugFormEscapes) {
-  PageCall page(nlohmann::json{{"filePath", "/no/such/file.xrk"}}, std::filesystem::path("/opt/odd \"name\"\\x"));
+  PageCall page(nlohmann::json{{"filePath", "/no/such/file.xrk"}},
+                std::filesystem::path("/opt/odd \"name\"\\x"));
   ::testing::internal::CaptureStderr();
   parse_fof_file_command(std::move(page.call));
   page.wait();
@@ -107,9 +110,10 @@ TEST(ParseFofFileCommand, ResourceFolderDebugFormEscapes) {
 TEST(ParseFofFileCommand, AnAbnormalTaskEndIsAParseTaskFailure) {
   PageCall page(nlohmann::json{{"filePath", "/any.xrk"}});
   ::testing::internal::CaptureStderr();
-  run_import_command(std::move(page.call), [](std::string, std::optional<std::filesystem::path>) -> Result<ImportedSession> {
-    throw std::runtime_error("worker stopped");
-  });
+  run_import_command(std::move(page.call),
+                     [](std::string, std::optional<std::filesystem::path>) -> Result<ImportedSession> {
+                       throw std::runtime_error("worker stopped");
+                     });
   auto answer = page.wait();
   ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(answer.resolved);

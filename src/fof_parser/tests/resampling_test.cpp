@@ -13,7 +13,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 MappedChannel channel(ChannelKey key, std::vector<double> times, std::vector<double> values,
                       std::string units = "") {
-  return MappedChannel{std::string(key_name(key)), std::move(units), std::move(times), std::move(values), key};
+  return MappedChannel{std::string(key_name(key)), std::move(units), std::move(times), std::move(values),
+                       key};
 }
 
 std::vector<double> seq(double start, double step, int count) {
@@ -101,8 +102,9 @@ TEST(Resampling, SpeedUnitsConvertToMetresPerSecond) {
     const char* units;
     double expected;
   } cases[] = {
-      {"KM/H", 36.0 / 3.6}, {"kph", 36.0 / 3.6}, {"kmph", 36.0 / 3.6}, {"km", 36.0 / 3.6},
-      {"mph", 36.0 * 0.44704}, {"MPH", 36.0 * 0.44704}, {"m/s", 36.0}, {"", 36.0}, {"knots", 36.0},
+      {"KM/H", 36.0 / 3.6},    {"kph", 36.0 / 3.6},     {"kmph", 36.0 / 3.6}, {"km", 36.0 / 3.6},
+      {"mph", 36.0 * 0.44704}, {"MPH", 36.0 * 0.44704}, {"m/s", 36.0},        {"", 36.0},
+      {"knots", 36.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.units);
@@ -122,9 +124,9 @@ TEST(Resampling, CombinedGFromItsChannelOrFromBothAccelerations) {
   list.push_back(channel(K::combined_g, {0.0, 2.0}, {9, kNaN}));  // no value near 1.0 or 3.0
   const auto points = build_sample_points(list, base, 0.0);
   EXPECT_EQ(points[0].value(K::combined_g), 9.0);
-  EXPECT_EQ(points[1].value(K::combined_g), 5.0);       // computed where the channel has none
+  EXPECT_EQ(points[1].value(K::combined_g), 5.0);           // computed where the channel has none
   EXPECT_TRUE(std::isnan(points[2].value(K::combined_g)));  // a present NaN stays
-  EXPECT_FALSE(points[3].has(K::combined_g));           // longitudinal missing at 3.0
+  EXPECT_FALSE(points[3].has(K::combined_g));               // longitudinal missing at 3.0
 }
 
 TEST(Resampling, LaterChannelOfAKeyWinsAndTimestampGivesNoValue) {
@@ -148,8 +150,8 @@ TEST(Resampling, DurationAndSampleRate) {
   EXPECT_EQ(session_duration({}), 0.0);
   EXPECT_EQ(session_sample_rate(0, 0.0), 10.0);
   EXPECT_EQ(session_duration({0.0}), 0.0);
-  EXPECT_EQ(session_sample_rate(1, 0.0), 10.0);         // one sample
-  EXPECT_EQ(session_sample_rate(5, 0.0), 10.0);         // all times equal
+  EXPECT_EQ(session_sample_rate(1, 0.0), 10.0);  // one sample
+  EXPECT_EQ(session_sample_rate(5, 0.0), 10.0);  // all times equal
   EXPECT_EQ(session_sample_rate(5, kNaN), 10.0);
   EXPECT_EQ(session_sample_rate(101, 10.0), 10.0);
   EXPECT_EQ(session_sample_rate(361, 3.6), 100.0);

@@ -68,8 +68,10 @@ std::pair<std::string, int> digits_and_exponent(const std::string& text) {
   std::string digits;
   int point = static_cast<int>(mantissa.size());
   for (std::size_t i = 0; i < mantissa.size(); ++i) {
-    if (mantissa[i] == '.') point = static_cast<int>(i);
-    else digits += mantissa[i];
+    if (mantissa[i] == '.')
+      point = static_cast<int>(i);
+    else
+      digits += mantissa[i];
   }
   std::size_t lead = digits.find_first_not_of('0');
   if (lead == std::string::npos) return {"0", 0};
@@ -82,9 +84,24 @@ std::pair<std::string, int> digits_and_exponent(const std::string& text) {
 // Python's repr of each double is its shortest round-trip form; ours must carry the same
 // digits and exponent, laid out by the record's own rules.
 TEST(SessionJson, NumbersCarryTheDigitsOfPythonsRepr) {
-  std::vector<double> values = {0.1, 0.2 + 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-5, 1e-6, 9.999999e-6, 1e15,
-                                1e16, 123456.789, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
-                                -47.123456789012, 8.5, 299792458.0, 4.35, 0.3};
+  std::vector<double> values = {0.1,
+                                0.2 + 0.1,
+                                1.0 / 3.0,
+                                2.0 / 3.0,
+                                1e-5,
+                                1e-6,
+                                9.999999e-6,
+                                1e15,
+                                1e16,
+                                123456.789,
+                                5e-324,
+                                2.2250738585072014e-308,
+                                1.7976931348623157e308,
+                                -47.123456789012,
+                                8.5,
+                                299792458.0,
+                                4.35,
+                                0.3};
   std::mt19937_64 random(20240501);
   for (int i = 0; i < 400; ++i) {
     std::uint64_t bits = random();
@@ -99,7 +116,8 @@ TEST(SessionJson, NumbersCarryTheDigitsOfPythonsRepr) {
   for (double value : values) {
     std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     char hex[17];
-    for (int b = 0; b < 8; ++b) std::snprintf(hex + 2 * b, 3, "%02x", static_cast<unsigned>((bits >> (8 * b)) & 0xff));
+    for (int b = 0; b < 8; ++b)
+      std::snprintf(hex + 2 * b, 3, "%02x", static_cast<unsigned>((bits >> (8 * b)) & 0xff));
     script << ' ' << hex;
   }
   FILE* python = popen(script.str().c_str(), "r");
@@ -182,7 +200,8 @@ TEST(SessionJson, RecordReadsBackWithItsFieldOrder) {
   std::vector<std::string> point_keys;
   for (auto it = point.begin(); it != point.end(); ++it) point_keys.push_back(it.key());
   // Fixed key order whatever order the values were set in; NaN and infinity are null.
-  EXPECT_EQ(point_keys, (std::vector<std::string>{"timestamp", "latitude", "speed", "combined_g", "air_temp"}));
+  EXPECT_EQ(point_keys,
+            (std::vector<std::string>{"timestamp", "latitude", "speed", "combined_g", "air_temp"}));
   EXPECT_TRUE(point["speed"].is_null());
   EXPECT_TRUE(point["combined_g"].is_null());
   EXPECT_EQ(point["latitude"].get<double>(), 45.123456789);

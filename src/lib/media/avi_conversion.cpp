@@ -21,7 +21,9 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
-ConversionOutcome failure(std::string text) { return {false, std::move(text)}; }
+ConversionOutcome failure(std::string text) {
+  return {false, std::move(text)};
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ ConversionOutcome convert_avi_to_mp4(const std::string& avi_path, const MediaToo
   if (tools.log) tools.log("[telemetry] Converting " + avi_path + " with " + std::string(label));
 
   std::vector<std::string> argv{ffmpeg};
-  for (auto& arg : build_ffmpeg_convert_args(avi_path, choice, paths.temporary)) argv.push_back(std::move(arg));
+  for (auto& arg : build_ffmpeg_convert_args(avi_path, choice, paths.temporary))
+    argv.push_back(std::move(arg));
   ChildProcessResult run = run_child_process(argv);
 
   if (!run.started)

@@ -20,6 +20,8 @@ std::string find_ffmpeg_in(const std::optional<std::filesystem::path>& folder) {
   return kFfmpegProgramName;
 }
 
-std::string find_ffmpeg() { return find_ffmpeg_in(program_folder()); }
+std::string find_ffmpeg() {
+  return find_ffmpeg_in(program_folder());
+}
 
 }  // namespace pacewise

@@ -25,8 +25,9 @@ const VideoEncoderInfo& encoder_info(VideoEncoder encoder) {
 }
 
 std::vector<std::string> build_probe_args(VideoEncoder encoder) {
-  return {"-f", "lavfi", "-i", "color=black:s=64x64:r=1", "-frames:v", "1", "-c:v",
-          std::string(encoder_info(encoder).ffmpeg_name), "-f", "null", "-"};
+  return {"-f",        "lavfi", "-i",   "color=black:s=64x64:r=1",
+          "-frames:v", "1",     "-c:v", std::string(encoder_info(encoder).ffmpeg_name),
+          "-f",        "null",  "-"};
 }
 
 VideoEncoder detect_gpu_encoder(const MediaTools& tools) {

@@ -30,11 +30,10 @@ TEST(ContextThread, BuildsOnANamedThreadWithAnEightMebibyteStack) {
 
 TEST(ContextThreadDeathTest, FailingBuildEndsWithExitCode101AndOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(build_context_on_thread([]() -> config::AppContext {
-                throw std::runtime_error("no page files");
-              }),
-              ::testing::ExitedWithCode(101),
-              "^pacewise: the generated application context failed during its creation: no page files\n$");
+  EXPECT_EXIT(
+      build_context_on_thread([]() -> config::AppContext { throw std::runtime_error("no page files"); }),
+      ::testing::ExitedWithCode(101),
+      "^pacewise: the generated application context failed during its creation: no page files\n$");
 }
 
 }  // namespace

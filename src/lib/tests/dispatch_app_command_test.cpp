@@ -48,11 +48,11 @@ TEST(DispatchAppCommand, VideoStreamPortIsTheServersPortOnEveryCall) {
 }
 
 TEST(DispatchAppCommand, OtherNamesAreNotTheProgramsAndStayUnanswered) {
-  const char* names[] = {
-      "Is_fof_supported", "IS_FOF_SUPPORTED", "is_fof_supported ", " is_fof_supported",
-      "is_fof_supporte", "is_fof_supportedd", "parse_fof_File", "parse_fof_file ",
-      "convert_avi_to_MP4", "get_video_stream_port\n", "get_video_stream_por", "",
-      "plugin:fs|read_file"};
+  const char* names[] = {"Is_fof_supported",        "IS_FOF_SUPPORTED",     "is_fof_supported ",
+                         " is_fof_supported",       "is_fof_supporte",      "is_fof_supportedd",
+                         "parse_fof_File",          "parse_fof_file ",      "convert_avi_to_MP4",
+                         "get_video_stream_port\n", "get_video_stream_por", "",
+                         "plugin:fs|read_file"};
   for (const char* name : names) {
     ReplyProbe probe;
     EXPECT_FALSE(dispatch_app_command(make_call(name, {}, probe))) << '"' << name << '"';

@@ -51,17 +51,21 @@ std::optional<std::string> base64_decode(std::string_view text) {
   char* o = out.data();
   const std::size_t full = pad ? text.size() - 4 : text.size();
   for (std::size_t i = 0; i < full; i += 4, o += 3) {
-    const int a = kDecode[static_cast<unsigned char>(text[i])], b = kDecode[static_cast<unsigned char>(text[i + 1])],
-              c = kDecode[static_cast<unsigned char>(text[i + 2])], d = kDecode[static_cast<unsigned char>(text[i + 3])];
+    const int a = kDecode[static_cast<unsigned char>(text[i])],
+              b = kDecode[static_cast<unsigned char>(text[i + 1])],
+              c = kDecode[static_cast<unsigned char>(text[i + 2])],
+              d = kDecode[static_cast<unsigned char>(text[i + 3])];
     if ((a | b | c | d) < 0) return std::nullopt;
-    const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+    const std::uint32_t v =
+        (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
     o[0] = char(v >> 16);
     o[1] = char((v >> 8) & 0xff);
     o[2] = char(v & 0xff);
   }
   if (pad) {
     const std::size_t i = full;
-    const int a = kDecode[static_cast<unsigned char>(text[i])], b = kDecode[static_cast<unsigned char>(text[i + 1])];
+    const int a = kDecode[static_cast<unsigned char>(text[i])],
+              b = kDecode[static_cast<unsigned char>(text[i + 1])];
     const int c = pad == 1 ? kDecode[static_cast<unsigned char>(text[i + 2])] : 0;
     if ((a | b | c) < 0) return std::nullopt;
     const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);

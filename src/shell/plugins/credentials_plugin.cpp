@@ -58,8 +58,10 @@ class CredentialsPlugin final : public Plugin {
     if (call.command == "get") {
       worker_->post([key = *key, reply = std::move(call.reply)] {
         GError* error = nullptr;
-        gchar* value = secret_password_lookup_sync(credential_schema(), nullptr, &error, "key", key.c_str(), nullptr);
-        answer(reply, error, [&] { resolve_json(reply, value ? nlohmann::json(value) : nlohmann::json(nullptr)); });
+        gchar* value =
+            secret_password_lookup_sync(credential_schema(), nullptr, &error, "key", key.c_str(), nullptr);
+        answer(reply, error,
+               [&] { resolve_json(reply, value ? nlohmann::json(value) : nlohmann::json(nullptr)); });
         if (value) secret_password_free(value);
       });
     } else if (call.command == "set") {
@@ -68,8 +70,8 @@ class CredentialsPlugin final : public Plugin {
       worker_->post([key = *key, value = std::move(*value), reply = std::move(call.reply)] {
         GError* error = nullptr;
         const std::string label = "Pacewise " + key;
-        secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
-                                   nullptr, &error, "key", key.c_str(), nullptr);
+        secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                   value.c_str(), nullptr, &error, "key", key.c_str(), nullptr);
         answer(reply, error, [&] { resolve_json(reply, nullptr); });
       });
     } else {
@@ -87,6 +89,8 @@ class CredentialsPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_credentials_plugin() { return std::make_unique<CredentialsPlugin>(); }
+std::unique_ptr<Plugin> make_credentials_plugin() {
+  return std::make_unique<CredentialsPlugin>();
+}
 
 }  // namespace pacewise::shell

@@ -31,8 +31,10 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_slist_free(names);
   }
   for (const auto& p : picked) {
-    if (state->options.directory) state->services->add_picked_folder(p);
-    else state->services->add_picked_file(p);
+    if (state->options.directory)
+      state->services->add_picked_folder(p);
+    else
+      state->services->add_picked_file(p);
   }
   resolve_json(state->reply, open_dialog_answer(picked, state->options.multiple));
   g_object_unref(dialog);
@@ -68,13 +70,14 @@ class DialogPlugin final : public Plugin {
       call.reply.reject("the open dialog cannot be shown: there is no display");
       return;
     }
-    auto state = std::make_unique<OpenDialog>(OpenDialog{services_, std::move(std::get<OpenDialogOptions>(parsed)),
-                                                         std::move(call.reply)});
+    auto state = std::make_unique<OpenDialog>(
+        OpenDialog{services_, std::move(std::get<OpenDialogOptions>(parsed)), std::move(call.reply)});
     const OpenDialogOptions& o = state->options;
     const char* title = o.title ? o.title->c_str() : (o.directory ? "Select Folder" : "Open File");
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
         title, static_cast<GtkWindow*>(services_->main_window()),
-        o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+        o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
+        "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -83,7 +86,8 @@ class DialogPlugin final : public Plugin {
       for (const auto& f : o.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.name.c_str());
-        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
+        for (const auto& ext : f.extensions)
+          gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
         gtk_file_chooser_add_filter(chooser, filter);
       }
     }
@@ -98,6 +102,8 @@ class DialogPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<DialogPlugin>(); }
+std::unique_ptr<Plugin> make_dialog_plugin() {
+  return std::make_unique<DialogPlugin>();
+}
 
 }  // namespace pacewise::shell

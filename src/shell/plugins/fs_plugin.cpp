@@ -159,6 +159,8 @@ class FsPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<FsPlugin>(); }
+std::unique_ptr<Plugin> make_fs_plugin() {
+  return std::make_unique<FsPlugin>();
+}
 
 }  // namespace pacewise::shell

@@ -46,37 +46,68 @@ class Deferred {
 
 const char* canonical_reason(long status) {
   switch (status) {
-    case 100: return "Continue";
-    case 101: return "Switching Protocols";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 205: return "Reset Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "";
+    case 100:
+      return "Continue";
+    case 101:
+      return "Switching Protocols";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 205:
+      return "Reset Content";
+    case 206:
+      return "Partial Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 422:
+      return "Unprocessable Entity";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "";
   }
 }
 
@@ -168,12 +199,13 @@ struct Client::Impl {
     nlohmann::json header_list = nlohmann::json::array();
     for (auto& [name, value] : headers) header_list.push_back(nlohmann::json::array({name, value}));
     t.body_id = next_id++;
-    t.head_json = nlohmann::json{{"status", status},
-                                 {"statusText", reason},
-                                 {"url", effective_url ? effective_url : t.request.url},
-                                 {"headers", std::move(header_list)},
-                                 {"rid", t.body_id}}
-                      .dump();
+    t.head_json = nlohmann::json{
+        {"status", status},
+        {"statusText", reason},
+        {"url", effective_url ? effective_url : t.request.url},
+        {"headers", std::move(header_list)},
+        {"rid",
+         t.body_id}}.dump();
     t.head_ready = true;
     if (t.abandoned) return;
     bodies[t.body_id] = active.at(&t);
@@ -234,7 +266,8 @@ struct Client::Impl {
       t.block_has_status_line = true;
       const auto code_at = line.find(' ');
       const auto reason_at = code_at == std::string_view::npos ? code_at : line.find(' ', code_at + 1);
-      t.block_reason = reason_at == std::string_view::npos ? "" : std::string(trim(line.substr(reason_at + 1)));
+      t.block_reason =
+          reason_at == std::string_view::npos ? "" : std::string(trim(line.substr(reason_at + 1)));
     } else if (line.empty()) {
       long status = 0;
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -292,7 +325,9 @@ struct Client::Impl {
     CURL* e = t.easy;
     const Request& r = t.request;
     bool ok = curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+      ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
+    };
     set(CURLOPT_ERRORBUFFER, t.error);
     set(CURLOPT_URL, r.url.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -451,7 +486,8 @@ struct Client::Impl {
 
 Client::Client(std::filesystem::path cookie_file) : impl_(std::make_unique<Impl>()) {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (global != CURLE_OK) throw std::runtime_error(std::string("libcurl set-up failed: ") + curl_easy_strerror(global));
+  if (global != CURLE_OK)
+    throw std::runtime_error(std::string("libcurl set-up failed: ") + curl_easy_strerror(global));
   Impl& s = *impl_;
   s.cookie_file = std::move(cookie_file);
   s.multi = curl_multi_init();

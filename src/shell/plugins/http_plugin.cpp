@@ -1,9 +1,9 @@
 // The http plugin: every request of the page to the remote service goes through here.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 #include <curl/curl.h>
 
@@ -36,10 +36,12 @@ void ensure_cookie_file(const std::filesystem::path& folder, const std::filesyst
   // The folder holds the user's web storage and cookies: only the user may enter it.
   if (std::filesystem::create_directories(folder, ec))
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-  if (ec) throw std::runtime_error("cannot create the local data folder " + folder.string() + ": " + ec.message());
+  if (ec)
+    throw std::runtime_error("cannot create the local data folder " + folder.string() + ": " + ec.message());
   // Cookies carry sign-in state: the file is the user's alone.
   const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open the cookie file " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0)
+    throw std::runtime_error("cannot open the cookie file " + file.string() + ": " + std::strerror(errno));
   ::close(fd);
 }
 
@@ -113,6 +115,8 @@ class HttpPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_http_plugin() { return std::make_unique<HttpPlugin>(); }
+std::unique_ptr<Plugin> make_http_plugin() {
+  return std::make_unique<HttpPlugin>();
+}
 
 }  // namespace pacewise::shell

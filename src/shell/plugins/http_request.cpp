@@ -24,7 +24,9 @@ bool is_header_value(const std::string& s) {
   return true;
 }
 
-std::string invalid(const std::string& what) { return "invalid http request: " + what; }
+std::string invalid(const std::string& what) {
+  return "invalid http request: " + what;
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ std::variant<Request, std::string> parse_client_config(const nlohmann::json& con
     request.method = it->get<std::string>();
     for (auto& c : request.method)
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (!is_token(request.method)) return invalid("method " + it->get<std::string>() + " is not a valid method");
+    if (!is_token(request.method))
+      return invalid("method " + it->get<std::string>() + " is not a valid method");
   }
 
   auto url = config.find("url");
@@ -65,7 +68,8 @@ std::variant<Request, std::string> parse_client_config(const nlohmann::json& con
   }
 
   if (auto it = config.find("connectTimeout"); it != config.end() && !it->is_null()) {
-    if (!it->is_number() || it->get<double>() < 0) return invalid("connectTimeout must be a number of milliseconds");
+    if (!it->is_number() || it->get<double>() < 0)
+      return invalid("connectTimeout must be a number of milliseconds");
     request.connect_timeout_ms = static_cast<long>(it->get<double>());
   }
   return request;

@@ -20,6 +20,8 @@ class PlaceholderPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<PlaceholderPlugin>("updater"); }
+std::unique_ptr<Plugin> make_updater_plugin() {
+  return std::make_unique<PlaceholderPlugin>("updater");
+}
 
 }  // namespace pacewise::shell

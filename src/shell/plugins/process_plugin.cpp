@@ -62,6 +62,8 @@ class ProcessPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_process_plugin() { return std::make_unique<ProcessPlugin>(); }
+std::unique_ptr<Plugin> make_process_plugin() {
+  return std::make_unique<ProcessPlugin>();
+}
 
 }  // namespace pacewise::shell

@@ -22,7 +22,8 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   if (g_app_info_launch_default_for_uri_finish(result, &error)) {
     resolve_json(pending->reply, nullptr);
   } else {
-    pending->reply.reject("failed to open " + pending->target + ": " + (error ? error->message : "unknown error"));
+    pending->reply.reject("failed to open " + pending->target + ": " +
+                          (error ? error->message : "unknown error"));
   }
   if (error) g_error_free(error);
 }
@@ -40,7 +41,8 @@ class ShellOpenPlugin final : public Plugin {
     auto target = text_argument(call, "path");
     if (!target) return;
     if (!shell_open_target_allowed(*target)) {
-      call.reply.reject("refused to open " + *target + ": only mailto:, tel:, http:// and https:// addresses may be opened");
+      call.reply.reject("refused to open " + *target +
+                        ": only mailto:, tel:, http:// and https:// addresses may be opened");
       return;
     }
     GAppLaunchContext* context = nullptr;
@@ -58,6 +60,8 @@ class ShellOpenPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_shell_open_plugin() { return std::make_unique<ShellOpenPlugin>(); }
+std::unique_ptr<Plugin> make_shell_open_plugin() {
+  return std::make_unique<ShellOpenPlugin>();
+}
 
 }  // namespace pacewise::shell

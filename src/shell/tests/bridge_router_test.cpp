@@ -46,8 +46,9 @@ class BridgeRouterTest : public ::testing::Test {
     http_ = http.get();
     plugins_.push_back(std::move(fs));
     plugins_.push_back(std::move(http));
-    router_ = std::make_unique<BridgeRouter>(context_.grants, "main", plugins_, dispatch_app_command,
-                                             [] { return std::optional<std::filesystem::path>("/opt/pacewise"); });
+    router_ = std::make_unique<BridgeRouter>(context_.grants, "main", plugins_, dispatch_app_command, [] {
+      return std::optional<std::filesystem::path>("/opt/pacewise");
+    });
   }
 
   void call(const std::string& cmd, nlohmann::json args, ReplyProbe& probe,
@@ -71,8 +72,8 @@ TEST_F(BridgeRouterTest, ProgramCommandsNeedNoGrant) {
 }
 
 TEST_F(BridgeRouterTest, UnknownNamesAreRejectedAsNotFound) {
-  for (const char* name : {"Is_fof_supported", "is_fof_supported ", "nope", "", "plugin:fs",
-                           "plugin:window|title"}) {
+  for (const char* name :
+       {"Is_fof_supported", "is_fof_supported ", "nope", "", "plugin:fs", "plugin:window|title"}) {
     ReplyProbe probe;
     call(name, {}, probe);
     ASSERT_EQ(probe.count(), 1) << name;
@@ -100,8 +101,8 @@ TEST_F(BridgeRouterTest, PluginCommandsPassTheGrantCheckWithTheirScopes) {
 }
 
 TEST_F(BridgeRouterTest, CallsWithoutAGrantNeverReachThePlugin) {
-  for (const char* cmd : {"plugin:fs|READ_FILE", "plugin:process|exit", "plugin:shell|execute",
-                          "plugin:fs|read_file "}) {
+  for (const char* cmd :
+       {"plugin:fs|READ_FILE", "plugin:process|exit", "plugin:shell|execute", "plugin:fs|read_file "}) {
     ReplyProbe probe;
     call(cmd, {}, probe);
     ASSERT_EQ(probe.count(), 1) << cmd;
@@ -148,8 +149,10 @@ TEST(AnswerOnce, RacingThreadsGiveExactlyOneAnswer) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
       threads.emplace_back([reply, t] {
-        if (t % 2) reply.resolve(std::to_string(t));
-        else reply.reject("e" + std::to_string(t));
+        if (t % 2)
+          reply.resolve(std::to_string(t));
+        else
+          reply.reject("e" + std::to_string(t));
       });
     }
     for (auto& thread : threads) thread.join();

@@ -28,8 +28,10 @@ class TempEnv : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     std::filesystem::remove_all(root_);
   }
@@ -81,7 +83,8 @@ TEST_F(TempEnv, AFileInTheWayIsAClearError) {
 TEST_F(TempEnv, ServicesCheckScopesAgainstTheHomeFolderAndPicks) {
   config::AppContext context = config::app_context({});
   std::vector<std::function<void()>> posted;
-  AppShellServices services(context, root_ / "data", [&](std::function<void()> job) { posted.push_back(job); });
+  AppShellServices services(context, root_ / "data",
+                            [&](std::function<void()> job) { posted.push_back(job); });
   const auto fs_scope = context.grants.plugin_scopes.at("fs");
   const std::string home = (root_ / "home").string();
   EXPECT_TRUE(services.fs_allows(home + "/sessions/a.vbo", {fs_scope}));

@@ -16,8 +16,8 @@ std::vector<std::uint8_t> brotli(const std::string& text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
   std::size_t size = out.size();
   EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                                    text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
-                                    &size, out.data()));
+                                    text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                    out.data()));
   out.resize(size);
   return out;
 }
@@ -63,8 +63,8 @@ TEST_F(EmbeddedPages, RoutesOfThePageAnswerThePageShellMissingFilesDoNot) {
     ASSERT_TRUE(asset) << route;
     EXPECT_EQ(*asset->content, index_) << route;
   }
-  for (const char* missing : {"/assets/index-other.js", "/favicon.ico", "/assets/index-broken.css",
-                              "/index.html.bak"}) {
+  for (const char* missing :
+       {"/assets/index-other.js", "/favicon.ico", "/assets/index-broken.css", "/index.html.bak"}) {
     EXPECT_FALSE(pages.find(missing)) << missing;
   }
 }

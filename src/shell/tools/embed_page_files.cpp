@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> compressed(BrotliEncoderMaxCompressedSize(content.size()) + 16);
     std::size_t compressed_size = compressed.size();
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
-                               is_text(name) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
-                               content.size(), reinterpret_cast<const std::uint8_t*>(content.data()),
-                               &compressed_size, compressed.data())) {
+                               is_text(name) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, content.size(),
+                               reinterpret_cast<const std::uint8_t*>(content.data()), &compressed_size,
+                               compressed.data())) {
       std::fprintf(stderr, "embed_page_files: cannot compress %s\n", name.c_str());
       return 1;
     }
@@ -76,10 +76,11 @@ int main(int argc, char** argv) {
       code << static_cast<unsigned>(compressed[b]) << ",";
     }
     code << "\n};\n\n";
-    table << "    {" << c_string_literal("/" + name) << ", kFile" << i << ", " << compressed_size
-          << ", " << content.size() << "},\n";
+    table << "    {" << c_string_literal("/" + name) << ", kFile" << i << ", " << compressed_size << ", "
+          << content.size() << "},\n";
   }
-  code << "const config::EmbeddedPageFile kPageFiles[] = {\n" << table.str() << "};\n\n"
+  code << "const config::EmbeddedPageFile kPageFiles[] = {\n"
+       << table.str() << "};\n\n"
        << "}  // namespace\n\n"
        << "config::PageFileTable embedded_page_files() {\n"
        << "  return {kPageFiles, sizeof(kPageFiles) / sizeof(kPageFiles[0])};\n}\n\n"

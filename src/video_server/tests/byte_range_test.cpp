@@ -17,22 +17,22 @@ TEST(ParseByteRange, FollowsTheServersRulesForAThousandByteFile) {
   } cases[] = {
       {"0-", 0, 999},
       {"500-", 500, 999},
-      {"-500", 0, 500},        // not the last 500 bytes: a missing start means 0
-      {"5000-", 999, 999},     // a start past the end is pulled back to the last byte
+      {"-500", 0, 500},     // not the last 500 bytes: a missing start means 0
+      {"5000-", 999, 999},  // a start past the end is pulled back to the last byte
       {"abc-10", 0, 10},
       {"10-abc", 10, 999},
-      {"0-1,5-9", 0, 999},     // no multipart: the second part is not a number
-      {"10-5", 10, 5},         // reversed: the caller serves the whole file
+      {"0-1,5-9", 0, 999},  // no multipart: the second part is not a number
+      {"10-5", 10, 5},      // reversed: the caller serves the whole file
       {"+5-+9", 5, 9},
       {"", 0, 999},
       {"-", 0, 999},
-      {"7", 7, 999},           // no dash: open-ended
+      {"7", 7, 999},  // no dash: open-ended
       {"0-0", 0, 0},
       {"999-999", 999, 999},
       {"0-5000", 0, 999},
-      {"18446744073709551616-", 0, 999},      // overflow reads as no start
-      {"1-18446744073709551616", 1, 999},     // overflow reads as no end
-      {" 1-2", 0, 2},          // blanks are not digits
+      {"18446744073709551616-", 0, 999},   // overflow reads as no start
+      {"1-18446744073709551616", 1, 999},  // overflow reads as no end
+      {" 1-2", 0, 2},                      // blanks are not digits
   };
   for (const auto& c : cases) {
     ByteRange r = parse_byte_range(c.text, 1000);

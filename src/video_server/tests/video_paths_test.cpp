@@ -12,16 +12,16 @@ TEST(DecodeRequestPath, DecodesPercentTriplesAndKeepsEverythingElse) {
       {"/%2Fhome%2Fu%2Fv.mp4", "/home/u/v.mp4"},  // one leading "/" dropped, the encoded one stays
       {"//home/u/v.mp4", "/home/u/v.mp4"},
       {"/%41", "A"},
-      {"/%4", "%4"},                // too short to be a triple
+      {"/%4", "%4"},  // too short to be a triple
       {"/x%4", "x%4"},
-      {"/%zz", "%zz"},              // not hexadecimal
-      {"/a+b%20c", "a+b c"},        // "+" is not a blank in a path
-      {"/%2f%2F", "//"},            // either letter case
+      {"/%zz", "%zz"},        // not hexadecimal
+      {"/a+b%20c", "a+b c"},  // "+" is not a blank in a path
+      {"/%2f%2F", "//"},      // either letter case
       {"/%C3%A9t%C3%A9.mp4", "\xC3\xA9t\xC3\xA9.mp4"},
       {"/%FFx", "\xEF\xBF\xBDx"},   // a byte that is no UTF-8 becomes U+FFFD
       {"/%E2%82", "\xEF\xBF\xBD"},  // a cut sequence becomes one U+FFFD
       {"/%00", std::string(1, '\0')},
-      {"/a?b=1", "a?b=1"},          // the query part stays in the path
+      {"/a?b=1", "a?b=1"},  // the query part stays in the path
       {"", ""},
       {"noslash", "noslash"},
   };
@@ -33,13 +33,26 @@ TEST(AllowedVideoRoots, AcceptsOnlyTheListedPrefixesByteForByte) {
     const char* path;
     bool allowed;
   } cases[] = {
-      {"/home/u/v.mp4", true}, {"/tmp/v.mp4", true},   {"/media/usb/v.mp4", true},
-      {"/mnt/d/v.mp4", true},  {"/run/user/v.mp4", true}, {"/Users/u/v.mp4", true},
-      {"C:\\x\\v.mp4", true},  {"d:/v.mp4", true},     {"Z:\\", true},
-      {"/home", false},        {"/homeX/v.mp4", false}, {"/HOME/u/v.mp4", false},
-      {"/etc/passwd", false},  {"/", false},           {"", false},
-      {"home/u/v.mp4", false}, {"1:/v.mp4", false},    {"C:v.mp4", false},
-      {"CC:/v.mp4", false},    {"/users/u/v.mp4", false},
+      {"/home/u/v.mp4", true},
+      {"/tmp/v.mp4", true},
+      {"/media/usb/v.mp4", true},
+      {"/mnt/d/v.mp4", true},
+      {"/run/user/v.mp4", true},
+      {"/Users/u/v.mp4", true},
+      {"C:\\x\\v.mp4", true},
+      {"d:/v.mp4", true},
+      {"Z:\\", true},
+      {"/home", false},
+      {"/homeX/v.mp4", false},
+      {"/HOME/u/v.mp4", false},
+      {"/etc/passwd", false},
+      {"/", false},
+      {"", false},
+      {"home/u/v.mp4", false},
+      {"1:/v.mp4", false},
+      {"C:v.mp4", false},
+      {"CC:/v.mp4", false},
+      {"/users/u/v.mp4", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_in_allowed_video_roots(c.path), c.allowed) << c.path;
 }
@@ -51,7 +64,7 @@ TEST(ParentSegment, FoundBetweenEitherSeparatorOrAtEitherEnd) {
   } cases[] = {
       {"/tmp/../etc/v.mp4", true}, {"C:\\x\\..\\y.mp4", true}, {"..", true},
       {"../v.mp4", true},          {"/tmp/x/..", true},        {"/tmp/a\\../b", true},
-      {"/tmp/..v.mp4", false},     {"/tmp/v...mp4", false},   {"/tmp/.../v.mp4", false},
+      {"/tmp/..v.mp4", false},     {"/tmp/v...mp4", false},    {"/tmp/.../v.mp4", false},
       {"/tmp/./v.mp4", false},     {"/tmp/v..", false},
   };
   for (const auto& c : cases) EXPECT_EQ(has_parent_segment(c.path), c.found) << c.path;
@@ -69,10 +82,14 @@ TEST(MimeTypes, ExactLowerCaseExtensionOfTheLastComponent) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"/a/v.webm", "video/webm"},      {"/a/v.mp4", "video/mp4"},
-      {"/a/v.m4v", "video/mp4"},        {"/a/v.mkv", "video/x-matroska"},
-      {"/a/v.avi", "video/x-msvideo"},  {"/a/v.mov", "video/quicktime"},
-      {"/a/v.ogg", "video/ogg"},        {"/a/v.ogv", "video/ogg"},
+      {"/a/v.webm", "video/webm"},
+      {"/a/v.mp4", "video/mp4"},
+      {"/a/v.m4v", "video/mp4"},
+      {"/a/v.mkv", "video/x-matroska"},
+      {"/a/v.avi", "video/x-msvideo"},
+      {"/a/v.mov", "video/quicktime"},
+      {"/a/v.ogg", "video/ogg"},
+      {"/a/v.ogv", "video/ogg"},
       {"/a/v.MP4", "application/octet-stream"},
       {"/a/v", "application/octet-stream"},
       {"/a.mp4/v", "application/octet-stream"},  // the dot is in a folder name

@@ -73,15 +73,23 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
       {"clip.mp4", {"Range: bytes=0-1,5-9"}, 206, 0, 1000, 1000, "bytes=0-1,5-9"},
       {"clip.mp4", {"Range: bytes=10-5"}, 200, 0, 1000, 1000, ""},
       {"clip.mp4", {"Range: bytes=bytes=5-"}, 206, 5, 995, 1000, "bytes=bytes=5-"},
-      {"clip.mp4", {"Range: 3-4"}, 206, 3, 2, 1000, "3-4"},           // "bytes=" is optional
-      {"clip.mp4", {"Range: BYTES=3-4"}, 206, 0, 5, 1000, "BYTES=3-4"},  // the prefix is case-sensitive: "BYTES=3" is no number
+      {"clip.mp4", {"Range: 3-4"}, 206, 3, 2, 1000, "3-4"},              // "bytes=" is optional
+      {"clip.mp4", {"Range: BYTES=3-4"}, 206, 0, 5, 1000, "BYTES=3-4"},  // the prefix is case-sensitive:
+                                                                         // "BYTES=3" is no number
       {"clip.mp4", {"range: bytes=7-9"}, 206, 7, 3, 1000, "bytes=7-9"},
-      {"clip.mp4", {"Range: bytes=1-2", "Range: bytes=3-4"}, 206, 3, 2, 1000, "bytes=3-4"},  // the last counts
-      {"clip.mp4", {"Range :bytes=1-2"}, 200, 0, 1000, 1000, ""},      // not a Range header
+      {"clip.mp4", {"Range: bytes=1-2", "Range: bytes=3-4"}, 206, 3, 2, 1000, "bytes=3-4"},  // the last
+                                                                                             // counts
+      {"clip.mp4", {"Range :bytes=1-2"}, 200, 0, 1000, 1000, ""},  // not a Range header
       {"clip.mp4", {"Range: bytes=999-999"}, 206, 999, 1, 1000, "bytes=999-999"},
       {"long.mp4", {"Range: bytes=0-"}, 206, 0, 2097152, 10485760, "bytes=0-"},
       {"long.mp4", {"Range: bytes=10000000-"}, 206, 10000000, 485760, 10485760, "bytes=10000000-"},
-      {"long.mp4", {"Range: bytes=1048576-2097151"}, 206, 1048576, 1048576, 10485760, "bytes=1048576-2097151"},
+      {"long.mp4",
+       {"Range: bytes=1048576-2097151"},
+       206,
+       1048576,
+       1048576,
+       10485760,
+       "bytes=1048576-2097151"},
   };
   for (const auto& c : cases) {
     std::string what = std::string(c.file) + " " + c.headers.back();
@@ -95,12 +103,15 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
     if (c.status == 206) {
       std::string end = std::to_string(c.start + c.count - 1);
       std::string span = std::to_string(c.start) + "-" + end + "/" + std::to_string(c.length);
-      std::vector<std::string> head{"HTTP/1.1 206 Partial Content", "Content-Type: video/mp4",
-                                    "Content-Length: " + std::to_string(c.count), "Content-Range: bytes " + span,
-                                    "Accept-Ranges: bytes", "Connection: close"};
+      std::vector<std::string> head{"HTTP/1.1 206 Partial Content",
+                                    "Content-Type: video/mp4",
+                                    "Content-Length: " + std::to_string(c.count),
+                                    "Content-Range: bytes " + span,
+                                    "Accept-Ranges: bytes",
+                                    "Connection: close"};
       EXPECT_EQ(a.head, head) << what;
-      EXPECT_TRUE(log_->contains("[video-server] GET " + path + " Range: " + c.logged_value + " → 206 bytes " +
-                                 span + " (" + std::to_string(c.count) + " B)"))
+      EXPECT_TRUE(log_->contains("[video-server] GET " + path + " Range: " + c.logged_value +
+                                 " → 206 bytes " + span + " (" + std::to_string(c.count) + " B)"))
           << what;
     } else {
       EXPECT_EQ(a.header("Content-Range"), "") << what;
@@ -121,7 +132,8 @@ TEST_F(VideoServerHttp, HeadAnswersTheSameHeadWithoutABody) {
   std::string answer = raw_exchange(port_, "head " + video_url_path(file("clip.mp4")) + " HTTP/1.1\r\n" +
                                                host_header(port_) + "Range: bytes=1-1\r\n\r\n");
   EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "");
-  EXPECT_TRUE(log_->contains("[video-server] head " + file("clip.mp4") + " Range: bytes=1-1 → 206 bytes 1-1/1000 (1 B)"));
+  EXPECT_TRUE(log_->contains("[video-server] head " + file("clip.mp4") +
+                             " Range: bytes=1-1 → 206 bytes 1-1/1000 (1 B)"));
 }
 
 TEST_F(VideoServerHttp, OtherMethodsAreServedLikeGet) {
@@ -197,8 +209,8 @@ TEST_F(VideoServerHttp, ManyRangesOfOneFileInParallel) {
   for (int i = 0; i < 16; ++i) {
     clients.emplace_back([&, i] {
       std::uint64_t start = static_cast<std::uint64_t>(i) * 600000;
-      HttpAnswer a = curl_request(url_for(file("long.mp4")),
-                                  {"Range: bytes=" + std::to_string(start) + "-" + std::to_string(start + 524287)});
+      HttpAnswer a = curl_request(url_for(file("long.mp4")), {"Range: bytes=" + std::to_string(start) + "-" +
+                                                              std::to_string(start + 524287)});
       ok[i] = a.status == 206 && a.body == pattern_bytes(start, 524288);
     });
   }

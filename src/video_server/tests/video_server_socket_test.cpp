@@ -11,7 +11,9 @@
 namespace pacewise::testing {
 namespace {
 
-std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+std::string status_line(const std::string& answer) {
+  return answer.substr(0, answer.find("\r\n"));
+}
 
 std::string body_of(const std::string& answer) {
   auto end = answer.find("\r\n\r\n");
@@ -90,7 +92,8 @@ TEST_F(VideoServerSockets, OnlyTheServersOwnLoopbackNamesAreAccepted) {
       {"host: LocalHost:" + port + "\r\n", true, ""},  // names are case-insensitive
       {"Host: evil.example:" + port + "\r\n", false, "evil.example:" + port},
       {"Host: 127.0.0.1\r\n", false, "127.0.0.1"},
-      {"Host: 127.0.0.1:" + std::to_string(port_ + 1) + "\r\n", false, "127.0.0.1:" + std::to_string(port_ + 1)},
+      {"Host: 127.0.0.1:" + std::to_string(port_ + 1) + "\r\n", false,
+       "127.0.0.1:" + std::to_string(port_ + 1)},
       {"Host: 127.0.0.2:" + port + "\r\n", false, "127.0.0.2:" + port},
       {"Host: [::1]:" + port + "\r\n", false, "[::1]:" + port},
       {"Host: 127.0.0.1:" + port + ".evil.example\r\n", false, "127.0.0.1:" + port + ".evil.example"},
@@ -104,9 +107,10 @@ TEST_F(VideoServerSockets, OnlyTheServersOwnLoopbackNamesAreAccepted) {
       EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << c.host_lines;
       continue;
     }
-    EXPECT_EQ(answer,
-              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"
-              "Forbidden")
+    EXPECT_EQ(
+        answer,
+        "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"
+        "Forbidden")
         << c.host_lines;
     EXPECT_EQ(log_->lines(), std::vector<std::string>{"[video-server] 403 Forbidden (Host " + c.shown +
                                                       "): " + folder_->file("clip.mp4")});
@@ -124,7 +128,8 @@ TEST_F(VideoServerSockets, OversizedHeadsGetTheirStatus) {
 
   std::string many;
   for (int i = 0; i < 150; ++i) many += "X-H" + std::to_string(i) + ": v\r\n";
-  EXPECT_EQ(status_line(raw_exchange(port_, get(clip, many))), "HTTP/1.1 431 Request Header Fields Too Large");
+  EXPECT_EQ(status_line(raw_exchange(port_, get(clip, many))),
+            "HTTP/1.1 431 Request Header Fields Too Large");
   EXPECT_TRUE(log_->contains("[video-server] 431 request headers too large"));
 
   // An endless header stream without line feeds stops at the bound, not at memory's end.
@@ -135,10 +140,10 @@ TEST_F(VideoServerSockets, OversizedHeadsGetTheirStatus) {
   ::close(fd);
 
   // What a media element sends stays well within the bounds.
-  std::string browser_like = get(clip,
-      "Connection: keep-alive\r\nUser-Agent: " + std::string(400, 'u') +
-      "\r\nAccept-Encoding: identity;q=1, *;q=0\r\nAccept: */*\r\nReferer: http://127.0.0.1:1/\r\n"
-      "Accept-Language: en-GB,en;q=0.9\r\nRange: bytes=0-\r\nSec-Fetch-Dest: video\r\n");
+  std::string browser_like = get(
+      clip, "Connection: keep-alive\r\nUser-Agent: " + std::string(400, 'u') +
+                "\r\nAccept-Encoding: identity;q=1, *;q=0\r\nAccept: */*\r\nReferer: http://127.0.0.1:1/\r\n"
+                "Accept-Language: en-GB,en;q=0.9\r\nRange: bytes=0-\r\nSec-Fetch-Dest: video\r\n");
   EXPECT_EQ(status_line(raw_exchange(port_, browser_like)), "HTTP/1.1 206 Partial Content");
 }
 
@@ -147,13 +152,14 @@ TEST_F(VideoServerSockets, AnAnswerSurvivesARequestBodyThatIsNeverRead) {
   // drop it, which is why the server drains before it closes.)
   std::string body(512 * 1024, 'x');
   for (int i = 0; i < 5; ++i) {
-    std::string answer = raw_exchange(port_, "POST " + video_url_path(folder_->file("clip.mp4")) + " HTTP/1.1\r\n" +
-                                                 host_header(port_) + "Content-Length: " + std::to_string(body.size()) +
-                                                 "\r\nRange: bytes=0-99\r\n\r\n" + body);
+    std::string answer = raw_exchange(
+        port_, "POST " + video_url_path(folder_->file("clip.mp4")) + " HTTP/1.1\r\n" + host_header(port_) +
+                   "Content-Length: " + std::to_string(body.size()) + "\r\nRange: bytes=0-99\r\n\r\n" + body);
     EXPECT_EQ(status_line(answer), "HTTP/1.1 206 Partial Content");
     EXPECT_EQ(body_of(answer), pattern_bytes(0, 100));
   }
-  std::string refused = raw_exchange(port_, "GET /x.mp4 HTTP/1.1\r\nX: " + std::string(256 * 1024, 'h') + "\r\n\r\n");
+  std::string refused =
+      raw_exchange(port_, "GET /x.mp4 HTTP/1.1\r\nX: " + std::string(256 * 1024, 'h') + "\r\n\r\n");
   EXPECT_EQ(status_line(refused), "HTTP/1.1 431 Request Header Fields Too Large");
 }
 
@@ -173,17 +179,20 @@ TEST_F(VideoServerSockets, ATrickledRequestEndsAtTheReadTimeOut) {
   stop = true;
   trickle.join();
   ::close(fd);
-  EXPECT_EQ(answer, "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 15\r\n"
-                    "Connection: close\r\n\r\nRequest Timeout");
+  EXPECT_EQ(answer,
+            "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 15\r\n"
+            "Connection: close\r\n\r\nRequest Timeout");
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
   EXPECT_TRUE(log_->contains("[video-server] 408 request not received in time"));
 }
 
 TEST_F(VideoServerSockets, TextThatIsNotUtf8EndsTheRequestWithALogLine) {
   EXPECT_EQ(raw_exchange(port_, "GET /\xFF\xFE.mp4 HTTP/1.1\r\n\r\n"), "");
-  EXPECT_TRUE(log_->wait_for_line_containing("[video-server] connection error: request line is not valid UTF-8"));
+  EXPECT_TRUE(
+      log_->wait_for_line_containing("[video-server] connection error: request line is not valid UTF-8"));
   EXPECT_EQ(raw_exchange(port_, get(folder_->file("clip.mp4"), "X-Bad: \xC0\xAF\r\n")), "");
-  EXPECT_TRUE(log_->wait_for_line_containing("[video-server] connection error: header line is not valid UTF-8"));
+  EXPECT_TRUE(
+      log_->wait_for_line_containing("[video-server] connection error: header line is not valid UTF-8"));
 }
 
 TEST_F(VideoServerSockets, AFifoNamedLikeAVideoIsRefusedWithoutWaiting) {
@@ -270,14 +279,17 @@ TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
   options.limits.read_timeout = std::chrono::milliseconds(1500);
   options.log = log.sink();
   std::uint16_t port = launch_video_server(options);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"[video-server] listening on 127.0.0.1:" + std::to_string(port)});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"[video-server] listening on 127.0.0.1:" + std::to_string(port)});
 
   int idle1 = connect_loopback(port), idle2 = connect_loopback(port);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both accepted and waiting
-  std::string request = "GET " + video_url_path(folder.file("clip.mp4")) + " HTTP/1.1\r\n" + host_header(port) + "\r\n";
+  std::string request =
+      "GET " + video_url_path(folder.file("clip.mp4")) + " HTTP/1.1\r\n" + host_header(port) + "\r\n";
   std::string busy = raw_exchange(port, request);
-  EXPECT_EQ(busy, "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n"
-                  "Connection: close\r\n\r\nService Unavailable");
+  EXPECT_EQ(busy,
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n"
+            "Connection: close\r\n\r\nService Unavailable");
   EXPECT_TRUE(log.contains("[video-server] 503 Service Unavailable: 2 connections open"));
   ::close(idle1);
   ::close(idle2);

@@ -61,7 +61,8 @@ class LogCapture {
     return false;
   }
   // Lines written after the answer (connection errors) arrive a moment later.
-  bool wait_for_line_containing(const std::string& part, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  bool wait_for_line_containing(const std::string& part,
+                                std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] {
       for (auto& l : lines_)
@@ -108,7 +109,8 @@ inline std::string read_until_closed(int fd, std::chrono::milliseconds limit = s
   auto deadline = std::chrono::steady_clock::now() + limit;
   char buf[65536];
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -129,7 +131,9 @@ inline std::string raw_exchange(std::uint16_t port, const std::string& request) 
   return answer;
 }
 
-inline std::string host_header(std::uint16_t port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+inline std::string host_header(std::uint16_t port) {
+  return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+}
 
 // The request path the page builds: the absolute path percent-encoded as one segment.
 inline std::string video_url_path(const std::string& path) {
@@ -152,7 +156,7 @@ struct HttpAnswer {
   long status = 0;
   std::vector<std::string> head;  // header lines without CR LF, status line first
   std::string body;
-  std::string error;              // curl's failure text, empty when it completed
+  std::string error;  // curl's failure text, empty when it completed
 
   std::string header(const std::string& name) const {
     for (std::size_t i = 1; i < head.size(); ++i) {

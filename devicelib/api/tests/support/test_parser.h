@@ -12,19 +12,18 @@
 #include "core/parser/parser.h"
 
 class TestParser : public CParser {
-public:
-    explicit TestParser(const ParserRequest& request);
+ public:
+  explicit TestParser(const ParserRequest& request);
 
-    void ParsaFile(ParseResult& result) override;
-    int GetFileType() const override { return 2; }
+  void ParsaFile(ParseResult& result) override;
+  int GetFileType() const override { return 2; }
 
-    const std::u16string& OriginalPath() const { return originalPath_; }
-    const DebugTagMap& DebugTags() const { return debugTags_; }
+  const std::u16string& OriginalPath() const { return originalPath_; }
+  const DebugTagMap& DebugTags() const { return debugTags_; }
 
-private:
-    std::u16string originalPath_;
-    DebugTagMap debugTags_;
+ private:
+  std::u16string originalPath_;
+  DebugTagMap debugTags_;
 };
 
 std::unique_ptr<IRkParser> MakeTestParser(const ParserRequest& request);
-

@@ -9,68 +9,83 @@
 
 // Writes the script, one line per call; fields are tab-separated.
 class TestScript {
-public:
-    // A channel of float (or double) samples; samples() calls that follow go to it.
-    TestScript& Channel(const std::string& name, const std::string& units, uint64_t periodUs = 0, bool isDouble = false);
-    TestScript& Sample(uint64_t timeUs, double value);
-    // Samples at start, start + step, ... with the given values.
-    TestScript& Samples(uint64_t startUs, uint64_t stepUs, const std::vector<double>& values);
-    TestScript& Lap(int session, int lap, uint64_t startUs, uint64_t endUs, uint64_t lapTimeUs, uint64_t tagTimeUs);
-    TestScript& Vehicle(const std::string& text);
-    // A GPS source with the given quality figure; fix() calls that follow go to it.
-    TestScript& Gps(const std::string& name, double quality);
-    TestScript& Fix(uint32_t loggerMs, uint32_t iTowMs, int16_t week, int32_t x, int32_t y, int32_t z, int32_t vx,
-                    int32_t vy, int32_t vz, uint8_t numSv);
-    // The parse fails with this message.
-    TestScript& Fail(const std::string& message);
-    // The parse throws.
-    TestScript& Throw();
+ public:
+  // A channel of float (or double) samples; samples() calls that follow go to it.
+  TestScript& Channel(const std::string& name, const std::string& units, uint64_t periodUs = 0,
+                      bool isDouble = false);
+  TestScript& Sample(uint64_t timeUs, double value);
+  // Samples at start, start + step, ... with the given values.
+  TestScript& Samples(uint64_t startUs, uint64_t stepUs, const std::vector<double>& values);
+  TestScript& Lap(int session, int lap, uint64_t startUs, uint64_t endUs, uint64_t lapTimeUs,
+                  uint64_t tagTimeUs);
+  TestScript& Vehicle(const std::string& text);
+  // A GPS source with the given quality figure; fix() calls that follow go to it.
+  TestScript& Gps(const std::string& name, double quality);
+  TestScript& Fix(uint32_t loggerMs, uint32_t iTowMs, int16_t week, int32_t x, int32_t y, int32_t z,
+                  int32_t vx, int32_t vy, int32_t vz, uint8_t numSv);
+  // The parse fails with this message.
+  TestScript& Fail(const std::string& message);
+  // The parse throws.
+  TestScript& Throw();
 
-    std::string Text() const { return text_; }
-    void WriteTo(const std::string& path) const;
+  std::string Text() const { return text_; }
+  void WriteTo(const std::string& path) const;
 
-private:
-    // Appends one line: the fields separated by tabs.
-    template <typename... Fields>
-    TestScript& Line(const Fields&... fields) {
-        std::ostringstream line;
-        line.precision(17);
-        const char* separator = "";
-        ((line << separator << fields, separator = "\t"), ...);
-        text_ += line.str() + "\n";
-        return *this;
-    }
+ private:
+  // Appends one line: the fields separated by tabs.
+  template <typename... Fields>
+  TestScript& Line(const Fields&... fields) {
+    std::ostringstream line;
+    line.precision(17);
+    const char* separator = "";
+    ((line << separator << fields, separator = "\t"), ...);
+    text_ += line.str() + "\n";
+    return *this;
+  }
 
-    std::string text_;
+  std::string text_;
 };
 
-inline TestScript& TestScript::Channel(const std::string& name, const std::string& units, uint64_t periodUs, bool isDouble) {
-    return Line("channel", name, units, periodUs, isDouble ? "double" : "float");
+inline TestScript& TestScript::Channel(const std::string& name, const std::string& units, uint64_t periodUs,
+                                       bool isDouble) {
+  return Line("channel", name, units, periodUs, isDouble ? "double" : "float");
 }
 
-inline TestScript& TestScript::Sample(uint64_t timeUs, double value) { return Line("sample", timeUs, value); }
+inline TestScript& TestScript::Sample(uint64_t timeUs, double value) {
+  return Line("sample", timeUs, value);
+}
 
 inline TestScript& TestScript::Samples(uint64_t startUs, uint64_t stepUs, const std::vector<double>& values) {
-    for (size_t i = 0; i < values.size(); ++i) Sample(startUs + i * stepUs, values[i]);
-    return *this;
+  for (size_t i = 0; i < values.size(); ++i) Sample(startUs + i * stepUs, values[i]);
+  return *this;
 }
 
 inline TestScript& TestScript::Lap(int session, int lap, uint64_t startUs, uint64_t endUs, uint64_t lapTimeUs,
                                    uint64_t tagTimeUs) {
-    return Line("lap", session, lap, startUs, endUs, lapTimeUs, tagTimeUs);
+  return Line("lap", session, lap, startUs, endUs, lapTimeUs, tagTimeUs);
 }
 
-inline TestScript& TestScript::Vehicle(const std::string& text) { return Line("vehicle", text); }
-
-inline TestScript& TestScript::Gps(const std::string& name, double quality) { return Line("gps", name, quality); }
-
-inline TestScript& TestScript::Fix(uint32_t loggerMs, uint32_t iTowMs, int16_t week, int32_t x, int32_t y, int32_t z,
-                                   int32_t vx, int32_t vy, int32_t vz, uint8_t numSv) {
-    return Line("fix", loggerMs, iTowMs, week, x, y, z, vx, vy, vz, int(numSv));
+inline TestScript& TestScript::Vehicle(const std::string& text) {
+  return Line("vehicle", text);
 }
 
-inline TestScript& TestScript::Fail(const std::string& message) { return Line("fail", message); }
+inline TestScript& TestScript::Gps(const std::string& name, double quality) {
+  return Line("gps", name, quality);
+}
 
-inline TestScript& TestScript::Throw() { return Line("throw"); }
+inline TestScript& TestScript::Fix(uint32_t loggerMs, uint32_t iTowMs, int16_t week, int32_t x, int32_t y,
+                                   int32_t z, int32_t vx, int32_t vy, int32_t vz, uint8_t numSv) {
+  return Line("fix", loggerMs, iTowMs, week, x, y, z, vx, vy, vz, int(numSv));
+}
 
-inline void TestScript::WriteTo(const std::string& path) const { std::ofstream(path, std::ios::binary) << text_; }
+inline TestScript& TestScript::Fail(const std::string& message) {
+  return Line("fail", message);
+}
+
+inline TestScript& TestScript::Throw() {
+  return Line("throw");
+}
+
+inline void TestScript::WriteTo(const std::string& path) const {
+  std::ofstream(path, std::ios::binary) << text_;
+}

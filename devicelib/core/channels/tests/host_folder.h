@@ -9,19 +9,19 @@
 #include "platform/host_paths.h"
 
 class HostInTempFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        folder_ = std::make_unique<TempFolder>();
-        platform::SetHostExecutablePathForTesting(*folder_ / "host");
-    }
-    void TearDown() override {
-        platform::SetHostExecutablePathForTesting("");
-        folder_.reset();
-    }
-    static const TempFolder& Folder() { return *folder_; }
+ public:
+  void SetUp() override {
+    folder_ = std::make_unique<TempFolder>();
+    platform::SetHostExecutablePathForTesting(*folder_ / "host");
+  }
+  void TearDown() override {
+    platform::SetHostExecutablePathForTesting("");
+    folder_.reset();
+  }
+  static const TempFolder& Folder() { return *folder_; }
 
-private:
-    static inline std::unique_ptr<TempFolder> folder_;
+ private:
+  static inline std::unique_ptr<TempFolder> folder_;
 };
 
 inline ::testing::Environment* const kHostInTempFolder =

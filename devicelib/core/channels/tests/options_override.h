@@ -7,14 +7,14 @@
 #include "parsers/tagged/converter_options.h"
 
 class ScopedConverterOptions {
-public:
-    explicit ScopedConverterOptions(std::vector<std::string> lines) : saved_(ConverterOptions::Instance()) {
-        ConverterOptions::Instance() = ConverterOptions(std::move(lines));
-    }
-    ~ScopedConverterOptions() { ConverterOptions::Instance() = saved_; }
-    ScopedConverterOptions(const ScopedConverterOptions&) = delete;
-    ScopedConverterOptions& operator=(const ScopedConverterOptions&) = delete;
+ public:
+  explicit ScopedConverterOptions(std::vector<std::string> lines) : saved_(ConverterOptions::Instance()) {
+    ConverterOptions::Instance() = ConverterOptions(std::move(lines));
+  }
+  ~ScopedConverterOptions() { ConverterOptions::Instance() = saved_; }
+  ScopedConverterOptions(const ScopedConverterOptions&) = delete;
+  ScopedConverterOptions& operator=(const ScopedConverterOptions&) = delete;
 
-private:
-    ConverterOptions saved_;
+ private:
+  ConverterOptions saved_;
 };

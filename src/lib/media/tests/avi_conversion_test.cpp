@@ -38,8 +38,10 @@ TEST_F(Conversion, WritesTheTemporaryFileThenRenamesIt) {
   EXPECT_FALSE(exists("lap.mp4.tmp"));
   EXPECT_EQ(read_file(file("lap.avi")), "avi");  // the source is left alone
   EXPECT_EQ(fake_->calls_starting("convert"),
-            Lines{"convert -i " + file("lap.avi") + " -c:v libx264 -preset fast -crf 22 -an -movflags +faststart"
-                  " -f mp4 -y " + file("lap.mp4.tmp")});
+            Lines{"convert -i " + file("lap.avi") +
+                  " -c:v libx264 -preset fast -crf 22 -an -movflags +faststart"
+                  " -f mp4 -y " +
+                  file("lap.mp4.tmp")});
   EXPECT_EQ(log_.lines(), Lines{"[telemetry] Converting " + file("lap.avi") + " with CPU (libx264)"});
 }
 
@@ -93,7 +95,8 @@ TEST_F(Conversion, AFailingRunEndsWithTheTailOfItsErrorOutput) {
 
 TEST_F(Conversion, ErrorOutputIsCleanedUp) {
   write_file(file("lap.avi"), "avi");
-  ConversionOutcome r = convert(FakeFfmpegBehaviour().fails(183, 0, "first\\r\\nbad \\xff\\r\\nlast\\n"), file("lap.avi"));
+  ConversionOutcome r =
+      convert(FakeFfmpegBehaviour().fails(183, 0, "first\\r\\nbad \\xff\\r\\nlast\\n"), file("lap.avi"));
   EXPECT_EQ(r.text, "ffmpeg exited with code 183 while converting " + file("lap.avi") +
                         " (encoder: CPU (libx264)).\n\nfirst\nbad \xEF\xBF\xBD\nlast");
 }
@@ -103,8 +106,9 @@ TEST_F(Conversion, AnFfmpegThatCannotStartLeavesNothingBehind) {
   LogLines log;
   ConversionOutcome r = convert_avi_to_mp4(file("lap.avi"), tools_with("/nonexistent/ffmpeg", log),
                                            [] { return VideoEncoder::libx264; });
-  EXPECT_EQ(r.text, "Failed to start ffmpeg (tried: /nonexistent/ffmpeg) — is it installed and on the PATH? "
-                    "(No such file or directory)");
+  EXPECT_EQ(r.text,
+            "Failed to start ffmpeg (tried: /nonexistent/ffmpeg) — is it installed and on the PATH? "
+            "(No such file or directory)");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
 }
 
@@ -117,8 +121,9 @@ TEST_F(Conversion, WithoutFfmpegBesideTheProgramOrOnThePathTheBareNameIsTried) {
   tools.log = log.sink();
   ConversionOutcome r = convert_avi_to_mp4(file("lap.avi"), tools, [&] { return detect_gpu_encoder(tools); });
   setenv("PATH", saved.c_str(), 1);
-  EXPECT_EQ(r.text, "Failed to start ffmpeg (tried: ffmpeg) — is it installed and on the PATH? "
-                    "(No such file or directory)");
+  EXPECT_EQ(r.text,
+            "Failed to start ffmpeg (tried: ffmpeg) — is it installed and on the PATH? "
+            "(No such file or directory)");
   EXPECT_EQ(log.lines(), (Lines{"[telemetry] No GPU encoder available; falling back to CPU (libx264)",
                                 "[telemetry] Converting " + file("lap.avi") + " with CPU (libx264)"}));
   EXPECT_FALSE(exists("lap.mp4.tmp"));
@@ -206,8 +211,9 @@ TEST(ConvertCommand, AnswersTheMp4PathAsAJsonStringOrTheArgumentError) {
   EXPECT_EQ(ok.rejected, "");
 
   Answer missing = run(nlohmann::json::object());
-  EXPECT_EQ(missing.rejected, invalid_argument_text("convert_avi_to_mp4", "aviPath",
-                                                    "command convert_avi_to_mp4 missing required key aviPath"));
+  EXPECT_EQ(missing.rejected,
+            invalid_argument_text("convert_avi_to_mp4", "aviPath",
+                                  "command convert_avi_to_mp4 missing required key aviPath"));
   Answer wrong_type = run({{"aviPath", 5}});
   EXPECT_EQ(wrong_type.rejected.rfind("invalid args `aviPath` for command `convert_avi_to_mp4`", 0), 0u);
   Answer not_found = run({{"aviPath", folder.file("gone.avi")}});

@@ -15,7 +15,8 @@ TEST(ChildProcess, ArgumentsReachTheProgramLiterallyWithoutAShell) {
 TEST(ChildProcess, CollectsBothStreamsInFullAndTheExitCode) {
   // Both streams well past a pipe's buffer: reading one after the other would deadlock.
   ChildProcessResult r = run_child_process(
-      {"bash", "-c", "head -c 300000 /dev/zero | tr '\\0' o; head -c 300000 /dev/zero | tr '\\0' e >&2; exit 3"});
+      {"bash", "-c",
+       "head -c 300000 /dev/zero | tr '\\0' o; head -c 300000 /dev/zero | tr '\\0' e >&2; exit 3"});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.standard_output, std::string(300000, 'o'));

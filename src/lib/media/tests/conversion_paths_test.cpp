@@ -13,9 +13,9 @@ TEST(ConversionPaths, ExtensionOfTheLastComponentReplacedInAnyCase) {
   } cases[] = {
       {"/cam/lap.avi", "/cam/lap.mp4", "/cam/lap.mp4.tmp"},
       {"/cam/lap.AVI", "/cam/lap.mp4", "/cam/lap.mp4.tmp"},
-      {"/cam/lap", "/cam/lap.mp4", "/cam/lap.mp4.tmp"},                  // added when missing
-      {"/cam/lap.1.avi", "/cam/lap.1.mp4", "/cam/lap.1.mp4.tmp"},        // the last "." only
-      {"/cam.d/lap", "/cam.d/lap.mp4", "/cam.d/lap.mp4.tmp"},            // a dot in a folder is no extension
+      {"/cam/lap", "/cam/lap.mp4", "/cam/lap.mp4.tmp"},            // added when missing
+      {"/cam/lap.1.avi", "/cam/lap.1.mp4", "/cam/lap.1.mp4.tmp"},  // the last "." only
+      {"/cam.d/lap", "/cam.d/lap.mp4", "/cam.d/lap.mp4.tmp"},      // a dot in a folder is no extension
       {"/cam/lap.mp4", "/cam/lap.mp4", "/cam/lap.mp4.tmp"},
       {"/cam/lap.", "/cam/lap.mp4", "/cam/lap.mp4.tmp"},
   };
@@ -36,10 +36,10 @@ TEST(LastOutputLines, KeepsTheLastLinesCleanly) {
   } cases[] = {
       {"", ""},
       {"one", "one"},
-      {"one\n", "one"},                      // no empty line after the final line feed
-      {"one\n\n", "one\n"},                  // but an empty line before it counts
-      {"a\r\nb\r\n", "a\nb"},                // carriage returns before line feeds dropped
-      {"a\rb\n", "a\rb"},                    // others stay
+      {"one\n", "one"},        // no empty line after the final line feed
+      {"one\n\n", "one\n"},    // but an empty line before it counts
+      {"a\r\nb\r\n", "a\nb"},  // carriage returns before line feeds dropped
+      {"a\rb\n", "a\rb"},      // others stay
       {"bad \xFF byte\n", "bad \xEF\xBF\xBD byte"},
       {"1\n2\n3\n4\n5\n6\n7\n8\n9", "2\n3\n4\n5\n6\n7\n8\n9"},
   };

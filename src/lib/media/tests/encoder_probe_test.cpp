@@ -21,15 +21,26 @@ TEST(EncoderProbe, TheFirstWorkingCandidateWinsAndTheRestAreNotTried) {
     Lines probes;
     std::string log_line;
   } cases[] = {
-      {"h264_nvenc", VideoEncoder::nvenc, {"probe h264_nvenc"}, "[telemetry] GPU encoder selected: NVIDIA NVENC"},
-      {"h264_amf", VideoEncoder::amf, {"probe h264_nvenc", "probe h264_amf"},
+      {"h264_nvenc",
+       VideoEncoder::nvenc,
+       {"probe h264_nvenc"},
+       "[telemetry] GPU encoder selected: NVIDIA NVENC"},
+      {"h264_amf",
+       VideoEncoder::amf,
+       {"probe h264_nvenc", "probe h264_amf"},
        "[telemetry] GPU encoder selected: AMD AMF"},
-      {"h264_qsv", VideoEncoder::qsv, {"probe h264_nvenc", "probe h264_amf", "probe h264_qsv"},
+      {"h264_qsv",
+       VideoEncoder::qsv,
+       {"probe h264_nvenc", "probe h264_amf", "probe h264_qsv"},
        "[telemetry] GPU encoder selected: Intel QuickSync"},
       // The software encoder is never probed itself.
-      {"libx264", VideoEncoder::libx264, {"probe h264_nvenc", "probe h264_amf", "probe h264_qsv"},
+      {"libx264",
+       VideoEncoder::libx264,
+       {"probe h264_nvenc", "probe h264_amf", "probe h264_qsv"},
        "[telemetry] No GPU encoder available; falling back to CPU (libx264)"},
-      {"", VideoEncoder::libx264, {"probe h264_nvenc", "probe h264_amf", "probe h264_qsv"},
+      {"",
+       VideoEncoder::libx264,
+       {"probe h264_nvenc", "probe h264_amf", "probe h264_qsv"},
        "[telemetry] No GPU encoder available; falling back to CPU (libx264)"},
   };
   for (const auto& c : cases) {
@@ -82,7 +93,8 @@ TEST(EncoderProbe, TwoFirstConversionsShareOneProbeAndLaterOnesNone) {
   std::sort(lines.begin() + 1, lines.end());
   EXPECT_EQ(lines[1], "[telemetry] Converting " + folder.file("a.avi") + " with AMD AMF");
   EXPECT_EQ(lines[2], "[telemetry] Converting " + folder.file("b.avi") + " with AMD AMF");
-  for (auto& call : fake.calls_starting("convert")) EXPECT_NE(call.find("-c:v h264_amf -quality balanced"), std::string::npos);
+  for (auto& call : fake.calls_starting("convert"))
+    EXPECT_NE(call.find("-c:v h264_amf -quality balanced"), std::string::npos);
 
   ConversionOutcome c = convert_avi_to_mp4(folder.file("c.avi"), tools, choice);
   EXPECT_TRUE(c.ok);

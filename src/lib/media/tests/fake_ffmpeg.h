@@ -23,16 +23,28 @@ struct FakeFfmpegBehaviour {
   std::string error_text;       // written to standard error verbatim (printf %b escapes)
   std::string also_create_mp4;  // while converting: "file" or "folder" appears at the MP4 path
 
-  FakeFfmpegBehaviour& works_with(std::string encoder) { working_encoder = std::move(encoder); return *this; }
-  FakeFfmpegBehaviour& probes_take(double seconds) { probe_seconds = seconds; return *this; }
-  FakeFfmpegBehaviour& converts_in(double seconds) { convert_seconds = seconds; return *this; }
+  FakeFfmpegBehaviour& works_with(std::string encoder) {
+    working_encoder = std::move(encoder);
+    return *this;
+  }
+  FakeFfmpegBehaviour& probes_take(double seconds) {
+    probe_seconds = seconds;
+    return *this;
+  }
+  FakeFfmpegBehaviour& converts_in(double seconds) {
+    convert_seconds = seconds;
+    return *this;
+  }
   FakeFfmpegBehaviour& fails(int exit_code, int lines, std::string text = "") {
     convert_exit_code = exit_code;
     error_lines = lines;
     error_text = std::move(text);
     return *this;
   }
-  FakeFfmpegBehaviour& creates_mp4_meanwhile(std::string kind) { also_create_mp4 = std::move(kind); return *this; }
+  FakeFfmpegBehaviour& creates_mp4_meanwhile(std::string kind) {
+    also_create_mp4 = std::move(kind);
+    return *this;
+  }
 };
 
 class FakeFfmpeg {

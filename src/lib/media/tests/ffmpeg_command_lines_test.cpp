@@ -14,17 +14,17 @@ using Args = std::vector<std::string>;
 
 TEST(FfmpegCommandLines, ConversionArgumentsPerEncoder) {
   EXPECT_EQ(build_ffmpeg_convert_args("/cam/lap.avi", VideoEncoder::libx264, "/cam/lap.mp4.tmp"),
-            (Args{"-i", "/cam/lap.avi", "-c:v", "libx264", "-preset", "fast", "-crf", "22", "-an", "-movflags",
-                  "+faststart", "-f", "mp4", "-y", "/cam/lap.mp4.tmp"}));
+            (Args{"-i", "/cam/lap.avi", "-c:v", "libx264", "-preset", "fast", "-crf", "22", "-an",
+                  "-movflags", "+faststart", "-f", "mp4", "-y", "/cam/lap.mp4.tmp"}));
   EXPECT_EQ(build_ffmpeg_convert_args("/a.avi", VideoEncoder::nvenc, "/a.mp4.tmp"),
             (Args{"-i", "/a.avi", "-c:v", "h264_nvenc", "-preset", "p4", "-cq", "23", "-an", "-movflags",
                   "+faststart", "-f", "mp4", "-y", "/a.mp4.tmp"}));
   EXPECT_EQ(build_ffmpeg_convert_args("/a.avi", VideoEncoder::amf, "/a.mp4.tmp"),
-            (Args{"-i", "/a.avi", "-c:v", "h264_amf", "-quality", "balanced", "-an", "-movflags", "+faststart",
-                  "-f", "mp4", "-y", "/a.mp4.tmp"}));
+            (Args{"-i", "/a.avi", "-c:v", "h264_amf", "-quality", "balanced", "-an", "-movflags",
+                  "+faststart", "-f", "mp4", "-y", "/a.mp4.tmp"}));
   EXPECT_EQ(build_ffmpeg_convert_args("/a.avi", VideoEncoder::qsv, "/a.mp4.tmp"),
-            (Args{"-i", "/a.avi", "-c:v", "h264_qsv", "-global_quality", "23", "-an", "-movflags", "+faststart",
-                  "-f", "mp4", "-y", "/a.mp4.tmp"}));
+            (Args{"-i", "/a.avi", "-c:v", "h264_qsv", "-global_quality", "23", "-an", "-movflags",
+                  "+faststart", "-f", "mp4", "-y", "/a.mp4.tmp"}));
 }
 
 TEST(FfmpegCommandLines, ProbeArgumentsAndLabels) {

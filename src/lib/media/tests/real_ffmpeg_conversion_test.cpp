@@ -13,10 +13,10 @@ namespace pacewise::testing {
 namespace {
 
 void make_avi(const std::string& path) {
-  ChildProcessResult r = run_child_process(
-      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=10",
-       "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest", "-y",
-       path});
+  ChildProcessResult r = run_child_process({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi",
+                                            "-i", "testsrc=duration=1:size=160x120:rate=10", "-f", "lavfi",
+                                            "-i", "sine=frequency=440:duration=1", "-c:v", "mpeg4", "-c:a",
+                                            "pcm_s16le", "-shortest", "-y", path});
   ASSERT_EQ(r.exit_code, 0) << r.standard_error;
 }
 
@@ -77,7 +77,8 @@ TEST(RealFfmpegConversion, MakesAFastStartH264Mp4WithoutAudio) {
   auto lines = log.lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("[telemetry] ", 0), 0u);
-  EXPECT_EQ(lines[1], "[telemetry] Converting " + avi + " with " + std::string(encoder_info(cell.get(tools)).label));
+  EXPECT_EQ(lines[1],
+            "[telemetry] Converting " + avi + " with " + std::string(encoder_info(cell.get(tools)).label));
 }
 
 TEST(RealFfmpegConversion, AFileThatIsNoVideoFailsWithFfmpegsOwnWords) {
@@ -91,7 +92,8 @@ TEST(RealFfmpegConversion, AFileThatIsNoVideoFailsWithFfmpegsOwnWords) {
   EXPECT_FALSE(r.ok);
   std::string head = "ffmpeg exited with code 1 while converting " + avi + " (encoder: CPU (libx264)).\n\n";
   EXPECT_EQ(r.text.substr(0, head.size()), head) << r.text;
-  EXPECT_NE(r.text.find("\n" + avi + ": Invalid data found when processing input"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("\n" + avi + ": Invalid data found when processing input"), std::string::npos)
+      << r.text;
   EXPECT_FALSE(std::filesystem::exists(folder.file("broken.mp4.tmp")));
   EXPECT_FALSE(std::filesystem::exists(folder.file("broken.mp4")));
 }

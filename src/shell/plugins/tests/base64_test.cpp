@@ -7,8 +7,14 @@ namespace {
 
 TEST(Base64, KnownVectorsBothWays) {
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\xfe", 3), "AP/+"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\0\xff\xfe", 3), "AP/+"},
   };
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(base64_encode(plain), encoded);
@@ -26,7 +32,8 @@ TEST(Base64, EveryByteValueRoundTrips) {
 }
 
 TEST(Base64, RejectsMalformedText) {
-  for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v YmFy", "Zm9v\n", "=Zg=", "Zg=a", "Zm-v", "Zm_v", "Zm9=Zm9v"})
+  for (const char* bad :
+       {"Zg=", "Zg", "Z===", "Zm9v YmFy", "Zm9v\n", "=Zg=", "Zg=a", "Zm-v", "Zm_v", "Zm9=Zm9v"})
     EXPECT_FALSE(base64_decode(bad)) << bad;
 }
 

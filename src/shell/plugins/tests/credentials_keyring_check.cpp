@@ -16,7 +16,8 @@ using testing::call_plugin;
 
 // What the secret-tool command line finds for `key` in the same store.
 std::string looked_up_by_secret_tool(const std::string& key) {
-  const std::string command = "secret-tool lookup xdg:schema com.brenvo.pacewise.credentials key '" + key + "'";
+  const std::string command =
+      "secret-tool lookup xdg:schema com.brenvo.pacewise.credentials key '" + key + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return "<popen failed>";
   std::string out;
@@ -50,7 +51,8 @@ TEST_F(CredentialsInKeyring, SetGetReplaceDelete) {
   ASSERT_TRUE(removed.resolved) << removed.text;
   EXPECT_EQ(removed.text, "null");
   EXPECT_EQ(get("access_token").text, "null");
-  EXPECT_TRUE(call_plugin(*plugin_, "delete", {{"key", "access_token"}}).resolved) << "deleting nothing is fine";
+  EXPECT_TRUE(call_plugin(*plugin_, "delete", {{"key", "access_token"}}).resolved)
+      << "deleting nothing is fine";
 }
 
 TEST_F(CredentialsInKeyring, KeysAreSeparateAndSurviveANewPluginInstance) {

@@ -50,10 +50,15 @@ TEST_F(CredentialsWithoutStore, RejectsBadArgumentsBeforeAskingTheStore) {
   } cases[] = {
       {"get", json::object(), "invalid args `key` for command `get`: command get missing required key key"},
       {"get", {{"key", ""}}, "invalid args `key` for command `get`: the key must not be empty"},
-      {"set", {{"key", "k"}}, "invalid args `value` for command `set`: command set missing required key value"},
-      {"set", {{"key", "k"}, {"value", 5}},
+      {"set",
+       {{"key", "k"}},
+       "invalid args `value` for command `set`: command set missing required key value"},
+      {"set",
+       {{"key", "k"}, {"value", 5}},
        "invalid args `value` for command `set`: invalid type: expected a string, found number"},
-      {"delete", {{"key", true}}, "invalid args `key` for command `delete`: invalid type: expected a string, found boolean"},
+      {"delete",
+       {{"key", true}},
+       "invalid args `key` for command `delete`: invalid type: expected a string, found boolean"},
       {"list", json::object(), "command credentials|list not found"},
   };
   for (const auto& c : cases) {

@@ -46,8 +46,11 @@ class FsPluginTest : public ::testing::Test {
 
 TEST_F(FsPluginTest, ExistsInsideTheScope) {
   const std::pair<fs::path, bool> cases[] = {
-      {home_ / "sessions" / "run.vbo", true}, {home_ / "sessions", true}, {home_ / "link.vbo", true},
-      {home_ / "dangling", false},            {home_ / "missing.vbo", false},
+      {home_ / "sessions" / "run.vbo", true},
+      {home_ / "sessions", true},
+      {home_ / "link.vbo", true},
+      {home_ / "dangling", false},
+      {home_ / "missing.vbo", false},
       {home_ / "empty.txt" / "under-a-file", false},
   };
   for (const auto& [path, expected] : cases) {
@@ -65,7 +68,8 @@ TEST_F(FsPluginTest, ReadsFilesAsBase64) {
 
   Outcome missing = call("read_file", home_ / "missing.vbo");
   EXPECT_FALSE(missing.resolved);
-  EXPECT_EQ(missing.text, "read_file failed for " + (home_ / "missing.vbo").string() + ": No such file or directory");
+  EXPECT_EQ(missing.text,
+            "read_file failed for " + (home_ / "missing.vbo").string() + ": No such file or directory");
   Outcome folder = call("read_file", home_ / "sessions");
   EXPECT_EQ(folder.text, "read_file failed for " + (home_ / "sessions").string() + ": Is a directory");
 }
@@ -117,10 +121,15 @@ TEST_F(FsPluginTest, RejectsRelativePathsAndBadArguments) {
     json args;
     std::string error;
   } cases[] = {
-      {"read_file", {{"path", "sessions/run.vbo"}}, "read_file failed for sessions/run.vbo: the path must be absolute"},
+      {"read_file",
+       {{"path", "sessions/run.vbo"}},
+       "read_file failed for sessions/run.vbo: the path must be absolute"},
       {"exists", {{"path", with_nul}}, "exists failed: the path holds a NUL character"},
-      {"exists", json::object(), "invalid args `path` for command `exists`: command exists missing required key path"},
-      {"read_dir", {{"path", 5}}, "invalid args `path` for command `read_dir`: invalid type: expected a string, found number"},
+      {"exists", json::object(),
+       "invalid args `path` for command `exists`: command exists missing required key path"},
+      {"read_dir",
+       {{"path", 5}},
+       "invalid args `path` for command `read_dir`: invalid type: expected a string, found number"},
       {"write_file", {{"path", "/x"}}, "command fs|write_file not found"},
   };
   for (const auto& c : cases) {

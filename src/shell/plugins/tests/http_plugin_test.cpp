@@ -16,6 +16,7 @@
 namespace pacewise::shell {
 namespace {
 
+using nlohmann::json;
 using testing::call_plugin;
 using testing::LoopbackHttpServer;
 using testing::Outcome;
@@ -24,13 +25,15 @@ using testing::ResponseWriter;
 using testing::SeenRequest;
 using testing::TempFolder;
 using testing::TestShellServices;
-using nlohmann::json;
 
 // A gate a server handler waits at until the test opens it.
 class Gate {
  public:
   void open() {
-    { std::lock_guard l(m_); open_ = true; }
+    {
+      std::lock_guard l(m_);
+      open_ = true;
+    }
     cv_.notify_all();
   }
   bool wait(std::chrono::milliseconds ms = std::chrono::seconds(10)) {
@@ -53,7 +56,10 @@ class HttpPluginTest : public ::testing::Test {
   }
 
   json config(const std::string& url, const std::string& method = "GET") {
-    return json{{"method", method}, {"url", url}, {"headers", json::array()}, {"data", nullptr},
+    return json{{"method", method},
+                {"url", url},
+                {"headers", json::array()},
+                {"data", nullptr},
                 {"connectTimeout", nullptr}};
   }
   std::uint64_t fetch(const json& client_config) {
@@ -119,7 +125,8 @@ TEST_F(HttpPluginTest, SetUpFailsWhenTheFolderCannotBeMade) {
 
 TEST_F(HttpPluginTest, AnswersStatusHeadersUrlAndBody) {
   LoopbackHttpServer server([](const SeenRequest&, ResponseWriter& w) {
-    w.respond(201, "Made It", {{"X-Kind", "one"}, {"X-Kind", "two"}, {"Content-Type", "text/plain"}}, "hello body");
+    w.respond(201, "Made It", {{"X-Kind", "one"}, {"X-Kind", "two"}, {"Content-Type", "text/plain"}},
+              "hello body");
   });
   const auto url = server.url("/sessions?page=2");
   json head = head_of(url);
@@ -135,7 +142,8 @@ TEST_F(HttpPluginTest, AnswersStatusHeadersUrlAndBody) {
 }
 
 TEST_F(HttpPluginTest, SendsMethodHeadersAndBinaryBody) {
-  LoopbackHttpServer server([](const SeenRequest&, ResponseWriter& w) { w.respond(204, "No Content", {}, ""); });
+  LoopbackHttpServer server(
+      [](const SeenRequest&, ResponseWriter& w) { w.respond(204, "No Content", {}, ""); });
   const std::string payload("\x00\x01\xff{\"a\":1}\r\n", 12);
   json c = config(server.url("/telemetry/upload"), "put");
   c["headers"] = json::array({json::array({"Authorization", "Bearer abc"}), json::array({"X-Empty", ""})});
@@ -189,8 +197,10 @@ TEST_F(HttpPluginTest, StreamsALargeBodyInBoundedChunks) {
 
 TEST_F(HttpPluginTest, FollowsRedirectsAndAnswersWhereTheyEnd) {
   LoopbackHttpServer server([&](const SeenRequest& r, ResponseWriter& w) {
-    if (r.target == "/old") w.respond(302, "Found", {{"Location", "/new"}}, "moved");
-    else w.respond(200, "OK", {}, "new place");
+    if (r.target == "/old")
+      w.respond(302, "Found", {{"Location", "/new"}}, "moved");
+    else
+      w.respond(200, "OK", {}, "new place");
   });
   json head = head_of(server.url("/old"));
   EXPECT_EQ(head["status"], 200);
@@ -310,15 +320,23 @@ TEST_F(HttpPluginTest, RejectsMalformedArguments) {
   } cases[] = {
       {"fetch", json::object(),
        "invalid args `clientConfig` for command `fetch`: command fetch missing required key clientConfig"},
-      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"headers", json::array({json::array({"X-A", "a\r\nInjected: 1"})})}}}},
+      {"fetch",
+       {{"clientConfig",
+         {{"url", "http://h/"}, {"headers", json::array({json::array({"X-A", "a\r\nInjected: 1"})})}}}},
        "invalid http request: header X-A has a line break or NUL in its value"},
-      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"headers", json::array({json::array({"Bad Name", "v"})})}}}},
+      {"fetch",
+       {{"clientConfig", {{"url", "http://h/"}, {"headers", json::array({json::array({"Bad Name", "v"})})}}}},
        "invalid http request: header name \"Bad Name\" is not valid"},
-      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"method", "GET /x HTTP/1.1\r\n"}}}},
+      {"fetch",
+       {{"clientConfig", {{"url", "http://h/"}, {"method", "GET /x HTTP/1.1\r\n"}}}},
        "invalid http request: method GET /x HTTP/1.1\r\n is not a valid method"},
-      {"fetch", {{"clientConfig", {{"url", "http://h/"}, {"data", "!!!"}}}}, "invalid http request: data is not valid Base64"},
-      {"fetch_send", {{"rid", "7"}},
-       "invalid args `rid` for command `fetch_send`: invalid type: expected a resource id (a non-negative integer), found string"},
+      {"fetch",
+       {{"clientConfig", {{"url", "http://h/"}, {"data", "!!!"}}}},
+       "invalid http request: data is not valid Base64"},
+      {"fetch_send",
+       {{"rid", "7"}},
+       "invalid args `rid` for command `fetch_send`: invalid type: expected a resource id (a non-negative "
+       "integer), found string"},
       {"fetch_send", {{"rid", 999}}, "request 999 not found"},
       {"fetch_read_body", {{"rid", 999}}, "response body 999 not found"},
       {"fetch_everything", json::object(), "command http|fetch_everything not found"},

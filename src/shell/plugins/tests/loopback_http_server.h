@@ -60,8 +60,8 @@ class ResponseWriter {
     return true;
   }
   // A complete response with Content-Length and Connection: close.
-  bool respond(int status, std::string_view reason, const std::vector<std::pair<std::string, std::string>>& headers,
-               std::string_view body) {
+  bool respond(int status, std::string_view reason,
+               const std::vector<std::pair<std::string, std::string>>& headers, std::string_view body) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
     for (const auto& [n, v] : headers) head += n + ": " + v + "\r\n";
     head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";

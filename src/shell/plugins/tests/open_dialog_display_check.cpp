@@ -46,7 +46,8 @@ class OpenDialogOnDisplay : public ::testing::Test {
   }
   void SetUp() override {
     fs::create_directories(temp_.path() / "sessions" / "inner");
-    for (const char* name : {"a.vbo", "b.MP4", "c.txt"}) std::ofstream(temp_.path() / "sessions" / name) << name;
+    for (const char* name : {"a.vbo", "b.MP4", "c.txt"})
+      std::ofstream(temp_.path() / "sessions" / name) << name;
     plugin_->setup(services_);
   }
 
@@ -92,12 +93,15 @@ TEST_F(OpenDialogOnDisplay, APickedFileIsAnsweredAndAddedToTheScopes) {
   const fs::path file = temp_.path() / "sessions" / "b.MP4";
   json options = {{"defaultPath", (temp_.path() / "sessions").string()},
                   {"filters", {{{"name", "Video"}, {"extensions", {"mp4", "avi"}}}}}};
-  auto o = run(options, [&](GtkFileChooser* c) {
-    GtkFileFilter* filter = gtk_file_chooser_get_filter(c);
-    ASSERT_TRUE(filter);
-    EXPECT_STREQ(gtk_file_filter_get_name(filter), "Video");
-    select(c, {file});
-  }, GTK_RESPONSE_ACCEPT);
+  auto o = run(
+      options,
+      [&](GtkFileChooser* c) {
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(c);
+        ASSERT_TRUE(filter);
+        EXPECT_STREQ(gtk_file_filter_get_name(filter), "Video");
+        select(c, {file});
+      },
+      GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(o.resolved) << o.text;
   EXPECT_EQ(o.value(), file.string());
   EXPECT_EQ(services_.picked_files(), std::vector<fs::path>{file});
@@ -110,18 +114,19 @@ TEST_F(OpenDialogOnDisplay, SeveralFilesWhenMultiple) {
   fs::create_directories(pair);
   std::ofstream(pair / "one.vbo") << "1";
   std::ofstream(pair / "two.vbo") << "2";
-  auto o = run({{"multiple", true}, {"defaultPath", pair.string()}, {"title", "Pick logs"}},
-               [&](GtkFileChooser* chooser) {
-                 EXPECT_TRUE(gtk_file_chooser_get_select_multiple(chooser));
-                 pump_until([&] {
-                   gtk_file_chooser_select_all(chooser);
-                   GSList* names = gtk_file_chooser_get_filenames(chooser);
-                   const guint n = g_slist_length(names);
-                   g_slist_free_full(names, g_free);
-                   return n == 2;
-                 });
-               },
-               GTK_RESPONSE_ACCEPT);
+  auto o = run(
+      {{"multiple", true}, {"defaultPath", pair.string()}, {"title", "Pick logs"}},
+      [&](GtkFileChooser* chooser) {
+        EXPECT_TRUE(gtk_file_chooser_get_select_multiple(chooser));
+        pump_until([&] {
+          gtk_file_chooser_select_all(chooser);
+          GSList* names = gtk_file_chooser_get_filenames(chooser);
+          const guint n = g_slist_length(names);
+          g_slist_free_full(names, g_free);
+          return n == 2;
+        });
+      },
+      GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(o.resolved) << o.text;
   ASSERT_TRUE(o.value().is_array()) << o.text;
   std::vector<std::string> got = o.value();
@@ -133,8 +138,9 @@ TEST_F(OpenDialogOnDisplay, SeveralFilesWhenMultiple) {
 
 TEST_F(OpenDialogOnDisplay, APickedFolderWidensTheFolderScope) {
   const fs::path folder = temp_.path() / "sessions" / "inner";
-  auto o = run({{"directory", true}, {"defaultPath", (temp_.path() / "sessions").string()}},
-               [&](GtkFileChooser* c) { select(c, {folder}); }, GTK_RESPONSE_ACCEPT);
+  auto o = run(
+      {{"directory", true}, {"defaultPath", (temp_.path() / "sessions").string()}},
+      [&](GtkFileChooser* c) { select(c, {folder}); }, GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(o.resolved) << o.text;
   EXPECT_EQ(o.value(), folder.string());
   EXPECT_EQ(services_.picked_folders(), std::vector<fs::path>{folder});
@@ -142,8 +148,9 @@ TEST_F(OpenDialogOnDisplay, APickedFolderWidensTheFolderScope) {
 }
 
 TEST_F(OpenDialogOnDisplay, CancellingAnswersNullAndWidensNothing) {
-  auto o = run({{"defaultPath", (temp_.path() / "sessions" / "a.vbo").string()}},
-               [&](GtkFileChooser*) {}, GTK_RESPONSE_CANCEL);
+  auto o = run(
+      {{"defaultPath", (temp_.path() / "sessions" / "a.vbo").string()}}, [&](GtkFileChooser*) {},
+      GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(o.resolved) << o.text;
   EXPECT_EQ(o.text, "null");
   EXPECT_TRUE(services_.picked_files().empty() && services_.picked_folders().empty());

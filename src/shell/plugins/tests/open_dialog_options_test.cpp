@@ -30,7 +30,8 @@ TEST(OpenDialogOptions, ReadsWhatThePageSends) {
   EXPECT_EQ(video.filters[0].name, "Video");
   EXPECT_EQ(video.filters[0].extensions, (std::vector<std::string>{"mp4", "avi", "mov", "mkv", "webm"}));
 
-  OpenDialogOptions folder = parsed(json::parse(R"({"options": {"directory": true, "title": "Session folder"}})"));
+  OpenDialogOptions folder =
+      parsed(json::parse(R"({"options": {"directory": true, "title": "Session folder"}})"));
   EXPECT_TRUE(folder.directory);
   EXPECT_EQ(folder.title, "Session folder");
   EXPECT_FALSE(folder.default_path);
@@ -39,10 +40,11 @@ TEST(OpenDialogOptions, ReadsWhatThePageSends) {
   EXPECT_FALSE(none.directory || none.multiple || none.title || none.default_path);
   EXPECT_TRUE(parsed(json{{"options", nullptr}}).filters.empty());
   // Extensions written with a dot or a wildcard mean the same.
-  EXPECT_EQ(parsed(json::parse(R"({"options": {"filters": [{"name": "L", "extensions": [".xrk", "*.drk", ""]}]}})"))
-                .filters[0]
-                .extensions,
-            (std::vector<std::string>{"xrk", "drk"}));
+  EXPECT_EQ(
+      parsed(json::parse(R"({"options": {"filters": [{"name": "L", "extensions": [".xrk", "*.drk", ""]}]}})"))
+          .filters[0]
+          .extensions,
+      (std::vector<std::string>{"xrk", "drk"}));
 }
 
 TEST(OpenDialogOptions, RejectsIllTypedOptions) {
@@ -53,13 +55,16 @@ TEST(OpenDialogOptions, RejectsIllTypedOptions) {
       {R"({"options": {"directory": 1}})", "directory must be a boolean"},
       {R"({"options": {"defaultPath": []}})", "defaultPath must be a string"},
       {R"({"options": {"filters": {"name": "x"}}})", "filters must be a list of {name, extensions}"},
-      {R"({"options": {"filters": [{"name": "x", "extensions": "mp4"}]}})", "filters must be a list of {name, extensions}"},
-      {R"({"options": {"filters": [{"name": "x", "extensions": [4]}]}})", "filters extensions must be strings"},
+      {R"({"options": {"filters": [{"name": "x", "extensions": "mp4"}]}})",
+       "filters must be a list of {name, extensions}"},
+      {R"({"options": {"filters": [{"name": "x", "extensions": [4]}]}})",
+       "filters extensions must be strings"},
   };
   for (const auto& [args, problem] : cases) {
     auto result = parse_open_dialog_options(json::parse(args));
     ASSERT_TRUE(std::holds_alternative<std::string>(result)) << args;
-    EXPECT_EQ(std::get<std::string>(result), std::string("invalid args `options` for command `open`: ") + problem);
+    EXPECT_EQ(std::get<std::string>(result),
+              std::string("invalid args `options` for command `open`: ") + problem);
   }
 }
 

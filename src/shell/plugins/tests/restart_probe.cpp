@@ -18,8 +18,12 @@ class NoServices : public pacewise::shell::ShellServices {
   std::filesystem::path local_data_dir() const override { return "/nonexistent"; }
   void* main_window() const override { return nullptr; }
   void run_on_main(std::function<void()> job) override { job(); }
-  bool fs_allows(const std::filesystem::path&, const std::vector<pacewise::shell::Scope>&) const override { return false; }
-  bool http_allows(const std::string&, const std::vector<pacewise::shell::Scope>&) const override { return false; }
+  bool fs_allows(const std::filesystem::path&, const std::vector<pacewise::shell::Scope>&) const override {
+    return false;
+  }
+  bool http_allows(const std::string&, const std::vector<pacewise::shell::Scope>&) const override {
+    return false;
+  }
   void add_picked_file(const std::filesystem::path&) override {}
   void add_picked_folder(const std::filesystem::path&) override {}
 };
@@ -49,7 +53,9 @@ int main(int argc, char** argv) {
     auto plugin = pacewise::shell::make_process_plugin();
     plugin->setup(services);
     std::string failure;
-    plugin->handle({"restart", nlohmann::json::object(), {},
+    plugin->handle({"restart",
+                    nlohmann::json::object(),
+                    {},
                     {[](std::string) {}, [&](std::string text) { failure = text; }}});
     std::cerr << "still running after restart: " << failure << "\n";
     return 2;

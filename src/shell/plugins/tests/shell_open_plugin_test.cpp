@@ -27,12 +27,12 @@ TEST(ShellOpenTarget, AcceptsOnlyMailTelephoneAndWebAddresses) {
       {"https://a.b", true},
       {"mailto:coach@example.com", true},
       {"tel:0123456", true},
-      {"https://x", false},           // one word character and nothing after it
+      {"https://x", false},  // one word character and nothing after it
       {"mailto:a", false},
-      {"tel:+441234", false},         // the pattern wants a word character first
+      {"tel:+441234", false},  // the pattern wants a word character first
       {"https:///etc/passwd", false},
       {"https://-evil", false},
-      {"HTTPS://example.com", false}, // the scheme is matched as written
+      {"HTTPS://example.com", false},  // the scheme is matched as written
       {"file:///etc/passwd", false},
       {"/home/user/file.txt", false},
       {"javascript:alert(1)", false},
@@ -79,7 +79,8 @@ class ShellOpenPluginTest : public ::testing::Test {
   Outcome open(const std::string& target) {
     ReplyProbe probe;
     plugin_->handle(PluginCall{"open", {{"path", target}}, {}, probe.reply()});
-    for (int i = 0; i < 1000 && !probe.settled(); ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(5000);
+    for (int i = 0; i < 1000 && !probe.settled(); ++i)
+      g_main_context_iteration(nullptr, FALSE), g_usleep(5000);
     auto outcome = probe.wait(std::chrono::milliseconds(1));
     return outcome ? *outcome : Outcome{false, "<no answer>"};
   }

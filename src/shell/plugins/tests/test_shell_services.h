@@ -51,11 +51,26 @@ class TestShellServices : public ShellServices {
   void allow_fs_root(std::filesystem::path root) { fs_roots_.push_back(std::move(root)); }
   void allow_urls(std::function<bool(const std::string&)> rule) { allow_url_ = std::move(rule); }
 
-  std::vector<std::filesystem::path> fs_checks() const { std::lock_guard l(mutex_); return fs_checks_; }
-  std::vector<std::string> http_checks() const { std::lock_guard l(mutex_); return http_checks_; }
-  std::vector<std::filesystem::path> picked_files() const { std::lock_guard l(mutex_); return picked_files_; }
-  std::vector<std::filesystem::path> picked_folders() const { std::lock_guard l(mutex_); return picked_folders_; }
-  std::size_t last_scope_count() const { std::lock_guard l(mutex_); return last_scope_count_; }
+  std::vector<std::filesystem::path> fs_checks() const {
+    std::lock_guard l(mutex_);
+    return fs_checks_;
+  }
+  std::vector<std::string> http_checks() const {
+    std::lock_guard l(mutex_);
+    return http_checks_;
+  }
+  std::vector<std::filesystem::path> picked_files() const {
+    std::lock_guard l(mutex_);
+    return picked_files_;
+  }
+  std::vector<std::filesystem::path> picked_folders() const {
+    std::lock_guard l(mutex_);
+    return picked_folders_;
+  }
+  std::size_t last_scope_count() const {
+    std::lock_guard l(mutex_);
+    return last_scope_count_;
+  }
 
  private:
   std::filesystem::path local_data_;

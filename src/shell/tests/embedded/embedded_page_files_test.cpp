@@ -31,10 +31,14 @@ TEST(EmbeddedPageFiles, AreTheFourPageFilesByteForByte) {
     ASSERT_TRUE(served) << path;
     EXPECT_EQ(*served, read_file(kDist / path.substr(1))) << path;
     EXPECT_LT(file.compressed_size, file.served_size) << path;
-    if (path == "/index.html") kinds.insert("page");
-    else if (path.rfind("/assets/index-", 0) == 0 && path.ends_with(".js")) kinds.insert("script");
-    else if (path.rfind("/assets/index-", 0) == 0 && path.ends_with(".css")) kinds.insert("style");
-    else if (path.find('/', 1) == std::string::npos && path.ends_with(".svg")) kinds.insert("icon");
+    if (path == "/index.html")
+      kinds.insert("page");
+    else if (path.rfind("/assets/index-", 0) == 0 && path.ends_with(".js"))
+      kinds.insert("script");
+    else if (path.rfind("/assets/index-", 0) == 0 && path.ends_with(".css"))
+      kinds.insert("style");
+    else if (path.find('/', 1) == std::string::npos && path.ends_with(".svg"))
+      kinds.insert("icon");
   }
   EXPECT_EQ(table.count, 4u);
   EXPECT_EQ(kinds, (std::set<std::string>{"page", "script", "style", "icon"}));

@@ -3,8 +3,8 @@
 #include "core/parser/parser.h"
 
 class PlainParser : public CParser {
-public:
-    using CParser::CParser;
-    void ParsaFile(ParseResult& result) override { result = {true, {}}; }
-    int GetFileType() const override { return 9; }
+ public:
+  using CParser::CParser;
+  void ParsaFile(ParseResult& result) override { result = {true, {}}; }
+  int GetFileType() const override { return 9; }
 };

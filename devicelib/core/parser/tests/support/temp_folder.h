@@ -6,13 +6,13 @@
 #include "foundation/tests/temp_folder.h"
 
 class ScopedTempFolder {
-public:
-    // Ends with '/'.
-    const std::string& Path() const { return path_; }
-    std::u16string WidePath() const { return std::filesystem::path(path_).u16string(); }
-    std::string File(const std::string& name) const { return path_ + name; }
+ public:
+  // Ends with '/'.
+  const std::string& Path() const { return path_; }
+  std::u16string WidePath() const { return std::filesystem::path(path_).u16string(); }
+  std::string File(const std::string& name) const { return path_ + name; }
 
-private:
-    TempFolder folder_;
-    std::string path_ = folder_.path().empty() ? std::string() : folder_.path() + "/";
+ private:
+  TempFolder folder_;
+  std::string path_ = folder_.path().empty() ? std::string() : folder_.path() + "/";
 };
