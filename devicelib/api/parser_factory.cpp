@@ -6,7 +6,7 @@
 #include "core/parser/parser.h"
 #include "foundation/datetime/date_time.h"
 #include "foundation/fs/app_folders.h"
-#include "parsers/tagged/converter_options.h"
+#include "foundation/settings/converter_options.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/channels/channel_statistics.h"
 #include "foundation/log/log.h"
 #include "foundation/mapped/memory_mapped_array.h"
+#include "foundation/settings/converter_options.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/number_text.h"
-#include "parsers/tagged/converter_options.h"
 
 namespace {
 

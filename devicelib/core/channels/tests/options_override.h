@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "parsers/tagged/converter_options.h"
+#include "foundation/settings/converter_options.h"
 
 class ScopedConverterOptions {
  public:

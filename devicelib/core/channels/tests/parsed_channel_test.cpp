@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/channels/parsed_channel.h"
-#include "core/channels/tests/host_folder.h"
 #include "core/channels/tests/options_override.h"
+#include "foundation/tests/host_folder.h"
 #include "foundation/tests/temp_folder.h"
 #include "platform/file_mapping.h"
 

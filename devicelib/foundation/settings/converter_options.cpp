@@ -1,4 +1,4 @@
-#include "parsers/tagged/converter_options.h"
+#include "foundation/settings/converter_options.h"
 
 #include <algorithm>
 #include <fstream>

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/channels/tests/host_folder.h"
 #include "foundation/fs/app_folders.h"
-#include "parsers/tagged/converter_options.h"
+#include "foundation/settings/converter_options.h"
+#include "foundation/tests/host_folder.h"
 
 namespace {
 
