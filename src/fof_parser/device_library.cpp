@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/library_platform.h"
-#include "fof_parser/unicode_text.h"
 #include "kelvane_device_library.h"
 
 #ifndef PACEWISE_DEVICE_SDK_URL
