@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/ascii_text.h"
+#include "platform/opened_file.h"
 #include "platform/unique_fd.h"
 #include "video_server/byte_range.h"
 #include "video_server/socket_io.h"
@@ -83,16 +84,19 @@ class RequestServer {
     if (!has_video_extension(path_))
       return refuse({403, "Forbidden"}, "403 Forbidden (not a video file): " + shown_path_);
 
-    // Non-blocking open: a FIFO named like a video must not hang the thread.
-    platform::UniqueFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
-      return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(errno));
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-      return ErrorText{"reading the length of " + shown_path_ + ": " + system_error_text(errno)};
-    if (!S_ISREG(st.st_mode))
+    // A FIFO named like a video must not hang the thread, and a link must not lead out of the
+    // roots: the opened file itself is checked.
+    platform::OpenAttempt opened = platform::open_regular_file_for_reading(path_);
+    if (!opened.file && opened.failure == platform::OpenFailure::not_a_regular_file)
       return refuse({404, "Not found"}, "404 " + shown_path_ + ": not a regular file");
-    auto length = static_cast<std::uint64_t>(st.st_size);
+    if (!opened.file)
+      return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(opened.error));
+    const std::string& resolved = opened.file->resolved_path;
+    if (!is_in_allowed_video_roots(resolved) || !has_video_extension(resolved))
+      return refuse({403, "Forbidden"},
+                    "403 Forbidden (a link to " + printable_for_log(resolved) + "): " + shown_path_);
+    const platform::UniqueFd& file = opened.file->fd;
+    auto length = opened.file->size;
     if (length == 0) return send_plain_response(fd_, 404, "Empty file");
 
     std::string_view type = mime_type_for_path(path_);

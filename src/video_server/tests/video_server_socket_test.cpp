@@ -31,6 +31,12 @@ class VideoServerSockets : public ::testing::Test {
     options.limits.read_timeout = std::chrono::milliseconds(400);
     port_ = launch_video_server(options);
   }
+  // The server outlives the suite, but its files go with it: each case runs in a process of
+  // its own, so a folder left behind per case would add up.
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
   void SetUp() override { log_->clear(); }
 
   static std::string get(const std::string& path, const std::string& extra = "") {
