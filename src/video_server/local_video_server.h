@@ -15,8 +15,9 @@ struct VideoServerOptions {
   std::size_t refusal_lines_per_second = 20;
   RequestLimits limits;
   std::chrono::milliseconds write_timeout{5000};
-  // Largest answer to an open-ended range ("N-"); 0 serves up to the end of the file.
-  std::uint64_t open_range_cap = kOpenRangeCap;
+  // Largest answer to an open-ended range ("N-"); 0, as the program ships, serves up to the
+  // end of the file (kOpenRangeCap is the option of a shortened answer).
+  std::uint64_t open_range_cap = 0;
   VideoLogSink log;  // empty: standard error
   // Called with the port once it is bound, before the accept thread starts.
   std::function<void(std::uint16_t port)> on_listening;

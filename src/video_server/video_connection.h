@@ -19,7 +19,7 @@ struct VideoConnectionContext {
   std::uint16_t port = 0;  // the Host a request must name
   RequestLimits limits;
   std::chrono::milliseconds write_timeout{5000};
-  std::uint64_t open_range_cap = kOpenRangeCap;
+  std::uint64_t open_range_cap = 0;  // 0: open ranges to the end of the file
   VideoLogSink log;
   // Refusal lines go here when set (at a bounded rate), else to `log`.
   std::shared_ptr<RateLimitedLog> refusals;

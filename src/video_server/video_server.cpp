@@ -31,8 +31,7 @@ void start_video_server() {
       VideoServerOptions options;
       // WebKitGTK's media pipeline files a shortened answer to "N-" at the wrong offset and
       // then fails to decode after a seek, so the program's own server answers open ranges
-      // to the end of the file here.
-      options.open_range_cap = 0;
+      // to the end of the file: the default of the options.
       options.on_listening = [](std::uint16_t port) { g_port.store(port, std::memory_order_release); };
       launch_video_server(std::move(options));
     } catch (const std::system_error& e) {

@@ -30,7 +30,9 @@ class VideoServerHttp : public ::testing::Test {
     std::filesystem::create_symlink(folder_->file("clip.mp4"), folder_->file("inside.mp4"));
     VideoServerOptions options;
     options.log = log_->sink();
-    port_ = launch_video_server(options);
+    port_ = launch_video_server(options);  // as the program ships it
+    options.open_range_cap = kOpenRangeCap;
+    capped_port_ = launch_video_server(options);
   }
 
   // The server outlives the suite, but its files go with it: each case runs in a process of
@@ -57,12 +59,14 @@ class VideoServerHttp : public ::testing::Test {
   static std::filesystem::path* outside_;
   static LogCapture* log_;
   static std::uint16_t port_;
+  static std::uint16_t capped_port_;  // the option that shortens open ranges to 2 MiB
 };
 
 TestFolder* VideoServerHttp::folder_ = nullptr;
 std::filesystem::path* VideoServerHttp::outside_ = nullptr;
 LogCapture* VideoServerHttp::log_ = nullptr;
 std::uint16_t VideoServerHttp::port_ = 0;
+std::uint16_t VideoServerHttp::capped_port_ = 0;
 
 TEST_F(VideoServerHttp, WholeFileWithTheExactHeadAndLogLine) {
   HttpAnswer a = curl_request(url_for(file("clip.mp4")));
@@ -77,7 +81,8 @@ TEST_F(VideoServerHttp, WholeFileWithTheExactHeadAndLogLine) {
 // Every range answer against what the server's rules prescribe. Where they differ from
 // common servers the rules hold: "-500" is bytes 0-500 (not a suffix), "5000-" on a
 // 1,000-byte file is its last byte (not 416), "0-1,5-9" is one range to the end (no
-// multipart), a reversed range is the whole file with 200, and "0-" stops after 2 MiB.
+// multipart), a reversed range is the whole file with 200, and "0-" runs to the end of the
+// file (or stops after 2 MiB with the cap option).
 TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
   struct Case {
     const char* file;
@@ -85,6 +90,7 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
     long status;
     std::uint64_t start, count, length;
     std::string logged_value;  // the Range value in the log line, as received
+    bool capped = false;       // asked of the server with the 2 MiB cap
   } cases[] = {
       {"clip.mp4", {"Range: bytes=0-"}, 206, 0, 1000, 1000, "bytes=0-"},
       {"clip.mp4", {"Range: bytes=500-"}, 206, 500, 500, 1000, "bytes=500-"},
@@ -103,8 +109,12 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
                                                                                              // counts
       {"clip.mp4", {"Range :bytes=1-2"}, 200, 0, 1000, 1000, ""},  // not a Range header
       {"clip.mp4", {"Range: bytes=999-999"}, 206, 999, 1, 1000, "bytes=999-999"},
-      {"long.mp4", {"Range: bytes=0-"}, 206, 0, 2097152, 10485760, "bytes=0-"},
+      {"long.mp4", {"Range: bytes=0-"}, 206, 0, 10485760, 10485760, "bytes=0-"},
+      {"long.mp4", {"Range: bytes=0-"}, 206, 0, 2097152, 10485760, "bytes=0-", true},
       {"long.mp4", {"Range: bytes=10000000-"}, 206, 10000000, 485760, 10485760, "bytes=10000000-"},
+      {"long.mp4", {"Range: bytes=10000000-"}, 206, 10000000, 485760, 10485760, "bytes=10000000-", true},
+      {"long.mp4", {"Range: bytes=1000-"}, 206, 1000, 2097152, 10485760, "bytes=1000-", true},
+      {"long.mp4", {"Range: bytes=1000-9999"}, 206, 1000, 9000, 10485760, "bytes=1000-9999", true},
       {"long.mp4",
        {"Range: bytes=1048576-2097151"},
        206,
@@ -114,9 +124,13 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
        "bytes=1048576-2097151"},
   };
   for (const auto& c : cases) {
-    std::string what = std::string(c.file) + " " + c.headers.back();
+    std::string what = std::string(c.file) + " " + c.headers.back() + (c.capped ? " (capped)" : "");
     log_->clear();
-    HttpAnswer a = curl_request(url_for(file(c.file)), c.headers);
+    std::string url = url_for(file(c.file));
+    if (c.capped)
+      url.replace(url.find(std::to_string(port_)), std::to_string(port_).size(),
+                  std::to_string(capped_port_));
+    HttpAnswer a = curl_request(url, c.headers);
     ASSERT_EQ(a.error, "") << what;
     EXPECT_EQ(a.status, c.status) << what;
     EXPECT_EQ(a.header("Content-Length"), std::to_string(c.count)) << what;
