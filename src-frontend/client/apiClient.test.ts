@@ -105,6 +105,12 @@ describe('apiRequest', () => {
       { message: 'Bad lap', status: 422, code: 'E_LAP' },
     ],
     [
+      'a numeric code, kept as a number',
+      409,
+      '{"message":"Taken","code":1062}',
+      { message: 'Taken', status: 409, code: 1062 },
+    ],
+    [
       'a body that is not JSON',
       500,
       '<html>oops</html>',
