@@ -176,6 +176,48 @@ class SmokeTest(unittest.TestCase):
             self.assertEqual(run.next_report(), {"done": True})
             self.assertEqual(run.close_window(window), 0)
 
+    def test_context_menu_offers_only_editing_entries_where_they_apply(self):
+        with DesktopSession(PROGRAM) as session:
+            run = session.start(script=page_script(session, "menu.js", r"""
+              const field = document.createElement('input');
+              field.value = 'lap notes';
+              Object.assign(field.style, { position: 'fixed', left: '20px', top: '20px',
+                                           width: '300px', height: '40px', zIndex: 10 });
+              document.body.appendChild(field);
+              field.focus();
+              field.select();
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+              report({ fieldReady: true });
+              await new Promise(() => {});  // the test closes the window
+            """))
+            window = run.window_id()
+            self.assertEqual(run.next_report(), {"fieldReady": True})
+            click = ["xdotool", "mousemove", "--window", str(window), "{x}", "{y}", "click", "3"]
+            session.x11([a.format(x=170, y=40) for a in click])
+            self.assertEqual(run.next_report(), {"contextMenu": ["Cut", "Copy", "Paste", "Select All"]})
+            run.press_keys(window, "Escape")
+            session.x11([a.format(x=900, y=600) for a in click])  # plain page: no Back, Reload, ...
+            self.assertEqual(run.next_report(), {"contextMenu": []})
+            self.assertEqual(run.close_window(window), 0)
+
+    def test_the_window_shows_the_page_colour_before_the_page_paints_its_own(self):
+        with DesktopSession(PROGRAM) as session:
+            # A page with no colour of its own: what shows is the window's and the view's.
+            page = os.path.join(session.root, "bare-page")
+            os.makedirs(page)
+            with open(os.path.join(page, "index.html"), "w") as f:
+                f.write("<!doctype html><html><body><p>bare</p></body></html>")
+            run = session.start(page_dir=page, script=page_script(session, "bare.js", r"""
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+              report({ painted: getComputedStyle(document.body).backgroundColor });
+            """))
+            window = run.window_id()
+            self.assertEqual(run.next_report(), {"painted": "rgba(0, 0, 0, 0)"})
+            pixel = session.x11(["import", "-window", str(window), "-crop", "1x1+640+600", "+repage", "txt:-"])
+            self.assertIn("srgb(15,15,26)", pixel.lower(), pixel)  # #0f0f1a
+            self.assertEqual(run.next_report(), {"done": True})
+            self.assertEqual(run.close_window(window), 0)
+
     @unittest.skipUnless(shutil.which("ffmpeg"), "needs ffmpeg to make a clip")
     def test_video_starts_from_script_without_a_user_gesture(self):
         with DesktopSession(PROGRAM) as session:
