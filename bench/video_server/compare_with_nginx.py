@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The video server against nginx serving the same file on loopback, in one run.
 
-Measures the throughput of 1 MiB byte ranges over 8 parallel connections and the
-first-byte latency of a seek (a new connection asking for an open range), for both
-servers, and reports the ratios (video server / nginx). nginx is Debian's, started here
+Measures the throughput of 1 MiB byte ranges over 8 and over 64 parallel connections and
+the first-byte latency of a seek (a new connection asking for an open range). The two
+servers run in turns (A B A B, which goes first alternating), and the ratios (video server
+/ nginx) of each pair are summarised by their minimum, median and maximum. nginx is Debian's, started here
 with a configuration of its own in a temporary prefix and stopped afterwards.
 
     compare_with_nginx.py --server <standalone_video_server> --client <range_client>
@@ -13,6 +14,7 @@ import json
 import os
 import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -87,13 +89,29 @@ def run_client(client, *args):
     return json.loads(out.stdout)
 
 
-def measure(client, port, url_path, size, args):
-    run_client(client, "throughput", port, url_path, size, args.connections, 4)  # warm-up
-    best_tp = max((run_client(client, "throughput", port, url_path, size, args.connections, args.requests)
-                   for _ in range(args.rounds)), key=lambda r: r["mib_per_second"])
-    best_fb = min((run_client(client, "first-byte", port, url_path, size, args.seeks)
-                   for _ in range(args.rounds)), key=lambda r: r["median_us"])
-    return best_tp, best_fb
+def paired_rounds(client, sides, args):
+    """Runs both servers in turns (A B A B, the first side alternating) and answers, per
+    measurement, the list of ratios video server / nginx of each pair."""
+    for name, (port, url_path, size) in sides.items():
+        run_client(client, "throughput", port, url_path, size, 8, 4)  # warm-up
+    ratios = {f"throughput {c} connections": [] for c in args.connections}
+    ratios.update({"seek first byte, median": [], "seek first byte, p95": []})
+    for round_number in range(args.rounds):
+        order = ["video_server", "nginx"] if round_number % 2 == 0 else ["nginx", "video_server"]
+        for connections in args.connections:
+            tp = {}
+            for name in order:
+                port, url_path, size = sides[name]
+                tp[name] = run_client(client, "throughput", port, url_path, size, connections,
+                                      args.requests)["mib_per_second"]
+            ratios[f"throughput {connections} connections"].append(tp["video_server"] / tp["nginx"])
+        fb = {}
+        for name in order:
+            port, url_path, size = sides[name]
+            fb[name] = run_client(client, "first-byte", port, url_path, size, args.seeks)
+        ratios["seek first byte, median"].append(fb["video_server"]["median_us"] / fb["nginx"]["median_us"])
+        ratios["seek first byte, p95"].append(fb["video_server"]["p95_us"] / fb["nginx"]["p95_us"])
+    return ratios
 
 
 def main():
@@ -101,10 +119,10 @@ def main():
     parser.add_argument("--server", required=True, help="the standalone_video_server program")
     parser.add_argument("--client", required=True, help="the range_client program")
     parser.add_argument("--file-mib", type=int, default=256)
-    parser.add_argument("--connections", type=int, default=8)
+    parser.add_argument("--connections", type=int, nargs="+", default=[8, 64])
     parser.add_argument("--requests", type=int, default=64, help="1 MiB requests per connection")
     parser.add_argument("--seeks", type=int, default=200)
-    parser.add_argument("--rounds", type=int, default=3, help="the best round of each counts")
+    parser.add_argument("--rounds", type=int, default=6, help="pairs of runs, one of each server")
     parser.add_argument("--nginx-workers", default="auto")
     args = parser.parse_args()
     if not shutil.which("nginx"):
@@ -129,20 +147,14 @@ def main():
         nginx, nginx_port = start_nginx(work, root, args.nginx_workers)
         ours, our_port = start_video_server(args.server)
 
-        results = {
-            "video_server": measure(args.client, our_port, "/" + encode_segment(video), size, args),
-            "nginx": measure(args.client, nginx_port, "/onboard.mp4", size, args),
-        }
-        (our_tp, our_fb), (ng_tp, ng_fb) = results["video_server"], results["nginx"]
-        print(f"file {args.file_mib} MiB, {args.connections} connections x {args.requests} requests of 1 MiB, "
-              f"{args.seeks} seeks, best of {args.rounds} rounds")
-        print(f"{'':24}{'video server':>16}{'nginx':>16}{'ratio':>10}")
-        print(f"{'throughput MiB/s':24}{our_tp['mib_per_second']:>16.1f}{ng_tp['mib_per_second']:>16.1f}"
-              f"{our_tp['mib_per_second'] / ng_tp['mib_per_second']:>10.2f}")
-        print(f"{'seek first byte, median':24}{our_fb['median_us']:>14.1f}us{ng_fb['median_us']:>14.1f}us"
-              f"{our_fb['median_us'] / ng_fb['median_us']:>10.2f}")
-        print(f"{'seek first byte, p95':24}{our_fb['p95_us']:>14.1f}us{ng_fb['p95_us']:>14.1f}us"
-              f"{our_fb['p95_us'] / ng_fb['p95_us']:>10.2f}")
+        sides = {"video_server": (our_port, "/" + encode_segment(video), size),
+                 "nginx": (nginx_port, "/onboard.mp4", size)}
+        ratios = paired_rounds(args.client, sides, args)
+        print(f"file {args.file_mib} MiB, 1 MiB ranges ({args.requests} per connection), {args.seeks} seeks, "
+              f"{args.rounds} pairs of runs alternating A B A B")
+        print(f"{'ratio video server / nginx':34}{'min':>8}{'median':>8}{'max':>8}")
+        for name, values in ratios.items():
+            print(f"{name:34}{min(values):>8.2f}{statistics.median(values):>8.2f}{max(values):>8.2f}")
         print("ratio: video server / nginx (throughput: higher is better; latency: lower is better)")
     finally:
         if ours:

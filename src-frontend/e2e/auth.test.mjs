@@ -100,8 +100,9 @@ describe('sign-in', () => {
     assert.equal(await page.inputValue('#code'), '');
     assert.equal(await page.$('.alert-error'), null);
     await page.click('text=Use authenticator code instead');
-    await page.fill('#code', FAKE_TOTP_CODE);
-    await page.click('button[type=submit]');
+    // The new field has the focus: typing and Enter work without a click.
+    await page.keyboard.type(FAKE_TOTP_CODE);
+    await page.keyboard.press('Enter');
     await page.waitForURL('**/dashboard');
     await page.waitForSelector('.sidebar .user-email');
     const verify = world.service.requests('/auth/mfa/verify').at(-1);
@@ -125,8 +126,8 @@ describe('sign-in', () => {
     await world.signIn(COACH_WITH_MFA);
     await page.waitForURL('**/mfa-verify');
     await page.click('text=Use a recovery code instead');
-    await page.fill('#code', 'aaaa-bbbb-cccc');
-    await page.click('button[type=submit]');
+    await page.keyboard.type('aaaa-bbbb-cccc');
+    await page.keyboard.press('Enter');
     await page.waitForURL('**/dashboard');
     await page.waitForSelector('.sidebar .user-email');
     assert.deepEqual(
@@ -164,6 +165,10 @@ describe('registration and password reset', () => {
       password: 'longenough',
       role_intent: 'coach',
     });
+    // The confirmation's one action has the focus.
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Back to Login');
+    await page.keyboard.press('Enter');
+    await page.waitForURL('**/login');
   });
 
   test('a reset link without a token is invalid; the forgot-password form confirms', async () => {
@@ -178,6 +183,7 @@ describe('registration and password reset', () => {
       await page.textContent('.auth-form p'),
       `If an account exists with ${DRIVER.email}, we've sent a password reset link.`,
     );
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Back to Login');
     await world.goto('/reset-password?token=bogus');
     await page.fill('#password', 'new-password');
     await page.fill('#confirm', 'new-password');

@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { authApi } from '../client/authApi';
 import { Field, FormError, SubmitButton, useRequestState } from './formParts';
@@ -7,6 +7,11 @@ export function ForgotPasswordPage() {
   const [email, setEmail] = useState('');
   const [sent, setSent] = useState(false);
   const request = useRequestState('Failed to send reset email');
+  const backToLogin = useRef<HTMLAnchorElement>(null);
+  // The form is gone once sent: its one action takes the focus, so Enter keeps working.
+  useEffect(() => {
+    if (sent) backToLogin.current?.focus();
+  }, [sent]);
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
@@ -23,7 +28,7 @@ export function ForgotPasswordPage() {
         <p>
           If an account exists with <strong>{email}</strong>, we've sent a password reset link.
         </p>
-        <Link to="/login" className="btn btn-primary btn-full">
+        <Link to="/login" className="btn btn-primary btn-full" ref={backToLogin}>
           Back to Login
         </Link>
       </div>

@@ -62,7 +62,9 @@ export function MfaVerifyPage() {
       <p className="text-muted">{mode.text}</p>
       <FormError text={request.error} />
       <form onSubmit={onSubmit}>
+        {/* A new field per mode, so switching puts the focus back in it. */}
         <Field
+          key={recovery ? 'recovery' : 'authenticator'}
           id="code"
           label={mode.label}
           type="text"

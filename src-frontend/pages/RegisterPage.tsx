@@ -38,9 +38,11 @@ export function RegisterPage() {
           We've sent a confirmation link to <strong>{email}</strong>. Please check your email and
           click the link to verify your account.
         </p>
+        {/* The form is gone: its one action takes the focus, so Enter keeps working. */}
         <button
           type="button"
           className="btn btn-primary btn-full"
+          autoFocus
           onClick={() => navigate('/login')}
         >
           Back to Login

@@ -9,6 +9,7 @@
 #include "platform/gobject_ptr.h"
 #include "shell/app_services.h"
 #include "shell/local_data_dir.h"
+#include "shell/page_background.h"
 #include "shell/test_seams.h"
 #include "shell/webview_parts.h"
 
@@ -143,6 +144,10 @@ int AppBuilder::run(config::AppContext context) {
   connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  connect_context_menu(view);
+  GdkRGBA background;
+  gdk_rgba_parse(&background, kPageBackground);
+  webkit_web_view_set_background_color(view, &background);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, window_config.label.c_str());
@@ -151,6 +156,12 @@ int AppBuilder::run(config::AppContext context) {
   gtk_window_set_resizable(GTK_WINDOW(window), window_config.resizable);
   gtk_window_set_decorated(GTK_WINDOW(window), window_config.decorations);
   set_window_icon(GTK_WINDOW(window), context.page_files, *pages);
+  // The window itself shows the page's colour too, before the view has drawn anything.
+  platform::GObjectPtr<GtkCssProvider> window_style(gtk_css_provider_new());
+  const std::string window_css = std::string("window { background-color: ") + kPageBackground + "; }";
+  gtk_css_provider_load_from_data(window_style.get(), window_css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(window_style.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   services->set_main_window(window);

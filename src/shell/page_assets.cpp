@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/mime_types.h"
 #include "config/path_scope.h"
 
 namespace pacewise::shell {
@@ -43,22 +44,10 @@ std::optional<std::string> brotli_decompress(const std::uint8_t* data, std::size
 }
 
 std::string mime_type_for(std::string_view path) {
-  static const std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html"},        {".js", "text/javascript"},   {".mjs", "text/javascript"},
-      {".css", "text/css"},          {".svg", "image/svg+xml"},    {".json", "application/json"},
-      {".png", "image/png"},         {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},         {".webp", "image/webp"},      {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},      {".woff", "font/woff"},       {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"},       {".map", "application/json"},
-      {".mp4", "video/mp4"},         {".webm", "video/webm"},      {".avi", "video/x-msvideo"},
-      {".mov", "video/quicktime"},   {".mkv", "video/x-matroska"}, {".m4v", "video/mp4"},
-  };
-  std::string extension(extension_of(path));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  for (const auto& [ext, type] : kTypes) {
-    if (ext == extension) return std::string(type);
-  }
-  return "application/octet-stream";
+  std::string_view extension = extension_of(path);
+  if (!extension.empty()) extension.remove_prefix(1);  // the dot
+  const MimeType* found = find_mime_type(extension, true);
+  return std::string(found ? found->type : kOctetStream);
 }
 
 PageAssets::PageAssets(config::PageFileTable table, std::optional<std::string> folder)

@@ -28,6 +28,10 @@ void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const PageA
 void connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
                             std::shared_ptr<const BridgeRouter> router);
 
+// Replaces the view's own context menu by its editing entries only (none outside text and
+// selections).
+void connect_context_menu(WebKitWebView* view);
+
 // Whether the page shown in `view` comes from the program's own origin.
 bool shows_own_page(WebKitWebView* view);
 

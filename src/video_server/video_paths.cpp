@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/ascii_text.h"
+#include "common/mime_types.h"
 #include "common/utf8_text.h"
 
 namespace pacewise {
@@ -25,19 +26,6 @@ bool is_ascii_letter(char c) {
 bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kMimeTypes{{
-    {"webm", "video/webm"},
-    {"mp4", "video/mp4"},
-    {"m4v", "video/mp4"},
-    {"mkv", "video/x-matroska"},
-    {"avi", "video/x-msvideo"},
-    {"mov", "video/quicktime"},
-    {"ogg", "video/ogg"},
-    {"ogv", "video/ogg"},
-}};
-
-constexpr std::string_view kOctetStream = "application/octet-stream";
 
 // The text after the last "." of the last path component; empty when there is none.
 std::string_view extension_of(std::string_view path) {
@@ -99,17 +87,14 @@ bool is_absolute_local_path(std::string_view path) {
 std::string_view mime_type_for_path(std::string_view path) {
   auto ext = extension_of(path);
   if (!is_valid_utf8(ext)) return kOctetStream;
-  for (auto& [e, type] : kMimeTypes)
-    if (ext == e) return type;
-  return kOctetStream;
+  // Matched as written: a camera's ".MP4" plays, but with the generic type.
+  const MimeType* found = find_mime_type(ext, false, true);
+  return found ? found->type : kOctetStream;
 }
 
 bool has_video_extension(std::string_view path) {
   auto ext = extension_of(path);
-  const std::string lower = ascii_lower(ext);
-  for (auto& entry : kMimeTypes)
-    if (lower == entry.first) return true;
-  return false;
+  return find_mime_type(ext, true, true) != nullptr;
 }
 
 bool is_head_method(std::string_view method) {

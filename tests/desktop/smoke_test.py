@@ -8,13 +8,12 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script, reports_of  # noqa: E402
-from run_program import DesktopSession, HarnessError  # noqa: E402
+from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
 
@@ -98,6 +97,9 @@ class SmokeTest(unittest.TestCase):
             clip = os.path.join(videos, "lap one.mp4")
             with open(clip, "wb") as f:
                 f.write(bytes(range(256)) * 4)
+            # Links inside the scope to a file and a folder outside it are not followed out.
+            os.symlink("/etc/passwd", os.path.join(videos, "passwd.mp4"))
+            os.symlink("/etc", os.path.join(videos, "etc"))
             run = session.start(script=page_script(session, "assets.js", r"""
               const asset = (p) => 'asset://localhost/' + encodeURIComponent(p);
               async function get(p, headers) {
@@ -114,24 +116,46 @@ class SmokeTest(unittest.TestCase):
               report({ outside: await get('/etc/os-release') });
               report({ missing: await get(%s) });
               report({ dotdot: await get(%s) });
+              report({ fileLink: await get(%s) });
+              report({ folderLink: await get(%s) });
             """ % (json.dumps(clip), json.dumps(clip), json.dumps(clip),
                    json.dumps(os.path.join(videos, "none.mp4")),
-                   json.dumps(videos + "/../../../../etc/os-release"))))
+                   json.dumps(videos + "/../../../../etc/os-release"),
+                   json.dumps(os.path.join(videos, "passwd.mp4")),
+                   json.dumps(os.path.join(videos, "etc", "os-release")))))
             r = reports_of(run)
             self.assertEqual(r["whole"], {"status": 200, "length": 1024, "first": 0, "range": None})
             self.assertEqual(r["part"], {"status": 206, "length": 10, "first": 10,
                                          "range": "bytes 10-19/1024"})
             self.assertEqual(r["tail"], {"status": 206, "length": 24, "first": 1000 % 256,
                                          "range": "bytes 1000-1023/1024"})
-            for key in ("outside", "missing", "dotdot"):
+            for key in ("outside", "missing", "dotdot", "fileLink", "folderLink"):
                 self.assertEqual(r[key].get("status"), 404, (key, r[key]))
+            self.assertEqual(run.close_window(), 0)
+
+    def test_a_huge_shell_open_target_is_refused_and_the_program_lives(self):
+        with DesktopSession(PROGRAM) as session:
+            run = session.start(script=page_script(session, "open.js", r"""
+              report({ open: await call('plugin:shell|open', { path: 'https://' + 'a'.repeat(100000) }) });
+              report({ after: await call('is_fof_supported', {}) });
+            """))
+            r = reports_of(run)
+            self.assertFalse(r["open"]["ok"], str(r["open"])[:200])
+            self.assertEqual(r["after"], {"ok": True, "value": True})
             self.assertEqual(run.close_window(), 0)
 
     def test_dialogs_block_the_script_and_zoom_keys_do_nothing(self):
         with DesktopSession(PROGRAM) as session:
             run = session.start(script=page_script(session, "dialogs.js", r"""
               report({ width: window.innerWidth });
-              await new Promise((resolve) => setTimeout(resolve, 1500));  // zoom keys arrive here
+              // The four zoom keys reach the page after the window has had its chance at them.
+              await new Promise((resolve) => {
+                let seen = 0;
+                window.addEventListener('keydown', (event) => {
+                  if (event.ctrlKey && event.key !== 'Control' && ++seen === 4) resolve();
+                });
+              });
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
               report({ widthAfterZoomKeys: window.innerWidth, asking: true });
               const kept = confirm('Delete this session?');
               report({ confirmed: kept });
@@ -142,15 +166,55 @@ class SmokeTest(unittest.TestCase):
             self.assertEqual(run.next_report(), {"width": 1280})
             run.press_keys(window, "ctrl+plus", "ctrl+equal", "ctrl+KP_Add", "ctrl+minus")
             self.assertEqual(run.next_report(), {"widthAfterZoomKeys": 1280, "asking": True})
-            time.sleep(1)
-            # The confirmation holds the script until it is answered.
-            with self.assertRaises(HarnessError):
-                run.next_report(timeout=1)
+            # The confirmation is up and holds the script until it is answered.
+            self.assertEqual(run.next_report(), {"scriptDialog": "confirm"})
             run.press_keys(window, "Escape")
             self.assertEqual(run.next_report(), {"confirmed": False})
-            time.sleep(0.5)
+            self.assertEqual(run.next_report(), {"scriptDialog": "alert"})
             run.press_keys(window, "Return")
             self.assertEqual(run.next_report(), {"alerted": True})
+            self.assertEqual(run.next_report(), {"done": True})
+            self.assertEqual(run.close_window(window), 0)
+
+    def test_context_menu_offers_only_editing_entries_where_they_apply(self):
+        with DesktopSession(PROGRAM) as session:
+            run = session.start(script=page_script(session, "menu.js", r"""
+              const field = document.createElement('input');
+              field.value = 'lap notes';
+              Object.assign(field.style, { position: 'fixed', left: '20px', top: '20px',
+                                           width: '300px', height: '40px', zIndex: 10 });
+              document.body.appendChild(field);
+              field.focus();
+              field.select();
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+              report({ fieldReady: true });
+              await new Promise(() => {});  // the test closes the window
+            """))
+            window = run.window_id()
+            self.assertEqual(run.next_report(), {"fieldReady": True})
+            click = ["xdotool", "mousemove", "--window", str(window), "{x}", "{y}", "click", "3"]
+            session.x11([a.format(x=170, y=40) for a in click])
+            self.assertEqual(run.next_report(), {"contextMenu": ["Cut", "Copy", "Paste", "Select All"]})
+            run.press_keys(window, "Escape")
+            session.x11([a.format(x=900, y=600) for a in click])  # plain page: no Back, Reload, ...
+            self.assertEqual(run.next_report(), {"contextMenu": []})
+            self.assertEqual(run.close_window(window), 0)
+
+    def test_the_window_shows_the_page_colour_before_the_page_paints_its_own(self):
+        with DesktopSession(PROGRAM) as session:
+            # A page with no colour of its own: what shows is the window's and the view's.
+            page = os.path.join(session.root, "bare-page")
+            os.makedirs(page)
+            with open(os.path.join(page, "index.html"), "w") as f:
+                f.write("<!doctype html><html><body><p>bare</p></body></html>")
+            run = session.start(page_dir=page, script=page_script(session, "bare.js", r"""
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+              report({ painted: getComputedStyle(document.body).backgroundColor });
+            """))
+            window = run.window_id()
+            self.assertEqual(run.next_report(), {"painted": "rgba(0, 0, 0, 0)"})
+            pixel = session.x11(["import", "-window", str(window), "-crop", "1x1+640+600", "+repage", "txt:-"])
+            self.assertIn("srgb(15,15,26)", pixel.lower(), pixel)  # #0f0f1a
             self.assertEqual(run.next_report(), {"done": True})
             self.assertEqual(run.close_window(window), 0)
 

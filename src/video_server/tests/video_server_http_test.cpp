@@ -21,11 +21,33 @@ class VideoServerHttp : public ::testing::Test {
     write_file(folder_->file("GX010001.MP4"), pattern_bytes(0, 300));
     write_file(folder_->file("a b é.webm"), pattern_bytes(0, 50));
     std::filesystem::create_directory(folder_->file("folder.mp4"));
+    // Links in an allowed folder: to a file that is no video, to a video outside the roots
+    // (through a linked folder), and to a video beside it.
+    std::filesystem::create_symlink("/etc/passwd", folder_->file("passwd.mp4"));
+    outside_ = new std::filesystem::path(make_outside_folder());
+    write_file((*outside_ / "clip.mp4").string(), pattern_bytes(0, 100));
+    std::filesystem::create_directory_symlink(*outside_, folder_->file("outside"));
+    std::filesystem::create_symlink(folder_->file("clip.mp4"), folder_->file("inside.mp4"));
     VideoServerOptions options;
     options.log = log_->sink();
-    port_ = launch_video_server(options);
+    port_ = launch_video_server(options);  // as the program ships it
+    options.open_range_cap = kOpenRangeCap;
+    capped_port_ = launch_video_server(options);
   }
 
+  // The server outlives the suite, but its files go with it: each case runs in a process of
+  // its own, so a folder left behind per case would add up.
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+    std::filesystem::remove_all(*outside_);
+    delete outside_;
+  }
+  // Outside every video root (/var/tmp is none).
+  static std::string make_outside_folder() {
+    std::string pattern = "/var/tmp/video-server-outside-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string("/var/tmp");
+  }
   void SetUp() override { log_->clear(); }
 
   static std::string url_for(const std::string& path) {
@@ -34,13 +56,17 @@ class VideoServerHttp : public ::testing::Test {
   static std::string file(const std::string& name) { return folder_->file(name); }
 
   static TestFolder* folder_;
+  static std::filesystem::path* outside_;
   static LogCapture* log_;
   static std::uint16_t port_;
+  static std::uint16_t capped_port_;  // the option that shortens open ranges to 2 MiB
 };
 
 TestFolder* VideoServerHttp::folder_ = nullptr;
+std::filesystem::path* VideoServerHttp::outside_ = nullptr;
 LogCapture* VideoServerHttp::log_ = nullptr;
 std::uint16_t VideoServerHttp::port_ = 0;
+std::uint16_t VideoServerHttp::capped_port_ = 0;
 
 TEST_F(VideoServerHttp, WholeFileWithTheExactHeadAndLogLine) {
   HttpAnswer a = curl_request(url_for(file("clip.mp4")));
@@ -55,7 +81,8 @@ TEST_F(VideoServerHttp, WholeFileWithTheExactHeadAndLogLine) {
 // Every range answer against what the server's rules prescribe. Where they differ from
 // common servers the rules hold: "-500" is bytes 0-500 (not a suffix), "5000-" on a
 // 1,000-byte file is its last byte (not 416), "0-1,5-9" is one range to the end (no
-// multipart), a reversed range is the whole file with 200, and "0-" stops after 2 MiB.
+// multipart), a reversed range is the whole file with 200, and "0-" runs to the end of the
+// file (or stops after 2 MiB with the cap option).
 TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
   struct Case {
     const char* file;
@@ -63,6 +90,7 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
     long status;
     std::uint64_t start, count, length;
     std::string logged_value;  // the Range value in the log line, as received
+    bool capped = false;       // asked of the server with the 2 MiB cap
   } cases[] = {
       {"clip.mp4", {"Range: bytes=0-"}, 206, 0, 1000, 1000, "bytes=0-"},
       {"clip.mp4", {"Range: bytes=500-"}, 206, 500, 500, 1000, "bytes=500-"},
@@ -81,8 +109,12 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
                                                                                              // counts
       {"clip.mp4", {"Range :bytes=1-2"}, 200, 0, 1000, 1000, ""},  // not a Range header
       {"clip.mp4", {"Range: bytes=999-999"}, 206, 999, 1, 1000, "bytes=999-999"},
-      {"long.mp4", {"Range: bytes=0-"}, 206, 0, 2097152, 10485760, "bytes=0-"},
+      {"long.mp4", {"Range: bytes=0-"}, 206, 0, 10485760, 10485760, "bytes=0-"},
+      {"long.mp4", {"Range: bytes=0-"}, 206, 0, 2097152, 10485760, "bytes=0-", true},
       {"long.mp4", {"Range: bytes=10000000-"}, 206, 10000000, 485760, 10485760, "bytes=10000000-"},
+      {"long.mp4", {"Range: bytes=10000000-"}, 206, 10000000, 485760, 10485760, "bytes=10000000-", true},
+      {"long.mp4", {"Range: bytes=1000-"}, 206, 1000, 2097152, 10485760, "bytes=1000-", true},
+      {"long.mp4", {"Range: bytes=1000-9999"}, 206, 1000, 9000, 10485760, "bytes=1000-9999", true},
       {"long.mp4",
        {"Range: bytes=1048576-2097151"},
        206,
@@ -92,9 +124,13 @@ TEST_F(VideoServerHttp, RangeAnswersCaseByCase) {
        "bytes=1048576-2097151"},
   };
   for (const auto& c : cases) {
-    std::string what = std::string(c.file) + " " + c.headers.back();
+    std::string what = std::string(c.file) + " " + c.headers.back() + (c.capped ? " (capped)" : "");
     log_->clear();
-    HttpAnswer a = curl_request(url_for(file(c.file)), c.headers);
+    std::string url = url_for(file(c.file));
+    if (c.capped)
+      url.replace(url.find(std::to_string(port_)), std::to_string(port_).size(),
+                  std::to_string(capped_port_));
+    HttpAnswer a = curl_request(url, c.headers);
     ASSERT_EQ(a.error, "") << what;
     EXPECT_EQ(a.status, c.status) << what;
     EXPECT_EQ(a.header("Content-Length"), std::to_string(c.count)) << what;
@@ -168,6 +204,11 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
       {video_url_path(file("folder.mp4")), 404, "Not found",
        "[video-server] 404 " + file("folder.mp4") + ": not a regular file"},
       {video_url_path(file("empty.mp4")), 404, "Empty file", ""},
+      {video_url_path(file("passwd.mp4")), 403, "Forbidden",
+       "[video-server] 403 Forbidden (a link to /etc/passwd): " + file("passwd.mp4")},
+      {video_url_path(file("outside/clip.mp4")), 403, "Forbidden",
+       "[video-server] 403 Forbidden (a link to " + (*outside_ / "clip.mp4").string() +
+           "): " + file("outside/clip.mp4")},
   };
   for (const auto& c : cases) {
     log_->clear();
@@ -183,6 +224,13 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
     else
       EXPECT_EQ(log_->lines(), std::vector<std::string>{c.log_line}) << c.request_path;
   }
+}
+
+TEST_F(VideoServerHttp, ALinkToAVideoWithinTheRootsIsServed) {
+  HttpAnswer a = curl_request(url_for(file("inside.mp4")));
+  ASSERT_EQ(a.error, "");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, pattern_bytes(0, 1000));
 }
 
 TEST_F(VideoServerHttp, EncodedPathsReachTheirFiles) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/page_assets.h"
+#include "shell/page_background.h"
 
 namespace pacewise::shell {
 namespace {
@@ -51,6 +52,21 @@ TEST(EmbeddedPageFiles, ThePageShellNamesTheEmbeddedScriptAndStylesheet) {
     if (file.path.rfind("/assets/", 0) != 0) continue;
     EXPECT_NE(shell.find("\"" + std::string(file.path) + "\""), std::string::npos) << file.path;
   }
+}
+
+TEST(EmbeddedPageFiles, TheWindowsFirstColourIsThePagesBackground) {
+  PageAssets pages(embedded_page_files());
+  const std::string colour = kPageBackground;
+  EXPECT_NE(pages.find("/")->content->find("background: " + colour), std::string::npos);
+  bool in_stylesheet = false;
+  for (const auto& file : embedded_page_files()) {
+    const std::string path(file.path);
+    if (!path.ends_with(".css")) continue;
+    const std::string css = *pages.find(path)->content;
+    in_stylesheet = css.find("--bg-primary:" + colour) != std::string::npos ||
+                    css.find("--bg-primary: " + colour) != std::string::npos;
+  }
+  EXPECT_TRUE(in_stylesheet) << "the stylesheet's --bg-primary is no longer " << colour;
 }
 
 }  // namespace
