@@ -310,4 +310,16 @@ TEST(UnitsManager, ChannelUnitsEntriesAndCalibration) {
             static_cast<float>(ConvertByQuantity(14.5, brake, u"psi", u"bar")));
 }
 
+TEST(UnitsManager, WriteBackStoresTheManagersView) {
+  auto m = Manager();
+  Profile().SetDefaultUnit(0xC9E, "AFR", 9);  // an alias and decimals out of range
+  Profile().WriteBackUserUnits();
+  std::string unit;
+  int32_t decimals = 0;
+  EXPECT_TRUE(Profile().FindDefaultUnit(0xC9E, unit, decimals));
+  EXPECT_EQ(unit, "A/F");
+  EXPECT_EQ(decimals, 2);
+  EXPECT_NE(ReadFile(ProfileFile()).find("Unit=\"A/F\""), std::string::npos);
+}
+
 }  // namespace
