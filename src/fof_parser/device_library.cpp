@@ -135,6 +135,9 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
 
   for (const auto& file_name : file_names) {
     for (const auto& folder : search_folders) {
+      // Only the program's own folders, named absolutely: a relative one would be the
+      // current folder's.
+      if (!folder.is_absolute()) continue;
       const std::filesystem::path candidate = folder / file_name;
       if (!platform::path_exists(candidate)) continue;
 
@@ -161,10 +164,6 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
     }
   }
 
-  for (const auto& file_name : file_names) {
-    platform::LoadAttempt loaded = platform::load_library_by_name(file_name);
-    if (loaded.handle) return DeviceLibrary(loaded.handle, file_name, std::move(lock));
-  }
   return ErrorText{device_library_not_found_text(companions)};
 }
 
@@ -193,6 +192,10 @@ Result<int> device_laps_count(DeviceLibrary& library, int file) {
   auto laps = bind<kelvane_file_fn>(library, "get_laps_count");
   if (!laps) return std::move(laps).take_error();
   return (*laps)(file);
+}
+
+const char* channel_count_export(ChannelSet set) {
+  return exports_of(set).count;
 }
 
 Result<int> device_channels_count(DeviceLibrary& library, ChannelSet set, int file) {
@@ -224,6 +227,10 @@ Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet se
   if (!samples_count) return std::move(samples_count).take_error();
   const int count = (*samples_count)(file, channel);
   if (count <= 0) return SamplesPair{};
+  if (count > kMaxSamplesPerChannel)
+    return ErrorText{std::string(names.samples_count) + " answered " + std::to_string(count) +
+                     " for channel " + std::to_string(channel) + ", more than a logger file holds (" +
+                     std::to_string(kMaxSamplesPerChannel) + ")"};
 
   auto samples = bind<kelvane_samples_fn>(library, names.samples);
   if (!samples) return std::move(samples).take_error();

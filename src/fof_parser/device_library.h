@@ -31,7 +31,7 @@ class DeviceLibrary {
   DeviceLibrary& operator=(const DeviceLibrary&) = delete;
   ~DeviceLibrary();
 
-  // The candidate path that was loaded, or the bare file name the system loader found.
+  // The candidate path that was loaded.
   const std::string& origin() const { return origin_; }
   void* handle() const { return handle_; }
 
@@ -42,7 +42,8 @@ class DeviceLibrary {
 };
 
 // File names are the outer loop, folders the inner one; the first candidate that exists
-// decides. When none exists, the system loader's own search is tried by file name.
+// decides. Only absolute folders are searched, and the system loader never searches: a library
+// is never loaded by bare name.
 Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::path>& search_folders);
 // The same with the companion libraries named, as on a platform whose loader needs them beside
 // the library.
@@ -51,6 +52,15 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
 
 // The three channel sets of an open file.
 enum class ChannelSet { logger, gps, gps_raw };
+
+// Bounds that no logger file reaches (a day at 1 kHz is 86.4 million samples): larger counts
+// from the library are refused, so a broken library cannot hold the import for minutes or
+// make it allocate gigabytes.
+inline constexpr int kMaxChannelsPerSet = 65536;
+inline constexpr int kMaxSamplesPerChannel = 100'000'000;
+
+// The name of the set's count export ("get_channels_count", ...).
+const char* channel_count_export(ChannelSet set);
 
 struct SamplesPair {
   std::vector<double> times;   // seconds
