@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "core/channels/parsed_channel.h"
 #include "core/channels/rk_channel.h"
+#include "core/parser/gps_source_maker.h"
 #include "foundation/process/load_state.h"
 #include "foundation/text/encoding.h"
 
@@ -257,6 +259,37 @@ void CParser::PurgeEmptyGpsSources() {
 
 void CParser::AddChannel(std::unique_ptr<IRkChannel> channel) {
   if (channel) channels_.push_back(std::move(channel));
+}
+
+IRkGpsTrace* CParser::GetOrCreateGpsSource(const std::string& name, int kind, const uint8_t* fileStart) {
+  if (IRkGpsTrace* source = FindGpsSource(name)) return source;
+  // Only the logger's own receiver gets a source; other receivers' fixes are not kept.
+  if (name != "GPS") return nullptr;
+  if (kind != kGpsSourceSingle && kind != kGpsSourceDouble) return nullptr;
+  std::unique_ptr<IRkGpsTrace> source = MakeGpsSource(kind, fileStart, Utf8ToWStr(name));
+  if (!source) return nullptr;
+  IRkGpsTrace* made = source.get();
+  gpsSources_[name] = std::move(source);
+  return made;
+}
+
+void CParser::AddChannelUnique(std::unique_ptr<IRkChannel> channel) {
+  if (!channel) return;
+  const auto taken = [this](const std::string& name) {
+    return std::any_of(channels_.begin(), channels_.end(),
+                       [&name](const auto& other) { return other && other->GetName() == name; });
+  };
+  const std::string name = NormalizeChannelName(channel->GetName());
+  if (taken(name)) {
+    for (uint64_t n = 1;; ++n) {
+      std::string candidate = name + " dup " + std::to_string(n);
+      if (!taken(candidate)) {
+        channel->SetName(std::move(candidate));
+        break;
+      }
+    }
+  }
+  channels_.push_back(std::move(channel));
 }
 
 void CParser::AddTempFile(const std::u16string& path) {

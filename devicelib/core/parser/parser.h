@@ -92,6 +92,8 @@ class CParser : public IRkParser {
   void SetSessionText(const std::u16string& name, const std::u16string& text);
   void SetSessionTextUtf8(const std::u16string& name, const std::string& text);
   SRkSession* GetCurrentSession() const { return currentSession_; }
+  // The sessions as they stand, without refreshing their summaries.
+  SessionMap& MutableSessions() { return sessions_; }
   SRkLap* GetLastLap() const { return lastLap_; }
   void SetLastLap(SRkLap* lap) { lastLap_ = lap; }
 
@@ -104,9 +106,13 @@ class CParser : public IRkParser {
   GpsSourceMap& GpsSources() { return gpsSources_; }
   // Drops every source that holds no fix at all.
   void PurgeEmptyGpsSources();
+  // The source of that name; only "GPS" is made when missing, of the fix kind given (1 or 100).
+  IRkGpsTrace* GetOrCreateGpsSource(const std::string& name, int kind, const uint8_t* fileStart);
 
   // What readers add while they parse.
   void AddChannel(std::unique_ptr<IRkChannel> channel);
+  // Appends the channel under a name no listed channel has: a repeated name gets " dup n".
+  void AddChannelUnique(std::unique_ptr<IRkChannel> channel);
   ChannelList& MutableChannels() { return channels_; }
   void AddTempFile(const std::u16string& path);
   IdentMap& MutableSourceIdents() { return sourceIdents_; }
