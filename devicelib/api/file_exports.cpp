@@ -2,7 +2,6 @@
 #include <climits>
 #include <exception>
 
-#include "api/c_interface.h"
 #include "api/file_types.h"
 #include "api/guarded_call.h"
 #include "api/open_file_registry.h"
@@ -13,16 +12,11 @@
 #include "core/super/super_parser.h"
 #include "foundation/fs/file_system.h"
 #include "foundation/text/encoding.h"
+#include "kelvane_device_library.h"
+#include "platform/file_descriptors.h"
+#include "platform/native_paths.h"
 
 namespace {
-
-enum OpenResult : int {
-  kNoParser = -2,
-  kNotAParser = -3,
-  kNoSuperParser = -4,
-  kNotRegistered = -5,
-  kTypeRefused = -6,
-};
 
 // The super-channel of an open file, or the error code.
 struct ChannelLookup {
@@ -32,10 +26,11 @@ struct ChannelLookup {
 
 ChannelLookup FindChannel(int file, int channel) {
   SFileXRK* record = FindOpenFile(file);
-  if (!record) return {nullptr, -1};
-  if (!record->superParser) return {nullptr, -2};
+  if (!record) return {nullptr, KELVANE_UNKNOWN_FILE};
+  if (!record->superParser) return {nullptr, KELVANE_NO_DATA};
   const auto& channels = record->superParser->GetChannels();
-  if (channel < 0 || static_cast<size_t>(channel) >= channels.size()) return {nullptr, -3};
+  if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
+    return {nullptr, KELVANE_CHANNEL_OUT_OF_RANGE};
   return {channels[static_cast<size_t>(channel)].get(), 0};
 }
 
@@ -44,6 +39,8 @@ uint64_t TotalSampleCount(const CSuperChannel& channel) {
   for (const auto& source : channel.GetSources()) total += source.channel->GetSampleCount();
   return total;
 }
+
+constexpr const char* kNotARegularFileText = "The file is not a regular file";
 
 std::u16string ParseFailureText(const char* what) {
   std::u16string text = u"The file could not be read";
@@ -60,19 +57,32 @@ int OpenFile(const std::string& path) {
   const int index = ++registry.lastIndex;
 
   SFileXRK record(path);
-  const std::u16string widePath = Utf8ToWStr(StrAnsiToUtf8(path));
-  if (!IsOpenableFileType(GetFileTypeFromExtension(widePath))) return kTypeRefused;
+  const std::u16string widePath = platform::WidePath(path);
+  if (!IsOpenableFileType(GetFileTypeFromExtension(widePath))) return KELVANE_OPEN_TYPE_REFUSED;
+  // A FIFO or a device would hang the reader in its first read; a missing file is the reader's
+  // own error.
+  if (platform::CheckRegularFile(path) == platform::kNotARegularFile) {
+    registry.lastError = kNotARegularFileText;
+    return KELVANE_OPEN_FAILED;
+  }
 
-  std::unique_ptr<IRkParser> made = ParserFactory(GetNullGestInfoWIP(), widePath, GetSystemTempFolder());
-  if (!made) return kNoParser;
+  ParserSetUp setUp;
+  std::unique_ptr<IRkParser> made =
+      ParserFactory(GetNullGestInfoWIP(), widePath, GetSystemTempFolder(), setUp);
+  if (!made && !setUp.failure.empty()) {
+    registry.lastError = WStrToUtf8(setUp.failure);
+    return KELVANE_OPEN_FAILED;
+  }
+  if (!made) return KELVANE_OPEN_NO_PARSER;
   auto* parser = dynamic_cast<CParser*>(made.get());
-  if (!parser) return kNotAParser;
+  if (!parser) return KELVANE_OPEN_NOT_A_PARSER;
   made.release();
   record.parser.reset(parser);
   record.superParser = std::make_unique<CSuperParser>();
 
   auto [slot, inserted] = registry.files.emplace(index, std::move(record));
-  if (!inserted) return kNotRegistered;
+  if (!inserted) return KELVANE_OPEN_NOT_REGISTERED;
+  registry.workFolders.emplace(index, std::move(setUp.workFolder));
 
   ParseResult result;
   try {
@@ -84,8 +94,8 @@ int OpenFile(const std::string& path) {
   }
   if (!result.ok) {
     registry.lastError = WStrToUtf8(result.message);
-    registry.files.erase(index);
-    return 0;
+    CloseOpenFile(index);
+    return KELVANE_OPEN_FAILED;
   }
   slot->second.superParser->Init({{0.0, parser}});
   return index;
@@ -95,12 +105,12 @@ int OpenFile(const std::string& path) {
 
 int open_file(const char* path) {
   const int before = Registry().lastIndex;
-  return Guarded<int>(kNoParser, [&] {
+  return Guarded<int>(KELVANE_OPEN_NO_PARSER, [&] {
     try {
       return OpenFile(path ? path : "");
     } catch (...) {
       // Whatever failed, a half-made entry must not stay open.
-      if (Registry().lastIndex != before) Registry().files.erase(Registry().lastIndex);
+      if (Registry().lastIndex != before) CloseOpenFile(Registry().lastIndex);
       throw;
     }
   });
@@ -111,14 +121,7 @@ const char* get_last_open_error() {
 }
 
 int close_file_i(int file) {
-  return Guarded(-1, [&] {
-    auto it = Registry().files.find(file);
-    if (it == Registry().files.end()) return -1;
-    it->second.parser.reset();
-    it->second.superParser.reset();
-    Registry().files.erase(it);
-    return file;
-  });
+  return Guarded(-1, [&] { return CloseOpenFile(file) ? file : KELVANE_UNKNOWN_FILE; });
 }
 
 int get_laps_count(int file) {

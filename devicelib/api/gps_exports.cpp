@@ -1,8 +1,8 @@
 // The GPS channels (resampled at a fixed period) and the raw GPS channels (one sample per fix).
-#include "api/c_interface.h"
 #include "api/guarded_call.h"
 #include "api/open_file_registry.h"
 #include "foundation/text/encoding.h"
+#include "kelvane_device_library.h"
 
 namespace {
 

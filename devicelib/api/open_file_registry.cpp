@@ -24,6 +24,7 @@ OpenFileRegistry::OpenFileRegistry() {
 
 OpenFileRegistry::~OpenFileRegistry() {
   files.clear();
+  workFolders.clear();
   registryAlive = false;
 }
 
@@ -36,6 +37,20 @@ SFileXRK* FindOpenFile(int file) {
   return it == registry.files.end() ? nullptr : &it->second;
 }
 
+bool CloseOpenFile(int file) {
+  auto it = registry.files.find(file);
+  const bool open = it != registry.files.end();
+  if (open) {
+    it->second.parser.reset();
+    it->second.superParser.reset();
+    registry.files.erase(it);
+  }
+  registry.workFolders.erase(file);
+  return open;
+}
+
 void CloseAllOpenFiles() {
-  if (registryAlive) registry.files.clear();
+  if (!registryAlive) return;
+  registry.files.clear();
+  registry.workFolders.clear();
 }

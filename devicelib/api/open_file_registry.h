@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "api/work_folder.h"
 #include "core/super/file_record.h"
 
 struct OpenFileRegistry {
@@ -11,6 +12,9 @@ struct OpenFileRegistry {
   ~OpenFileRegistry();
 
   std::map<int, SFileXRK> files;
+  // The work folder of each open file; it goes after the file's parser, whose channel stores
+  // lie inside.
+  std::map<int, WorkFolder> workFolders;
   int lastIndex = 0;      // indices start at 1 and are never handed out twice
   std::string lastError;  // UTF-8
 };
@@ -20,5 +24,9 @@ OpenFileRegistry& Registry();
 // The record of an open file, or null.
 SFileXRK* FindOpenFile(int file);
 
-// Closes every file that is still open, deleting its parser and channel stores.
+// Closes one file: its parser and channel stores, then its work folder. False when none is open
+// at that index.
+bool CloseOpenFile(int file);
+
+// Closes every file that is still open, deleting its parser, channel stores and work folder.
 void CloseAllOpenFiles();

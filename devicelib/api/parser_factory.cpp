@@ -7,6 +7,7 @@
 #include "foundation/datetime/date_time.h"
 #include "foundation/fs/app_folders.h"
 #include "foundation/settings/converter_options.h"
+#include "foundation/text/encoding.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ std::u16string InflatedFileName(const std::u16string& path) {
   return name + u".xrk";
 }
 
+std::u16string InflationFailureText(int result, uint64_t limitApplied) {
+  if (result == kInflateNotARegularFile) return u"The file is not a regular file";
+  if (result != kInflateTooLarge) return {};
+  if (limitApplied < InflationLimit()) {
+    return u"The compressed file inflates to more than the free space of the temp folder (" +
+           Utf8ToWStr(std::to_string(limitApplied)) + u" bytes)";
+  }
+  if (limitApplied == kMaxInflatedSize) return u"The compressed file inflates to more than 4 GiB";
+  return u"The compressed file inflates to more than " + Utf8ToWStr(std::to_string(limitApplied)) + u" bytes";
+}
+
 DebugTagMap DebugTagsFromOptions() {
   const ConverterOptions& options = ConverterOptions::Instance();
   return BuildDebugTagMap(options.ExtractXlog(), options.Lines());
@@ -44,12 +56,13 @@ void SetParserMakerForTesting(int fileType, ParserMaker maker) {
 }
 
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
-                                         const std::u16string& tempFolder) {
+                                         const std::u16string& tempFolder, ParserSetUp& setUp) {
   // The application's folder tree is made only when the given temp folder cannot serve.
   const bool usable = !tempFolder.empty() && (tempFolder.back() == u'/' || tempFolder.back() == u'\\');
   const std::u16string fallback = usable ? std::u16string() : CAppFolders::Instance().GetTempFolder();
-  const std::u16string workFolder =
-      CreateWorkFolder(BuildWorkFolderPath(path, tempFolder, fallback, GetUtcTimeStamp()));
+  setUp.workFolder = WorkFolder::Create(BuildWorkFolderPath(path, tempFolder, fallback, GetUtcTimeStamp()));
+  setUp.failure.clear();
+  const std::u16string& workFolder = setUp.workFolder.Path();
   const int type = GetFileTypeFromExtension(path);
 
   if (type == kFileTypeTagged || type == kFileTypeCompressed) {
@@ -58,7 +71,12 @@ std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16strin
       // Inflated into the work folder: a file of the user next to the compressed one is
       // never replaced.
       request.pathToParse = workFolder + InflatedFileName(path);
-      if (ILz77::DecodeFile(path, request.pathToParse) != 0) return nullptr;
+      uint64_t limitApplied = 0;
+      const int inflated = ILz77::DecodeFile(path, request.pathToParse, &limitApplied);
+      if (inflated != kInflated) {
+        setUp.failure = InflationFailureText(inflated, limitApplied);
+        return nullptr;
+      }
     }
     ParserMaker maker = MakerFor(kFileTypeTagged);
     if (!maker) return nullptr;

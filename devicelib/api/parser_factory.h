@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/debug_tags.h"
+#include "api/work_folder.h"
 
 class IGestInfoWIP;
 class IRkParser;
@@ -24,10 +25,18 @@ using ParserMaker = std::unique_ptr<IRkParser> (*)(const ParserRequest& request)
 // while that type has none.
 ParserMaker BuiltInParserMaker(int fileType);
 
+// What making a parser leaves besides the parser: the open's work folder, which the caller
+// keeps for as long as the parser lives, and why no parser was made where there is a reason
+// to tell.
+struct ParserSetUp {
+  WorkFolder workFolder;
+  std::u16string failure;
+};
+
 // A new parser for the path, or null (no reader for its type, or a compressed file that could
 // not be inflated). An empty temp folder means the application's own.
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
-                                         const std::u16string& tempFolder);
+                                         const std::u16string& tempFolder, ParserSetUp& setUp);
 
 // Test seam, not exported: replaces the maker of a file type until reset with null.
 void SetParserMakerForTesting(int fileType, ParserMaker maker);

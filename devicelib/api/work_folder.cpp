@@ -1,6 +1,7 @@
 #include "api/work_folder.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "foundation/fs/file_system.h"
 #include "foundation/text/encoding.h"
@@ -42,16 +43,56 @@ std::u16string BuildWorkFolderPath(const std::u16string& path, const std::u16str
   return folder;
 }
 
-std::u16string CreateWorkFolder(const std::u16string& folder) {
-  if (folder.size() < 2) return folder;
+namespace {
+
+// The folder made for the path, or empty when none could be made.
+std::u16string MakeWorkFolder(const std::u16string& folder) {
+  if (folder.size() < 2) return {};
   const std::u16string base = folder.substr(0, folder.size() - 1);
   // The folders above it as they are needed; the folder itself only when it is new.
   IFileSystem::CreateFolderTree(base, false);
   int made = platform::MakeFolder(base);
+  if (made == 0) return folder;
   for (int n = 2; made == EEXIST; ++n) {
     const std::u16string candidate = base + u"-" + Utf8ToWStr(std::to_string(n));
     made = platform::MakeFolder(candidate);
     if (made == 0) return candidate + u"/";
   }
-  return folder;
+  return {};
+}
+
+}  // namespace
+
+std::u16string CreateWorkFolder(const std::u16string& folder) {
+  const std::u16string made = MakeWorkFolder(folder);
+  return made.empty() ? folder : made;
+}
+
+WorkFolder WorkFolder::Create(const std::u16string& folder) {
+  WorkFolder work;
+  work.path_ = MakeWorkFolder(folder);
+  work.owned_ = !work.path_.empty();
+  if (!work.owned_) work.path_ = folder;
+  return work;
+}
+
+WorkFolder::WorkFolder(WorkFolder&& other) noexcept
+    : path_(std::move(other.path_)), owned_(std::exchange(other.owned_, false)) {}
+
+WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    path_ = std::move(other.path_);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+WorkFolder::~WorkFolder() {
+  Remove();
+}
+
+void WorkFolder::Remove() {
+  if (owned_) platform::RemoveFolderTree(path_);
+  owned_ = false;
 }

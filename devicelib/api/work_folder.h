@@ -12,3 +12,26 @@ std::u16string BuildWorkFolderPath(const std::u16string& path, const std::u16str
 // When nothing can be created the path is answered as it is: the parser then meets the
 // missing folder when it makes its channel stores.
 std::u16string CreateWorkFolder(const std::u16string& folder);
+
+// The work folder of one open, made by Create and removed with everything in it (channel
+// stores, inflated copy) when its owner goes: a failed open and a closed file leave nothing
+// behind in the temp folder.
+class WorkFolder {
+ public:
+  WorkFolder() = default;
+  // Makes the folder as CreateWorkFolder does; owns it only when it was made here.
+  static WorkFolder Create(const std::u16string& folder);
+  WorkFolder(WorkFolder&& other) noexcept;
+  WorkFolder& operator=(WorkFolder&& other) noexcept;
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  ~WorkFolder();
+
+  // Ends with '/'.
+  const std::u16string& Path() const { return path_; }
+  void Remove();
+
+ private:
+  std::u16string path_;
+  bool owned_ = false;
+};

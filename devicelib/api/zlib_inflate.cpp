@@ -2,21 +2,16 @@
 
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "foundation/log/log.h"
+#include "platform/file_descriptors.h"
 #include "platform/wide_files.h"
 
 namespace {
 
-constexpr size_t kBufferSize = 16384;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+uint64_t inflationLimit = kMaxInflatedSize;
 
 struct Inflater {
   z_stream stream{};
@@ -26,24 +21,21 @@ struct Inflater {
   }
 };
 
-bool WriteAll(std::FILE* file, const unsigned char* data, size_t size) {
-  return size == 0 || std::fwrite(data, 1, size, file) == size;
-}
-
-}  // namespace
-
-namespace {
-
-int InflateStream(z_stream& stream, std::FILE* source, std::FILE* destination) {
-  std::vector<unsigned char> input(kBufferSize, 0);
-  std::vector<unsigned char> output(kBufferSize, 0);
+// Reads the source to the end of the stream (or of the file) and writes what it inflates,
+// never more than limit bytes.
+int InflateStream(z_stream& stream, int source, int destination, uint64_t limit) {
+  // Not zero-filled: both buffers are only ever read where they have been written.
+  std::unique_ptr<unsigned char[]> input(new unsigned char[kInflateInputBufferSize]);
+  std::unique_ptr<unsigned char[]> output(new unsigned char[kInflateOutputBufferSize]);
   unsigned total = 0;
+  uint64_t written = 0;
   int result = Z_OK;
   for (;;) {
-    const size_t got = std::fread(input.data(), 1, kBufferSize, source);
-    if (std::ferror(source)) return Z_ERRNO;
+    int error = 0;
+    const int64_t got = platform::ReadSome(source, input.get(), kInflateInputBufferSize, &error);
+    if (got < 0) return kInflateFileError;
     if (got == 0) {
-      return result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR ? Z_OK : Z_DATA_ERROR;
+      return result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR ? kInflated : Z_DATA_ERROR;
     }
     total += static_cast<unsigned>(got);
     if (LogIsEnabled(32, 7)) {
@@ -51,49 +43,67 @@ int InflateStream(z_stream& stream, std::FILE* source, std::FILE* destination) {
                  static_cast<unsigned>(got), total);
     }
 
-    const int flush = std::feof(source) ? Z_FINISH : Z_NO_FLUSH;
-    stream.next_in = input.data();
+    stream.next_in = input.get();
     stream.avail_in = static_cast<uInt>(got);
     do {
-      stream.next_out = output.data();
-      stream.avail_out = static_cast<uInt>(kBufferSize);
-      result = inflate(&stream, flush);
-      const size_t produced = kBufferSize - stream.avail_out;
-      const bool written = WriteAll(destination, output.data(), produced);
+      stream.next_out = output.get();
+      stream.avail_out = static_cast<uInt>(kInflateOutputBufferSize);
+      result = inflate(&stream, Z_NO_FLUSH);
+      const size_t produced = kInflateOutputBufferSize - stream.avail_out;
       if (result == Z_MEM_ERROR) return Z_MEM_ERROR;
+      if (produced > limit - written) return kInflateTooLarge;
+      written += produced;
+      const bool stored = platform::WriteAll(destination, output.get(), produced) == 0;
       // A damaged stream keeps what was inflated before the damage.
-      if (result == Z_NEED_DICT || result == Z_DATA_ERROR) return written ? Z_OK : Z_ERRNO;
-      if (!written) return Z_ERRNO;
+      if (result == Z_NEED_DICT || result == Z_DATA_ERROR) return stored ? kInflated : kInflateFileError;
+      if (!stored) return kInflateFileError;
     } while (stream.avail_out == 0 && result != Z_STREAM_END);
 
-    if (result == Z_STREAM_END) return Z_OK;
+    if (result == Z_STREAM_END) return kInflated;
   }
 }
 
 }  // namespace
 
-int InflateZlibFile(const std::string& sourcePath, const std::string& destinationPath) {
+void SetInflationLimitForTesting(uint64_t limit) {
+  inflationLimit = limit == 0 ? kMaxInflatedSize : limit;
+}
+
+uint64_t InflationLimit() {
+  return inflationLimit;
+}
+
+int InflateZlibFile(const std::string& sourcePath, const std::string& destinationPath,
+                    uint64_t* limitApplied) {
   Inflater inflater;
   const int init = inflateInit(&inflater.stream);
   if (init != Z_OK) return init;
   inflater.initialised = true;
 
-  File source(std::fopen(sourcePath.c_str(), "rb"));
-  if (!source) return Z_ERRNO;
-  // "x": the destination is created here and never replaces a file that exists.
-  File destination(std::fopen(destinationPath.c_str(), "wbx"));
-  if (!destination) return Z_ERRNO;
+  platform::UniqueFd source;
+  const int opened = platform::OpenRegularFileForReading(sourcePath, &source);
+  if (opened == platform::kNotARegularFile) return kInflateNotARegularFile;
+  if (opened != 0) return kInflateFileError;
+  platform::UniqueFd destination;
+  if (platform::CreateNewFile(destinationPath, &destination) != 0) return kInflateFileError;
 
-  int result = InflateStream(inflater.stream, source.get(), destination.get());
-  // Buffered bytes reach the file only here, so a failing close is a failed write.
-  if (std::fclose(destination.release()) != 0 && result == Z_OK) result = Z_ERRNO;
+  uint64_t limit = inflationLimit;
+  const int64_t space = platform::FreeSpaceOf(destination.Get());
+  if (space >= 0) limit = std::min(limit, static_cast<uint64_t>(space));
+  if (limitApplied) *limitApplied = limit;
+
+  int result = InflateStream(inflater.stream, source.Get(), destination.Get(), limit);
+  // A failing close is a failed write-back.
+  if (destination.Reset() != 0 && result == kInflated) result = kInflateFileError;
+  if (result == kInflateTooLarge) platform::RemoveFileAt(destinationPath);
   return result;
 }
 
-int ILz77::DecodeFile(const std::u16string& source, const std::u16string& destination) {
+int ILz77::DecodeFile(const std::u16string& source, const std::u16string& destination,
+                      uint64_t* limitApplied) {
   std::string sourcePath, destinationPath;
   if (!platform::NativePath(source, &sourcePath) || !platform::NativePath(destination, &destinationPath)) {
-    return Z_ERRNO;
+    return kInflateFileError;
   }
-  return InflateZlibFile(sourcePath, destinationPath);
+  return InflateZlibFile(sourcePath, destinationPath, limitApplied);
 }

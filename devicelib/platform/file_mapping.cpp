@@ -1,5 +1,7 @@
 #include "platform/file_mapping.h"
 
+#include "platform/file_descriptors.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,9 +21,19 @@ int OpenFileForMapping(const std::string& utf8Path, bool write, int* error) {
     *error = EINVAL;
     return -1;
   }
-  const int fd = write ? ::open(utf8Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
-                       : ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) *error = errno;
+  // Never waits on a FIFO or device, and maps nothing but a regular file.
+  const int fd = write ? ::open(utf8Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666)
+                       : ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = S_ISREG(st.st_mode) ? errno : kNotARegularFile;
+    ::close(fd);
+    return -1;
+  }
   return fd;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,18 +12,9 @@
 #include <vector>
 
 #include "platform/char_classes.h"
-#include "platform/code_pages.h"
 
 namespace platform {
 namespace {
-
-std::u16string Widen(const std::string& utf8) {
-  const int n = MultiByteToWideChar(kCodePageUtf8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(kCodePageUtf8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
@@ -32,17 +24,6 @@ bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
 }
 
 }  // namespace
-
-bool NativePath(const std::u16string& path, std::string* out) {
-  if (path.find(u'\0') != std::u16string::npos) return false;
-  out->clear();
-  if (path.empty()) return true;
-  const int n = WideCharToMultiByte(kCodePageUtf8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  if (n <= 0) return false;
-  out->resize(static_cast<size_t>(n));
-  WideCharToMultiByte(kCodePageUtf8, 0, path.data(), static_cast<int>(path.size()), out->data(), n);
-  return true;
-}
 
 int StatPath(const std::u16string& path, PathKind* kind) {
   std::string native;
@@ -65,6 +46,21 @@ int RemoveFile(const std::u16string& path) {
   std::string native;
   if (!NativePath(path, &native) || native.empty()) return EINVAL;
   return ::unlink(native.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+  return (type == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : errno;
+}
+}  // namespace
+
+int RemoveFolderTree(const std::u16string& path) {
+  std::string native;
+  if (!NativePath(path, &native) || native.empty()) return EINVAL;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  // Depth first, and physical: a link to a folder elsewhere is removed as a link.
+  const int rc = ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  return rc == 0 ? 0 : rc == -1 ? errno : rc;
 }
 
 int RenameNoReplace(const std::u16string& from, const std::u16string& to) {
@@ -99,7 +95,7 @@ std::u16string FindFileIgnoringCase(const std::u16string& path) {
   if (!dir) return {};
   std::vector<std::u16string> matches;
   while (dirent* e = ::readdir(dir)) {
-    const std::u16string entry = Widen(e->d_name);
+    const std::u16string entry = WidePath(e->d_name);
     if (SameIgnoringCase(entry, name)) matches.push_back(entry);
   }
   ::closedir(dir);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native_paths.h"
+
 namespace platform {
 
 enum class PathKind { Folder, RegularFile, Other };
@@ -11,6 +13,8 @@ enum class PathKind { Folder, RegularFile, Other };
 int StatPath(const std::u16string& path, PathKind* kind);
 int MakeFolder(const std::u16string& path);
 int RemoveFile(const std::u16string& path);  // files only, never folders
+// Removes the folder and everything below it; links inside are removed, never followed.
+int RemoveFolderTree(const std::u16string& path);
 // Refuses to replace an existing target (EEXIST), as a Windows rename does.
 int RenameNoReplace(const std::u16string& from, const std::u16string& to);
 
@@ -21,8 +25,5 @@ uint32_t DriveType(const std::u16string& path);
 // The existing file that path names: the path itself when it exists, else the entry of the same
 // folder whose name differs only in letter case (the first in name order). Empty when none.
 std::u16string FindFileIgnoringCase(const std::u16string& path);
-
-// UTF-8 form of a path for a system call; false when it holds a zero unit.
-bool NativePath(const std::u16string& path, std::string* out);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/library_platform.h"
 #include "fof_parser/unicode_text.h"
+#include "kelvane_device_library.h"
 
 #ifndef PACEWISE_DEVICE_SDK_URL
 #error "PACEWISE_DEVICE_SDK_URL must name the device maker's SDK download page"
@@ -53,13 +54,6 @@ const ChannelSetExports& exports_of(ChannelSet set) {
   }
   return logger;
 }
-
-using OpenFileFn = int (*)(const char*);
-using LastOpenErrorFn = const char* (*)();
-using FileFn = int (*)(int);
-using TextFn = const char* (*)(int, int);
-using CountFn = int (*)(int, int);
-using SamplesFn = int (*)(int, int, double*, double*, int);
 
 std::string lookup_reason(bool system_reported_error) {
   return system_reported_error ? "GetProcAddress failed"
@@ -180,11 +174,11 @@ Result<int> device_open_file(DeviceLibrary& library, std::string_view path) {
   if (!open_file.handle)
     return ErrorText{"open_file not found in DLL: " + lookup_reason(open_file.system_reported_error)};
   const std::string path_text(path);
-  const int index = reinterpret_cast<OpenFileFn>(open_file.handle)(path_text.c_str());
+  const int index = reinterpret_cast<kelvane_open_file_fn>(open_file.handle)(path_text.c_str());
   if (index > 0) return index;
 
   std::string reason;
-  if (auto last_error = bind<LastOpenErrorFn>(library, "get_last_open_error")) {
+  if (auto last_error = bind<kelvane_last_open_error_fn>(library, "get_last_open_error")) {
     if (const char* text = (*last_error)()) reason = copy_library_text(text);
   }
   return ErrorText{"Kelvane failed to open file '" + path_text + "' (code " + std::to_string(index) + "). " +
@@ -192,24 +186,24 @@ Result<int> device_open_file(DeviceLibrary& library, std::string_view path) {
 }
 
 void device_close_file(DeviceLibrary& library, int file) {
-  if (auto close_file = bind<FileFn>(library, "close_file_i")) (*close_file)(file);
+  if (auto close_file = bind<kelvane_file_fn>(library, "close_file_i")) (*close_file)(file);
 }
 
 Result<int> device_laps_count(DeviceLibrary& library, int file) {
-  auto laps = bind<FileFn>(library, "get_laps_count");
+  auto laps = bind<kelvane_file_fn>(library, "get_laps_count");
   if (!laps) return std::move(laps).take_error();
   return (*laps)(file);
 }
 
 Result<int> device_channels_count(DeviceLibrary& library, ChannelSet set, int file) {
-  auto count = bind<FileFn>(library, exports_of(set).count);
+  auto count = bind<kelvane_file_fn>(library, exports_of(set).count);
   if (!count) return std::move(count).take_error();
   return (*count)(file);
 }
 
 Result<std::string> device_channel_name(DeviceLibrary& library, ChannelSet set, int file, int channel) {
   const char* export_name = exports_of(set).name;
-  auto name = bind<TextFn>(library, export_name);
+  auto name = bind<kelvane_channel_text_fn>(library, export_name);
   if (!name) return std::move(name).take_error();
   const char* text = (*name)(file, channel);
   if (!text)
@@ -218,7 +212,7 @@ Result<std::string> device_channel_name(DeviceLibrary& library, ChannelSet set, 
 }
 
 Result<std::string> device_channel_units(DeviceLibrary& library, ChannelSet set, int file, int channel) {
-  auto units = bind<TextFn>(library, exports_of(set).units);
+  auto units = bind<kelvane_channel_text_fn>(library, exports_of(set).units);
   if (!units) return std::move(units).take_error();
   const char* text = (*units)(file, channel);
   return text ? copy_library_text(text) : std::string();
@@ -226,12 +220,12 @@ Result<std::string> device_channel_units(DeviceLibrary& library, ChannelSet set,
 
 Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet set, int file, int channel) {
   const ChannelSetExports& names = exports_of(set);
-  auto samples_count = bind<CountFn>(library, names.samples_count);
+  auto samples_count = bind<kelvane_samples_count_fn>(library, names.samples_count);
   if (!samples_count) return std::move(samples_count).take_error();
   const int count = (*samples_count)(file, channel);
   if (count <= 0) return SamplesPair{};
 
-  auto samples = bind<SamplesFn>(library, names.samples);
+  auto samples = bind<kelvane_samples_fn>(library, names.samples);
   if (!samples) return std::move(samples).take_error();
   SamplesPair pair{std::vector<double>(static_cast<std::size_t>(count), 0.0),
                    std::vector<double>(static_cast<std::size_t>(count), 0.0)};

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "api/c_interface.h"
+#include "kelvane_device_library.h"
 
 namespace {
 
 std::string folder;
 
-void ReadSet(int file, int (*count)(int), const char* (*name)(int, int), int (*samplesCount)(int, int),
-             int (*samples)(int, int, double*, double*, int)) {
+void ReadSet(int file, kelvane_file_fn count, kelvane_channel_text_fn name,
+             kelvane_samples_count_fn samplesCount, kelvane_samples_fn samples) {
   const int channels = count(file);
   for (int channel = 0; channel < channels; ++channel) {
     name(file, channel);

@@ -1,5 +1,6 @@
 // The C interface of the shared library, loaded and called as the desktop program does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,11 @@ class CInterface : public ::testing::Test {
   }
   Samples Channel(int file, int channel) {
     return Read("get_channel_samples_count", "get_channel_samples", file, channel);
+  }
+  std::vector<std::string> TempEntries() {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(temp_.Path())) found.push_back(entry.path().string());
+    return found;
   }
   std::vector<std::string> WorkFiles(const std::string& extension) {
     std::vector<std::string> found;
@@ -200,9 +206,60 @@ TEST_F(CInterface, CompressedFileIsInflatedIntoTheWorkFolderAndParsed) {
   ASSERT_EQ(inflated.size(), 1u);
   EXPECT_EQ(ReadFile(inflated[0]), LoggerScript().Text());
   library_->CloseFile(file);
-  // The inflated copy stays with the work folder; the channel stores go with the file.
-  EXPECT_EQ(WorkFiles(".xrk").size(), 1u);
-  EXPECT_TRUE(WorkFiles(".tmp").empty());
+  // The work folder goes with the file: channel stores and inflated copy.
+  EXPECT_TRUE(TempEntries().empty());
+}
+
+TEST_F(CInterface, FailedOpensLeaveNoWorkFolder) {
+  WriteFile(data_.File("garbage.xrz"), "definitely not zlib");
+  EXPECT_EQ(library_->OpenFile(data_.File("garbage.xrz")), 0);
+  EXPECT_EQ(library_->OpenFile(Write("bad.xrk", TestScript().Fail("Bad tag"))), 0);
+  EXPECT_EQ(library_->OpenFile(data_.File("missing.xrz")), -2);
+  EXPECT_EQ(library_->OpenFile(Write("throws.xrk", TestScript().Channel("RPM", "rpm").Sample(0, 1).Throw())),
+            0);
+  EXPECT_TRUE(TempEntries().empty());
+}
+
+TEST_F(CInterface, InflationBombIsRefusedWithAClearErrorAndNothingLeft) {
+  // 64 MiB of zeros in about 64 KiB; the hook lowers the 4 GiB limit so the test writes little.
+  const std::string path = data_.File("bomb.xrz");
+  WriteFile(path, ZlibCompress(std::string(64 << 20, '\0'), 9));
+  library_->Call<void>("devicelib_internal_set_inflation_limit", static_cast<unsigned long long>(1 << 20));
+  EXPECT_EQ(library_->OpenFile(path), 0);
+  EXPECT_EQ(library_->LastOpenError(), "The compressed file inflates to more than 1048576 bytes");
+  EXPECT_TRUE(TempEntries().empty());
+  // Within the limit the same library inflates and parses.
+  WriteFile(data_.File("run.xrz"), ZlibCompress(LoggerScript().Text()));
+  EXPECT_GT(library_->OpenFile(data_.File("run.xrz")), 0) << library_->LastOpenError();
+}
+
+TEST_F(CInterface, FifosAndFoldersAreRefusedAtOnceAndTheNextOpenRuns) {
+  for (const char* name : {"pipe.xrk", "pipe.xrz", "pipe.drk"}) {
+    ASSERT_EQ(::mkfifo(data_.File(name).c_str(), 0600), 0) << name;
+    EXPECT_EQ(library_->OpenFile(data_.File(name)), 0) << name;
+    EXPECT_EQ(library_->LastOpenError(), "The file is not a regular file") << name;
+  }
+  fs::create_directory(data_.File("folder.xrk"));
+  EXPECT_EQ(library_->OpenFile(data_.File("folder.xrk")), 0);
+  EXPECT_EQ(library_->LastOpenError(), "The file is not a regular file");
+  EXPECT_TRUE(TempEntries().empty());
+  EXPECT_GT(library_->OpenFile(Write("run.xrk", LoggerScript())), 0);
+}
+
+TEST_F(CInterface, FileNamesThatAreNotUtf8AreOpenedAsTheyAre) {
+  // Latin-1 "é", a lone continuation byte and a cut sequence: each byte reaches the file.
+  for (const std::string name : {"caf\xe9.xrk", "run\x80.xrz", "lap\xe2\x82.xrk"}) {
+    const std::string path = data_.File(name);
+    if (name.ends_with(".xrz"))
+      WriteFile(path, ZlibCompress(LoggerScript().Text()));
+    else
+      LoggerScript().WriteTo(path);
+    const int file = library_->OpenFile(path);
+    ASSERT_GT(file, 0) << library_->LastOpenError();
+    EXPECT_EQ(library_->Count("get_channels_count", file), 2);
+    EXPECT_EQ(library_->CloseFile(file), file);
+  }
+  EXPECT_TRUE(TempEntries().empty());
 }
 
 TEST_F(CInterface, CompressedFilesThatCannotBeInflatedOrAreNoStreams) {
@@ -401,6 +458,11 @@ TEST(ShippedLibrary, RefusesWhatItCannotOpenAndUnloadsCompletely) {
     // Nothing but the C interface is visible.
     void* handle = dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(dlsym(handle, "SetParserMakerForTesting"), nullptr);
+    for (const char* hook :
+         {"devicelib_internal_alive_objects", "devicelib_internal_set_host_executable_path",
+          "devicelib_internal_folder_tree_root"}) {
+      EXPECT_EQ(dlsym(handle, hook), nullptr) << hook;
+    }
     dlclose(handle);
   }
   EXPECT_FALSE(DeviceLibrary::IsLoaded(DEVICELIB_PATH));

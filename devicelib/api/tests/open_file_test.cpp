@@ -4,12 +4,12 @@
 
 #include <stdexcept>
 
-#include "api/c_interface.h"
 #include "api/file_types.h"
 #include "api/parser_factory.h"
 #include "api/tests/support/test_parser.h"
 #include "core/parser/tests/support/not_a_parser.h"
 #include "core/parser/tests/support/temp_folder.h"
+#include "kelvane_device_library.h"
 
 namespace {
 

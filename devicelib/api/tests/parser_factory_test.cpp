@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <list>
+
+#include <sys/stat.h>
 
 #include "api/file_types.h"
 #include "api/parser_factory.h"
 #include "api/tests/support/test_parser.h"
 #include "api/tests/support/zlib_stream.h"
+#include "api/zlib_inflate.h"
 #include "core/parser/progress_sink.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/text/encoding.h"
@@ -22,8 +26,10 @@ class Factory : public ::testing::Test {
     SetParserMakerForTesting(kFileTypeTagged, nullptr);
     SetParserMakerForTesting(kFileTypeDrk, nullptr);
   }
+  // The work folder of each parser made stays until the fixture ends.
   std::unique_ptr<IRkParser> Make(const std::string& path) {
-    return ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), temp_.WidePath());
+    setUps_.emplace_back();
+    return ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), temp_.WidePath(), setUps_.back());
   }
   TestParser* AsTest(const std::unique_ptr<IRkParser>& parser) {
     return dynamic_cast<TestParser*>(parser.get());
@@ -38,6 +44,7 @@ class Factory : public ::testing::Test {
 
   ScopedTempFolder temp_;
   ScopedTempFolder data_;
+  std::list<ParserSetUp> setUps_;
 };
 
 }  // namespace
@@ -100,10 +107,12 @@ TEST_F(Factory, BytesThatAreNoZlibStreamGiveAnEmptyFileThatTheParserRefuses) {
   EXPECT_EQ(result.message, u"Zero length file");
 }
 
-TEST_F(Factory, TypesWithoutAReaderBuildNothingButStillGetTheirFolder) {
+TEST_F(Factory, TypesWithoutAReaderBuildNothingAndTheirFolderGoesWithTheirSetUp) {
   EXPECT_EQ(BuiltInParserMaker(kFileTypeCsv), nullptr);
   EXPECT_EQ(Make(data_.File("logs/b.csv")), nullptr);
   EXPECT_EQ(WorkFolders().size(), 1u);
+  setUps_.clear();
+  EXPECT_TRUE(WorkFolders().empty());
 }
 
 TEST_F(Factory, TaggedFilesHaveTheLibrarysOwnReader) {
@@ -112,6 +121,41 @@ TEST_F(Factory, TaggedFilesHaveTheLibrarysOwnReader) {
   ASSERT_NE(parser, nullptr);
   EXPECT_EQ(AsTest(parser), nullptr);
   EXPECT_EQ(parser->GetFileType(), 2);
+}
+
+TEST_F(Factory, WorkFolderGoesWithEverythingInsideButNoLinkIsFollowed) {
+  const std::string outside = data_.File("logs/keep.txt");
+  WriteFile(outside, "the user's file");
+  const std::string path = data_.File("logs/run.xrz");
+  WriteFile(path, ZlibCompress(TestScript().Channel("Speed", "km/h").Sample(0, 12).Text()));
+  auto parser = Make(path);
+  ASSERT_NE(parser, nullptr);
+  const std::string folder = WStrToUtf8(setUps_.back().workFolder.Path());
+  std::filesystem::create_symlink(outside, folder + "link-to-file");
+  std::filesystem::create_symlink(data_.File("logs"), folder + "link-to-folder");
+  parser.reset();
+  setUps_.clear();
+  EXPECT_TRUE(WorkFolders().empty());
+  EXPECT_EQ(ReadFile(outside), "the user's file");
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(Factory, InflationOverTheLimitIsRefusedWithItsReasonAndLeavesNothing) {
+  const std::string path = data_.File("logs/bomb.xrz");
+  WriteFile(path, ZlibCompress(std::string(300000, '\0')));
+  SetInflationLimitForTesting(100000);
+  EXPECT_EQ(Make(path), nullptr);
+  SetInflationLimitForTesting(0);
+  EXPECT_EQ(WStrToUtf8(setUps_.back().failure), "The compressed file inflates to more than 100000 bytes");
+  setUps_.clear();
+  EXPECT_TRUE(WorkFolders().empty());
+}
+
+TEST_F(Factory, CompressedFifoIsRefusedWithoutWaiting) {
+  const std::string path = data_.File("logs/pipe.xrz");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(Make(path), nullptr);
+  EXPECT_EQ(WStrToUtf8(setUps_.back().failure), "The file is not a regular file");
 }
 
 TEST_F(Factory, AnalysisFilesGoToTheirOwnReader) {
@@ -126,10 +170,13 @@ TEST_F(Factory, AnalysisFilesGoToTheirOwnReader) {
 TEST_F(Factory, EmptyTempFolderFallsBackToTheApplicationsOwn) {
   const std::string path = data_.File("logs/fallback.xrk");
   TestScript().Vehicle("x").WriteTo(path);
-  auto parser = ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), u"");
+  ParserSetUp setUp;
+  auto parser = ParserFactory(GetNullGestInfoWIP(), Utf8ToWStr(path), u"", setUp);
   ASSERT_NE(AsTest(parser), nullptr);
   const std::string folder = WStrToUtf8(AsTest(parser)->GetWorkFolder());
   EXPECT_NE(folder.find("fallback-"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  std::filesystem::remove_all(folder);
+  parser.reset();
+  setUp.workFolder.Remove();
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }

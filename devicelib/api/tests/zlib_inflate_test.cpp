@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -27,7 +28,9 @@ TEST(ZlibStreamBuilder, MakesTheKnownStreamOfNothing) {
 }
 
 TEST_F(Inflation, WholeStreamsComeBackExactly) {
-  for (size_t size : {size_t{0}, size_t{1}, size_t{16384}, size_t{16385}, size_t{200000}}) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{16384}, size_t{16385}, size_t{200000}, kInflateOutputBufferSize,
+        kInflateOutputBufferSize + 1, 3 * kInflateOutputBufferSize + 7}) {
     const std::string data = NoisyBytes(size);
     std::filesystem::remove(destination_);
     ASSERT_EQ(Inflate(ZlibCompress(data)), 0) << size;
@@ -36,13 +39,15 @@ TEST_F(Inflation, WholeStreamsComeBackExactly) {
 }
 
 TEST_F(Inflation, CompressedInputOfExactlyOneBufferIsComplete) {
-  // Stored blocks make the compressed size follow the data size: find a stream of 16384 bytes.
+  // Stored blocks make the compressed size follow the data size: find a stream of exactly one
+  // input buffer.
   std::string data, compressed;
-  for (size_t size = 16300; size < 16400 && compressed.size() != 16384; ++size) {
+  for (size_t size = kInflateInputBufferSize - 100;
+       size < kInflateInputBufferSize && compressed.size() != kInflateInputBufferSize; ++size) {
     data = NoisyBytes(size, 3);
     compressed = ZlibCompress(data, 0);
   }
-  ASSERT_EQ(compressed.size(), 16384u);
+  ASSERT_EQ(compressed.size(), kInflateInputBufferSize);
   ASSERT_EQ(Inflate(compressed), 0);
   EXPECT_EQ(ReadFile(destination_), data);
 }
@@ -96,6 +101,35 @@ TEST_F(Inflation, ExistingDestinationIsNeverReplaced) {
 TEST_F(Inflation, DestinationInAMissingFolderIsAFailure) {
   WriteFile(source_, ZlibCompress("content"));
   EXPECT_NE(InflateZlibFile(source_, folder_.File("no/such/folder/run.xrk")), 0);
+}
+
+TEST_F(Inflation, SizeLimitHoldsToTheByteAndARefusalRemovesTheCopy) {
+  const std::string data = NoisyBytes(3 * kInflateOutputBufferSize + 5);
+  const std::string compressed = ZlibCompress(data);
+  struct Case {
+    uint64_t limit;
+    int result;
+  };
+  for (const Case& c : {Case{data.size(), kInflated}, Case{data.size() - 1, kInflateTooLarge},
+                        Case{kInflateOutputBufferSize, kInflateTooLarge}, Case{1, kInflateTooLarge}}) {
+    std::filesystem::remove(destination_);
+    SetInflationLimitForTesting(c.limit);
+    uint64_t applied = 0;
+    WriteFile(source_, compressed);
+    EXPECT_EQ(InflateZlibFile(source_, destination_, &applied), c.result) << c.limit;
+    EXPECT_EQ(applied, c.limit);
+    EXPECT_EQ(std::filesystem::exists(destination_), c.result == kInflated) << c.limit;
+  }
+  SetInflationLimitForTesting(0);
+  EXPECT_EQ(InflationLimit(), kMaxInflatedSize);
+}
+
+TEST_F(Inflation, SpecialFilesAreRefusedWithoutWaiting) {
+  const std::string fifo = folder_.File("pipe.xrz");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InflateZlibFile(fifo, destination_), kInflateNotARegularFile);
+  EXPECT_EQ(InflateZlibFile(folder_.Path(), destination_), kInflateNotARegularFile);
+  EXPECT_FALSE(std::filesystem::exists(destination_));
 }
 
 TEST_F(Inflation, WidePathsReachTheSameFiles) {

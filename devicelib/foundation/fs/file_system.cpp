@@ -1,12 +1,12 @@
 #include "foundation/fs/file_system.h"
 
 #include <cerrno>
-#include <fstream>
 #include <list>
 
 #include "foundation/fs/path_text.h"
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
+#include "platform/file_descriptors.h"
 #include "platform/host_paths.h"
 #include "platform/wide_files.h"
 
@@ -116,20 +116,26 @@ bool IFileSystem::RenameFile(const std::u16string& source, const std::u16string&
 bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string native;
-  std::ifstream in;
-  if (platform::NativePath(path, &native) && !native.empty()) in.open(native, std::ios::binary);
-  if (!in.is_open()) {
+  platform::UniqueFd file;
+  if (!platform::NativePath(path, &native) || platform::OpenRegularFileForReading(native, &file) != 0) {
     DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, "IFileSystem::LeggiFileAsTextLines", u"Can't open file %s",
                   path.c_str());
     return false;
   }
-  // Tested before each read, as a text stream is: a last line break gives a last empty line.
-  while (!in.eof() && !in.fail()) {
-    std::string line;
-    std::getline(in, line);
-    if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();  // CR LF is one line break
+  std::string text;
+  char buffer[65536];
+  int error = 0;
+  for (int64_t got; (got = platform::ReadSome(file.Get(), buffer, sizeof buffer, &error)) > 0;)
+    text.append(buffer, static_cast<size_t>(got));
+  // As a text stream reads it: a last line break gives a last empty line, and CR LF is one
+  // line break except at the very end.
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
   }
+  lines.push_back(text.substr(start));
   return true;
 }
 
@@ -138,5 +144,5 @@ std::u16string FindFileIgnoringCase(const std::u16string& path) {
 }
 
 std::u16string GetSystemTempFolder() {
-  return Utf8ToWStr(platform::TempFolderPath());
+  return platform::WidePath(platform::TempFolderPath());
 }

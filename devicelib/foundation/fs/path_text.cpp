@@ -1,6 +1,6 @@
 #include "foundation/fs/path_text.h"
 
-#include <unistd.h>
+#include "platform/file_descriptors.h"
 
 namespace {
 
@@ -86,9 +86,5 @@ void SplitPath(const std::u16string& path, std::u16string* folder, std::u16strin
 }
 
 int64_t GetOpenFileLength(int fd) {
-  const off_t here = ::lseek(fd, 0, SEEK_CUR);
-  if (here < 0) return -1;
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  ::lseek(fd, here, SEEK_SET);
-  return end;
+  return platform::DescriptorFileLength(fd);
 }

@@ -1,12 +1,11 @@
 #include "foundation/mapped/memory_mapped_array.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "platform/file_mapping.h"
+#include "platform/wide_files.h"
 
 namespace {
 
@@ -20,6 +19,12 @@ void LogWithPath(const char* name, const char16_t* format, const std::u16string&
 
 void LogCode(const char16_t* format, int error) {
   DEVICELIB_LOG(kLogModuleFileSystem, kLogError, kUnmapName, format, static_cast<unsigned>(error));
+}
+
+// The path's bytes; a path holding a zero unit names no file.
+std::string NativeOrEmpty(const std::u16string& path) {
+  std::string native;
+  return platform::NativePath(path, &native) ? native : std::string();
 }
 
 bool IsReadMode(uint32_t mode) {
@@ -40,7 +45,7 @@ MemoryMappedArray::MemoryMappedArray(const std::u16string& path, uint32_t record
 
 MemoryMappedArray::~MemoryMappedArray() {
   UnmapFileFromMemory();
-  if (deleteOnClose_) ::unlink(WStrToUtf8(path_).c_str());
+  if (deleteOnClose_) platform::RemoveFile(path_);
 }
 
 void MemoryMappedArray::MapInPresentMode() {
@@ -73,7 +78,7 @@ void MemoryMappedArray::MapView(bool write, const char* name) {
 
 void MemoryMappedArray::MapFileIntoMemoryRead() {
   int error = 0;
-  file_ = platform::OpenFileForMapping(WStrToUtf8(path_), false, &error);
+  file_ = platform::OpenFileForMapping(NativeOrEmpty(path_), false, &error);
   if (file_ < 0) {
     LogWithPath(kReadName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_,
                 error);
@@ -93,7 +98,7 @@ void MemoryMappedArray::MapFileIntoMemoryRead() {
 
 void MemoryMappedArray::MapFileIntoMemoryWrite() {
   int error = 0;
-  file_ = platform::OpenFileForMapping(WStrToUtf8(path_), true, &error);
+  file_ = platform::OpenFileForMapping(NativeOrEmpty(path_), true, &error);
   if (file_ < 0) {
     LogWithPath(kWriteName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_,
                 error);

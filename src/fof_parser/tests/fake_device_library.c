@@ -20,7 +20,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define EXPORT __attribute__((visibility("default")))
+#include "kelvane_device_library.h"
 
 enum { SET_GPS, SET_CH, SET_RAW, SET_COUNT };
 static const char* const set_names[SET_COUNT] = {"gps", "ch", "raw"};
@@ -245,7 +245,7 @@ static int copy_samples(int file, int set, int channel, double* times, double* v
 }
 
 #ifndef FAKE_OMIT_open_file
-EXPORT int open_file(const char* path) {
+KELVANE_EXPORT int open_file(const char* path) {
   last_error[0] = '\0';
   free_channels();
   open_index = 0;
@@ -263,13 +263,13 @@ EXPORT int open_file(const char* path) {
 #endif
 
 #ifndef FAKE_OMIT_get_last_open_error
-EXPORT const char* get_last_open_error(void) {
+KELVANE_EXPORT const char* get_last_open_error(void) {
   return last_error[0] == '\x01' ? NULL : last_error;
 }
 #endif
 
 #ifndef FAKE_OMIT_close_file_i
-EXPORT int close_file_i(int file) {
+KELVANE_EXPORT int close_file_i(int file) {
   log_event("close %d", file);
   if (file <= 0 || file != open_index) return -1;
   free_channels();
@@ -279,85 +279,86 @@ EXPORT int close_file_i(int file) {
 #endif
 
 #ifndef FAKE_OMIT_get_laps_count
-EXPORT int get_laps_count(int file) {
+KELVANE_EXPORT int get_laps_count(int file) {
   return file == open_index && file > 0 ? laps : -1;
 }
 #endif
 
 #ifndef FAKE_OMIT_get_channels_count
-EXPORT int get_channels_count(int file) {
+KELVANE_EXPORT int get_channels_count(int file) {
   return channels_count(file, SET_CH);
 }
 #endif
 #ifndef FAKE_OMIT_get_channel_name
-EXPORT const char* get_channel_name(int file, int channel) {
+KELVANE_EXPORT const char* get_channel_name(int file, int channel) {
   return channel_text(file, SET_CH, channel, 0);
 }
 #endif
 #ifndef FAKE_OMIT_get_channel_units
-EXPORT const char* get_channel_units(int file, int channel) {
+KELVANE_EXPORT const char* get_channel_units(int file, int channel) {
   return channel_text(file, SET_CH, channel, 1);
 }
 #endif
 #ifndef FAKE_OMIT_get_channel_samples_count
-EXPORT int get_channel_samples_count(int file, int channel) {
+KELVANE_EXPORT int get_channel_samples_count(int file, int channel) {
   return samples_count(file, SET_CH, channel);
 }
 #endif
 #ifndef FAKE_OMIT_get_channel_samples
-EXPORT int get_channel_samples(int file, int channel, double* times, double* values, int count) {
+KELVANE_EXPORT int get_channel_samples(int file, int channel, double* times, double* values, int count) {
   return copy_samples(file, SET_CH, channel, times, values, count);
 }
 #endif
 
 #ifndef FAKE_OMIT_get_GPS_channels_count
-EXPORT int get_GPS_channels_count(int file) {
+KELVANE_EXPORT int get_GPS_channels_count(int file) {
   return channels_count(file, SET_GPS);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_name
-EXPORT const char* get_GPS_channel_name(int file, int channel) {
+KELVANE_EXPORT const char* get_GPS_channel_name(int file, int channel) {
   return channel_text(file, SET_GPS, channel, 0);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_units
-EXPORT const char* get_GPS_channel_units(int file, int channel) {
+KELVANE_EXPORT const char* get_GPS_channel_units(int file, int channel) {
   return channel_text(file, SET_GPS, channel, 1);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_samples_count
-EXPORT int get_GPS_channel_samples_count(int file, int channel) {
+KELVANE_EXPORT int get_GPS_channel_samples_count(int file, int channel) {
   return samples_count(file, SET_GPS, channel);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_channel_samples
-EXPORT int get_GPS_channel_samples(int file, int channel, double* times, double* values, int count) {
+KELVANE_EXPORT int get_GPS_channel_samples(int file, int channel, double* times, double* values, int count) {
   return copy_samples(file, SET_GPS, channel, times, values, count);
 }
 #endif
 
 #ifndef FAKE_OMIT_get_GPS_raw_channels_count
-EXPORT int get_GPS_raw_channels_count(int file) {
+KELVANE_EXPORT int get_GPS_raw_channels_count(int file) {
   return channels_count(file, SET_RAW);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_name
-EXPORT const char* get_GPS_raw_channel_name(int file, int channel) {
+KELVANE_EXPORT const char* get_GPS_raw_channel_name(int file, int channel) {
   return channel_text(file, SET_RAW, channel, 0);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_units
-EXPORT const char* get_GPS_raw_channel_units(int file, int channel) {
+KELVANE_EXPORT const char* get_GPS_raw_channel_units(int file, int channel) {
   return channel_text(file, SET_RAW, channel, 1);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_samples_count
-EXPORT int get_GPS_raw_channel_samples_count(int file, int channel) {
+KELVANE_EXPORT int get_GPS_raw_channel_samples_count(int file, int channel) {
   return samples_count(file, SET_RAW, channel);
 }
 #endif
 #ifndef FAKE_OMIT_get_GPS_raw_channel_samples
-EXPORT int get_GPS_raw_channel_samples(int file, int channel, double* times, double* values, int count) {
+KELVANE_EXPORT int get_GPS_raw_channel_samples(int file, int channel, double* times, double* values,
+                                               int count) {
   return copy_samples(file, SET_RAW, channel, times, values, count);
 }
 #endif

@@ -1,4 +1,5 @@
-// The real device-file library, built in this tree, through the import's own loader.
+// The device-file library built in this tree, through the import's own loader: its test-hooks
+// variant (the shipped objects plus hooks), so that its folder tree can live in a temp folder.
 #include <gtest/gtest.h>
 
 #include "fake_library_fixture.h"

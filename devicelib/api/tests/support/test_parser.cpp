@@ -6,6 +6,7 @@
 #include "core/channels/parsed_channel.h"
 #include "core/parser/tests/support/fake_gps_source.h"
 #include "foundation/text/encoding.h"
+#include "platform/native_paths.h"
 
 namespace {
 
@@ -28,7 +29,10 @@ TestParser::TestParser(const ParserRequest& request)
       debugTags_(request.debugTags) {}
 
 void TestParser::ParsaFile(ParseResult& result) {
-  std::ifstream in(WStrToUtf8(GetFilePath()), std::ios::binary);
+  // Through the platform's path bytes, as every reader of the library opens its file.
+  std::string native;
+  platform::NativePath(GetFilePath(), &native);
+  std::ifstream in(native, std::ios::binary);
   std::string line;
   if (!in || in.peek() == std::ifstream::traits_type::eof()) {
     result = {false, u"Zero length file"};

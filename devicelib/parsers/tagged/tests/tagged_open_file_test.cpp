@@ -88,7 +88,7 @@ TEST_F(TaggedOpenFile, FailureTextsOfTheReader) {
   const Case cases[] = {
       {"empty file", Write("empty.xrk", {}), "Zero length file"},
       {"missing file", data_.File("missing.xrk"), "Zero length file"},
-      {"a folder by that name", data_.Path() + "folder.xrk", "Zero length file"},
+      {"a folder by that name", data_.Path() + "folder.xrk", "The file is not a regular file"},
       {"no tag in 20 bytes", Write("short.xrk", onlyShortTag.bytes()), "No tags found"},
       {"bytes without tags", Write("noise.hrk", noise), "No tags found"},
       {"tags but no ident", Write("nosource.xrk", noSource.bytes()), "No configuration tags found"},
