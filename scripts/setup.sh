@@ -7,13 +7,14 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates python3
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libxml2-dev libxml2-utils libbrotli-dev libicu-dev tzdata
+  zlib1g-dev libxml2-dev libxml2-utils libbrotli-dev libicu-dev tzdata units
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common
   xvfb xauth x11-utils xdotool imagemagick
   ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   chromium gnome-keyring dbus dbus-x11 libsecret-tools
   nginx-light
+  geographiclib-tools
 )
 # The machine image brings Node.js 20 with npm; Debian's own is only a fall-back.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)

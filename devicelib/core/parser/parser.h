@@ -103,6 +103,10 @@ class CParser : public IRkParser {
 
   // GPS sources.
   IRkGpsTrace* PickGpsSource() const;
+  // The source kept under the name; for "GPS" only, one is made when missing (kind 1: 56-byte
+  // fixes, kind 100: 73-byte fixes). Statistics events of the source carry fix offsets from
+  // recordBase. Null for any other name or kind. Defined with the GPS sources.
+  IRkGpsTrace* GetOrCreateGpsSource(const std::string& name, int kind, const void* recordBase);
   GpsSourceMap& GpsSources() { return gpsSources_; }
   // Drops every source that holds no fix at all.
   void PurgeEmptyGpsSources();

@@ -8,6 +8,10 @@ enum class FirstUseObject : uint32_t {
   ExePathName = 1u << 1,
   AppFolders = 1u << 2,
   EmptyWideString = 1u << 3,
+  UnitFactorMaps = 1u << 4,
+  MeasuredObjectCatalogue = 1u << 5,
+  UnitProfile = 1u << 6,
+  UnitsManager = 1u << 7,
 };
 
 class FirstUseObjectMark {

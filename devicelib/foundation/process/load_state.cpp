@@ -6,7 +6,6 @@
 // reverse order at unload, after every first-use object (those register later, when made).
 const std::string SharedEmptyString;
 std::string LogFilePath;
-UnitFactorMaps g_unitFactorMaps;
 
 namespace {
 struct EmptyWideStringHolder {

@@ -84,13 +84,13 @@ TEST(FileRecord, GpsChannelsAreComputedOnceAndOnlyDescribedEntriesWithSamplesExp
   EXPECT_EQ(record.GetExportedGpsSampleCount(0), -1);
   EXPECT_EQ(record.CopyExportedGpsSamples(0, nullptr, nullptr, 0), -1);
 
-  static const GpsChannelInfo speedInfo{u"GPS Speed", u"m/s"};
-  static const GpsChannelInfo latitudeInfo{u"GPS Latitude", u"deg"};
+  static const GpsChannelInfo speedInfo = FakeInfo(u"GPS Speed", u"m/s");
+  static const GpsChannelInfo latitudeInfo = FakeInfo(u"GPS Latitude", u"deg");
   record.gpsTimes = {0, 100000};
-  record.gpsFloatChannels.push_back({nullptr, 0, 1, {1, 2}});
-  record.gpsFloatChannels.push_back({&speedInfo, 0, 1, {3, 4}});
-  record.gpsFloatChannels.push_back({&speedInfo, 0, 1, {}});
-  record.gpsDoubleChannels.push_back({&latitudeInfo, 0, 1, {45.5, 45.6}});
+  record.gpsFloatChannels.push_back(FakeEntry<float>(nullptr, 0, 1, {1, 2}));
+  record.gpsFloatChannels.push_back(FakeEntry<float>(&speedInfo, 0, 1, {3, 4}));
+  record.gpsFloatChannels.push_back(FakeEntry<float>(&speedInfo, 0, 1, {}));
+  record.gpsDoubleChannels.push_back(FakeEntry<double>(&latitudeInfo, 0, 1, {45.5, 45.6}));
   EXPECT_EQ(record.GetExportedGpsChannelCount(), 2);
   EXPECT_EQ(record.GetExportedGpsChannelInfo(0), &speedInfo);
   EXPECT_EQ(record.GetExportedGpsChannelInfo(1), &latitudeInfo);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/parser/gps_trace.h"
@@ -37,17 +39,39 @@ inline GpsFixRecord MakeFix(const FixFields& f) {
   return fix;
 }
 
+inline GpsChannelInfo FakeInfo(const char16_t* name, const char16_t* units) {
+  GpsChannelInfo row;
+  row.name = name;
+  row.units = units;
+  return row;
+}
+
 // The GPS channel table as the sources declare it: 11 described float entries, then two without
 // description, then the two double entries.
 inline const std::vector<GpsChannelInfo>& FakeGpsChannelTable() {
-  static const std::vector<GpsChannelInfo> table = {
-      {u"GPS Speed", u"m/s"},      {u"GPS Nsat", u"#"},     {u"GPS LatAcc", u"g"},
-      {u"GPS LonAcc", u"g"},       {u"GPS Slope", u"deg"},  {u"GPS Heading", u"deg"},
-      {u"GPS Gyro", u"deg/s"},     {u"GPS Altitude", u"m"}, {u"GPS PosAccuracy", u"cm"},
-      {u"GPS SpdAccuracy", u"cm"}, {u"GPS Radius", u"m"},   {u"GPS Latitude", u"deg"},
-      {u"GPS Longitude", u"deg"},
-  };
+  static const std::vector<GpsChannelInfo> table = [] {
+    const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"GPS Speed", u"m/s"},      {u"GPS Nsat", u"#"},     {u"GPS LatAcc", u"g"},
+        {u"GPS LonAcc", u"g"},       {u"GPS Slope", u"deg"},  {u"GPS Heading", u"deg"},
+        {u"GPS Gyro", u"deg/s"},     {u"GPS Altitude", u"m"}, {u"GPS PosAccuracy", u"cm"},
+        {u"GPS SpdAccuracy", u"cm"}, {u"GPS Radius", u"m"},   {u"GPS Latitude", u"deg"},
+        {u"GPS Longitude", u"deg"},
+    };
+    std::vector<GpsChannelInfo> made;
+    for (const auto& [name, units] : rows) made.push_back(FakeInfo(name, units));
+    return made;
+  }();
   return table;
+}
+
+template <typename T>
+GpsChannelEntry<T> FakeEntry(const GpsChannelInfo* info, T low, T high, std::vector<T> samples = {}) {
+  GpsChannelEntry<T> entry;
+  entry.info = info;
+  entry.rangeLow = low;
+  entry.rangeHigh = high;
+  entry.samples = std::move(samples);
+  return entry;
 }
 
 class FakeGpsSource : public IRkGpsTrace {
@@ -71,12 +95,12 @@ class FakeGpsSource : public IRkGpsTrace {
     }
     const auto& table = FakeGpsChannelTable();
     const size_t floatBase = floats.size();
-    for (size_t i = 0; i < 11; ++i) floats.push_back({&table[i], 0, 100, {}});
-    floats.push_back({nullptr, 0, 1, {}});
-    floats.push_back({nullptr, 0, 1, {}});
+    for (size_t i = 0; i < 11; ++i) floats.push_back(FakeEntry<float>(&table[i], 0, 100));
+    floats.push_back(FakeEntry<float>(nullptr, 0, 1));
+    floats.push_back(FakeEntry<float>(nullptr, 0, 1));
     const size_t doubleBase = doubles.size();
-    doubles.push_back({&table[11], -90, 90, {}});
-    doubles.push_back({&table[12], -180, 180, {}});
+    doubles.push_back(FakeEntry<double>(&table[11], -90, 90));
+    doubles.push_back(FakeEntry<double>(&table[12], -180, 180));
 
     for (uint64_t k = 0; k <= (endUs - startUs) / periodUs; ++k) {
       const uint64_t t = startUs + k * periodUs;
@@ -100,8 +124,9 @@ class FakeGpsSource : public IRkGpsTrace {
     fixes.insert(fixes.end(), fixes_.begin(), fixes_.end());
   }
 
-  void RebuildGpsTime(uint32_t referenceMs, int16_t week, uint32_t towMs) override {
+  uint32_t RebuildGpsTime(uint32_t referenceMs, int16_t week, uint32_t towMs) override {
     rebuildCalls.push_back({referenceMs, week, towMs});
+    return fixes_.empty() ? 0 : fixes_.back().LoggerTimeMs();
   }
 
   void ShiftTimes(uint64_t from, uint64_t to) override {
@@ -126,6 +151,13 @@ class FakeGpsSource : public IRkGpsTrace {
     towMs = fixes_.empty() ? 0 : fixes_.back().ITowMs();
   }
   bool HasData() override { return !fixes_.empty(); }
+  bool AddFix(uint64_t, const GpsFixRecord& fix) override {
+    fixes_.push_back(fix);
+    return true;
+  }
+  bool AddFix(uint64_t, const GpsFixRecordDouble&) override { return false; }
+  const std::u16string& GetName() const override { return name_; }
+  void SetName(const std::u16string& name) override { name_ = name; }
 
   const std::vector<GpsFixRecord>& Fixes() const { return fixes_; }
 
@@ -165,4 +197,5 @@ class FakeGpsSource : public IRkGpsTrace {
 
   double quality_;
   std::vector<GpsFixRecord> fixes_;
+  std::u16string name_;
 };

@@ -1,0 +1,168 @@
+// The resampled GPS channels: every valid fix's values put on a fixed-period grid.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "gps/gps_channel_table.h"
+#include "gps/gps_samples.h"
+#include "units/unit_conversion.h"
+
+namespace {
+
+// Float entries in list order, then the two double entries.
+enum Channel : size_t {
+  kSpeed,
+  kNsat,
+  kLatAcc,
+  kLonAcc,
+  kSlope,
+  kHeading,
+  kGyro,
+  kAltitude,
+  kPosAccuracy,
+  kSpdAccuracy,
+  kRadius,
+  kLatitude,
+  kLongitude,
+  kChannels
+};
+
+using FixValues = std::array<double, kChannels>;
+
+std::vector<FixValues> GatherValues(const GpsFixSeries& s, size_t count) {
+  std::vector<FixValues> values(count);
+  for (size_t k = 0; k < count; ++k) {
+    FixValues& v = values[k];
+    v[kSpeed] = s.fixDynamics[k].speed3d;
+    v[kNsat] = s.fixQualities[k].numSv;
+    v[kLatAcc] = s.fixAccelerations[k].lateral;
+    v[kLonAcc] = s.fixAccelerations[k].inlineG;
+    v[kSlope] = s.fixDynamics[k].slope;
+    v[kHeading] = s.fixDynamics[k].heading;
+    v[kGyro] = s.fixAccelerations[k].gyro;
+    v[kAltitude] = s.geodeticPositions[k].height;
+    v[kPosAccuracy] = s.fixQualities[k].pAccM;
+    v[kSpdAccuracy] = s.fixQualities[k].sAccMps;
+    v[kRadius] = 0;
+    v[kLatitude] = s.geodeticPositions[k].latitude;
+    v[kLongitude] = s.geodeticPositions[k].longitude;
+  }
+  return values;
+}
+
+double Interpolate(double x0, double x1, uint64_t t, uint64_t t0, uint64_t t1) {
+  if (t1 == t0) return x0;
+  return x0 + (static_cast<double>(t) - static_cast<double>(t0)) * (x1 - x0) /
+                  (static_cast<double>(t1) - static_cast<double>(t0));
+}
+
+// Along the shorter arc, so that 179 to -179 passes through 180 and not through 0.
+double InterpolateHeading(double x0, double x1, uint64_t t, uint64_t t0, uint64_t t1) {
+  double step = x1 - x0;
+  if (step > 180) step -= 360;
+  if (step < -180) step += 360;
+  double value = Interpolate(x0, x0 + step, t, t0, t1);
+  if (value > 180) value -= 360;
+  if (value < -180) value += 360;
+  return value;
+}
+
+float Radius(float speed, float gyro, float factor) {
+  const float g = std::fabs(gyro);
+  if (g == 0) return 10000;
+  float r = speed / (g * factor);
+  if (!(r > 0)) r = -r;
+  if (r > 0 && r < 1) r = 1;
+  if (r > 10000) r = 10000;
+  return r;
+}
+
+template <typename T>
+void Store(GpsChannelEntry<T>& entry, T value) {
+  entry.samples.push_back(value);
+  if (value > entry.observedMax) entry.observedMax = value;
+  if (value < entry.observedMin) entry.observedMin = value;
+}
+
+}  // namespace
+
+void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t endUs,
+                                  std::vector<GpsFloatChannel>& floats,
+                                  std::vector<GpsDoubleChannel>& doubles, std::vector<uint64_t>& timesUs) {
+  if (series_.fixTimesUs.empty()) ComputeDerivedSeries();
+  const std::vector<uint64_t>& times = series_.fixTimesUs;
+  if (times.empty()) return;
+  DeclareGpsChannels(this, floats, doubles);
+  // Lists that were not declared may be too short to hold every channel: leave them alone.
+  if (floats.size() < kGpsDeclaredFloatChannels || doubles.size() < kGpsDoubleChannelCount) return;
+  if (startUs == 0 && endUs == 0) {
+    startUs = times.front();
+    endUs = times.back();
+  }
+  if (periodUs == 0 || endUs < startUs) return;
+
+  // Every series has one entry per valid fix; never read past the shortest.
+  const size_t fixCount =
+      std::min({times.size(), series_.fixTimesS.size(), series_.geodeticPositions.size(),
+                series_.fixQualities.size(), series_.fixDynamics.size(), series_.fixAccelerations.size()});
+  const std::vector<FixValues> values = GatherValues(series_, fixCount);
+
+  const uint64_t n = (endUs - startUs) / periodUs;
+  const auto wanted = static_cast<uint32_t>(n);
+  const size_t firstSample = floats[kSpeed].samples.size();
+  timesUs.reserve(timesUs.size() + wanted + 1);
+  for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c)
+    floats[c].samples.reserve(floats[c].samples.size() + wanted + 1);
+  for (auto& entry : doubles) entry.samples.reserve(entry.samples.size() + wanted + 1);
+
+  const auto factor = static_cast<float>(AngularVelocityUnitFactor(u"deg/s", u"rad/s"));
+  size_t earlier = 0, later = 0;
+  bool valid = true;
+  auto advance = [&] {
+    if (later + 1 >= fixCount) return false;
+    earlier = later++;
+    return true;
+  };
+  while (valid && times[later] < startUs) valid = advance();
+
+  FixValues last{};
+  uint64_t t = startUs;
+  while (valid) {
+    timesUs.push_back(t);
+    const FixValues& x0 = values[earlier];
+    const FixValues& x1 = values[later];
+    const uint64_t t0 = times[earlier], t1 = times[later];
+    FixValues v;
+    for (size_t c = 0; c < kChannels; ++c) v[c] = Interpolate(x0[c], x1[c], t, t0, t1);
+    v[kNsat] = x0[kNsat];
+    v[kHeading] = InterpolateHeading(x0[kHeading], x1[kHeading], t, t0, t1);
+    for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {
+      if (c == kRadius) continue;
+      auto value = static_cast<float>(v[c]);
+      if (c == kPosAccuracy || c == kSpdAccuracy)
+        value = std::clamp(value, floats[c].rangeLow, floats[c].rangeHigh);
+      Store(floats[c], value);
+      last[c] = value;
+    }
+    const float radius = Radius(static_cast<float>(last[kSpeed]), static_cast<float>(last[kGyro]), factor);
+    Store(floats[kRadius], radius);
+    last[kRadius] = radius;
+    Store(doubles[0], v[kLatitude]);
+    Store(doubles[1], v[kLongitude]);
+    last[kLatitude] = v[kLatitude];
+    last[kLongitude] = v[kLongitude];
+
+    t += periodUs;
+    while (valid && times[later] < t) valid = advance();
+  }
+
+  // Up to n samples in all, the last values repeated; the observed extremes stay as they are.
+  while (floats[kSpeed].samples.size() - firstSample < wanted) {
+    timesUs.push_back(t);
+    for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c)
+      floats[c].samples.push_back(static_cast<float>(last[c]));
+    doubles[0].samples.push_back(last[kLatitude]);
+    doubles[1].samples.push_back(last[kLongitude]);
+    t += periodUs;
+  }
+}
