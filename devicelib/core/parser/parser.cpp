@@ -6,7 +6,6 @@
 
 #include "core/channels/parsed_channel.h"
 #include "core/channels/rk_channel.h"
-#include "core/parser/gps_source_maker.h"
 #include "foundation/process/load_state.h"
 #include "foundation/text/encoding.h"
 
@@ -259,18 +258,6 @@ void CParser::PurgeEmptyGpsSources() {
 
 void CParser::AddChannel(std::unique_ptr<IRkChannel> channel) {
   if (channel) channels_.push_back(std::move(channel));
-}
-
-IRkGpsTrace* CParser::GetOrCreateGpsSource(const std::string& name, int kind, const uint8_t* fileStart) {
-  if (IRkGpsTrace* source = FindGpsSource(name)) return source;
-  // Only the logger's own receiver gets a source; other receivers' fixes are not kept.
-  if (name != "GPS") return nullptr;
-  if (kind != kGpsSourceSingle && kind != kGpsSourceDouble) return nullptr;
-  std::unique_ptr<IRkGpsTrace> source = MakeGpsSource(kind, fileStart, Utf8ToWStr(name));
-  if (!source) return nullptr;
-  IRkGpsTrace* made = source.get();
-  gpsSources_[name] = std::move(source);
-  return made;
 }
 
 void CParser::AddChannelUnique(std::unique_ptr<IRkChannel> channel) {

@@ -110,8 +110,6 @@ class CParser : public IRkParser {
   GpsSourceMap& GpsSources() { return gpsSources_; }
   // Drops every source that holds no fix at all.
   void PurgeEmptyGpsSources();
-  // The source of that name; only "GPS" is made when missing, of the fix kind given (1 or 100).
-  IRkGpsTrace* GetOrCreateGpsSource(const std::string& name, int kind, const uint8_t* fileStart);
 
   // What readers add while they parse.
   void AddChannel(std::unique_ptr<IRkChannel> channel);

@@ -7,7 +7,6 @@
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/text_utils.h"
-#include "parsers/tagged/gps_fix_intake.h"
 #include "parsers/tagged/tagged_parser.h"
 
 namespace {
@@ -124,7 +123,7 @@ void CParserVantor_2Gv4::FoundTagGps(const SAtomTag& tag) {
   if (tag.name[0] == 'B') {
     for (uint8_t& byte : fix.bytes) byte = static_cast<uint8_t>(~byte);
   }
-  if (!AddFixToSource(*source, runningMax_, fix)) return;
+  if (!source->AddFix(runningMax_, fix)) return;
   runningMax_ = std::max(runningMax_, uint64_t{fix.LoggerTimeMs()} * 1000);
 }
 
