@@ -8,6 +8,7 @@
 #include "core/parser/progress_sink.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/tests/host_folder.h"
+#include "gps/tests/support/fix_builder.h"
 #include "parsers/tagged/tagged_parser.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 
@@ -230,8 +231,8 @@ TEST_F(TaggedTags, OneDateTimeTagAloneGivesTheCurrentDate) {
 
 TEST_F(TaggedTags, GpsTagsOfOtherReceiversAreIgnored) {
   TaggedFileBuilder file = Accepted();
-  Fix fix;
-  fix.loggerTimeMs = 1000;
+  const GpsFixRecord fix =
+      FixBuilder().Logger(1000).Tow(5000).Week(2300).Ecef(448000000, 120000000, 453000000);
   file.Gps(fix, "GPS2").Gps(fix, "BPS").Gps(fix, "GPS8");
   CParserVantor_2Gv4& parser = Parse(file);
   ASSERT_TRUE(result_.ok);

@@ -1,6 +1,8 @@
 // The builder against byte strings worked out by hand from the format.
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 
+#include "gps/tests/support/fix_builder.h"
+
 #include <gtest/gtest.h>
 
 using namespace tagged_test;
@@ -39,15 +41,13 @@ TEST(TaggedFileBuilder, RecordsHaveTheirLayouts) {
   ASSERT_EQ(v2.size(), 32u);
   EXPECT_EQ(Bytes(v2.begin() + 28, v2.end()), (Bytes{0x0D, 0x0C, 0x0B, 0x0A}));
 
-  Fix fix;
-  fix.loggerTimeMs = 1000;
-  fix.gpsFix = 3;
-  fix.numSv = 11;
-  const Bytes record = FixRecord(fix);
-  ASSERT_EQ(record.size(), 56u);
-  EXPECT_EQ(Bytes(record.begin(), record.begin() + 4), (Bytes{0xE8, 0x03, 0, 0}));
-  EXPECT_EQ(record[14], 3);
-  EXPECT_EQ(record[51], 11);
+  // A fix tag carries the 56 bytes of the record as they are.
+  const GpsFixRecord fix = FixBuilder().Logger(1000).Type(3).Satellites(11);
+  const Bytes gps = TaggedFileBuilder().Gps(fix).bytes();
+  ASSERT_EQ(gps.size(), 76u);
+  EXPECT_EQ(Bytes(gps.begin() + 12, gps.begin() + 16), (Bytes{0xE8, 0x03, 0, 0}));
+  EXPECT_EQ(gps[12 + 14], 3);
+  EXPECT_EQ(gps[12 + 51], 11);
 }
 
 TEST(TaggedFileBuilder, BoundariesMarkEveryPiece) {

@@ -13,6 +13,7 @@
 #include "api/tests/support/device_library.h"
 #include "api/tests/support/zlib_stream.h"
 #include "core/parser/tests/support/temp_folder.h"
+#include "gps/tests/support/fix_builder.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 
 using namespace tagged_test;
@@ -162,4 +163,46 @@ TEST_F(TaggedOpenFile, DamagedFilesEndInAnErrorOrAPartialResult) {
     EXPECT_EQ(library_->CloseFile(file), file);
   }
   EXPECT_GT(partial, 0);
+}
+
+TEST_F(TaggedOpenFile, GpsFixesOfAFileComeOutAsRawAndResampledGpsChannels) {
+  // Ten seconds of fixes at 10 Hz driving north at 20 m/s, and one lap of kind 3 before the end.
+  TaggedFileBuilder file;
+  file.Src(430, 77);
+  constexpr int kFixes = 101;
+  for (int i = 0; i < kFixes; ++i) {
+    const uint32_t t = 1000 + 100 * static_cast<uint32_t>(i);
+    const double latitude = 45.0 + 20.0 * (t - 1000) / 1000.0 / 111132.0;
+    file.Gps(FixBuilder()
+                 .Logger(t)
+                 .Tow(300000 + t)
+                 .Week(2300)
+                 .At(latitude, 9.0, 200)
+                 .MovingEnu(latitude, 9.0, 0, 20, 0));
+  }
+  file.LapV3({1, 0, 1, 6000, 0, 0, 3, 7000}).Raw(Bytes(21, 0));
+  const int opened = library_->OpenFile(Write("gps.xrk", file.bytes()));
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  // The lap of the file and the closing lap after it.
+  EXPECT_EQ(library_->LapsCount(opened), 2);
+  const int raw = library_->Count("get_GPS_raw_channels_count", opened);
+  ASSERT_GT(raw, 0);
+  EXPECT_EQ(library_->SamplesCount("get_GPS_raw_channel_samples_count", opened, 0), kFixes);
+  const int resampled = library_->Count("get_GPS_channels_count", opened);
+  ASSERT_GT(resampled, 0);
+  bool speedSeen = false;
+  for (int channel = 0; channel < resampled; ++channel) {
+    const std::string name = library_->Text("get_GPS_channel_name", opened, channel);
+    if (name != "GPS Speed") continue;
+    speedSeen = true;
+    const int n = library_->SamplesCount("get_GPS_channel_samples_count", opened, channel);
+    ASSERT_GT(n, 10);
+    std::vector<double> times(n), values(n);
+    ASSERT_EQ(library_->Samples("get_GPS_channel_samples", opened, channel, times.data(), values.data(), n),
+              n);
+    const std::string units = library_->Text("get_GPS_channel_units", opened, channel);
+    EXPECT_NEAR(values[n / 2], units == "km/h" ? 72.0 : 20.0, 0.2) << units;
+  }
+  EXPECT_TRUE(speedSeen);
+  EXPECT_EQ(library_->CloseFile(opened), opened);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/parser/gps_trace.h"
+
 using Bytes = std::vector<uint8_t>;
 
 namespace tagged_test {
@@ -112,35 +114,6 @@ inline Bytes LapRecordV2(const Lap& lap) {
   return out;
 }
 
-struct Fix {
-  uint32_t loggerTimeMs = 0;
-  uint32_t iTowMs = 0;
-  int16_t week = 2200;
-  uint8_t gpsFix = 3;
-  int32_t ecef[3] = {448000000, 76000000, 454000000};  // cm, near 45.6 N 9.6 E
-  uint32_t pAccCm = 150;
-  int32_t velocity[3] = {0, 0, 0};  // cm/s
-  uint32_t sAccCms = 50;
-  uint8_t numSv = 9;
-};
-
-// 56 bytes: the logger time, then the receiver's navigation solution.
-inline Bytes FixRecord(const Fix& fix) {
-  Bytes out(56, 0);
-  PutAt<uint32_t>(out, 0, fix.loggerTimeMs);
-  PutAt<uint32_t>(out, 4, fix.iTowMs);
-  PutAt<int16_t>(out, 12, fix.week);
-  out[14] = fix.gpsFix;
-  out[15] = 0x0D;
-  for (int i = 0; i < 3; ++i) PutAt<int32_t>(out, 16 + 4 * i, fix.ecef[i]);
-  PutAt<uint32_t>(out, 28, fix.pAccCm);
-  for (int i = 0; i < 3; ++i) PutAt<int32_t>(out, 32 + 4 * i, fix.velocity[i]);
-  PutAt<uint32_t>(out, 44, fix.sAccCms);
-  PutAt<uint16_t>(out, 48, 150);
-  out[51] = fix.numSv;
-  return out;
-}
-
 // A whole file: tags and raw runs in order, with the offset where each piece begins.
 class TaggedFileBuilder {
  public:
@@ -164,8 +137,8 @@ class TaggedFileBuilder {
   TaggedFileBuilder& LapV3(const Lap& lap) { return Add("LAP", 3, LapRecordV3(lap)); }
   TaggedFileBuilder& LapV2(const Lap& lap) { return Add("LAP", 2, LapRecordV2(lap)); }
   TaggedFileBuilder& LapOld(const Lap& lap) { return Add("LAP", 1, LapRecord28(lap)); }
-  TaggedFileBuilder& Gps(const Fix& fix, const std::string& name = "GPS", uint8_t version = 1) {
-    return Add(name, version, FixRecord(fix));
+  TaggedFileBuilder& Gps(const GpsFixRecord& fix, const std::string& name = "GPS", uint8_t version = 1) {
+    return Add(name, version, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes));
   }
 
   const Bytes& bytes() const { return bytes_; }
