@@ -49,7 +49,10 @@ CParserVantor_2Gv4::CParserVantor_2Gv4(IGestInfoWIP& sink, std::u16string workFo
   }
 }
 
-CParserVantor_2Gv4::~CParserVantor_2Gv4() = default;
+CParserVantor_2Gv4::~CParserVantor_2Gv4() {
+  DEVICELIB_LOG(kLogModuleParsers, kLogDebug, "CParserVantor_2Gv4::~CParserVantor_2Gv4", u"%p",
+                static_cast<const void*>(this));
+}
 
 void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
   progressTask_ = kNoTask;
@@ -63,9 +66,11 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
     result = {false, u"Can't alloc memory"};
     return;
   }
+  DEVICELIB_LOG(kLogModuleParsers, 5, kParsaFile, u"OK parsing file %s", GetFilePath().c_str());
   bool quit = false;
   progressTask_ = sink_.InizioLivello(&quit, 100, 1);
   if (quit) {
+    DEVICELIB_LOG(kLogModuleParsers, 1, kParsaFile, u"Ext break");
     sink_.FineLivello(progressTask_, false);
     progressTask_ = kNoTask;
     result = {false, u""};
@@ -81,9 +86,11 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
       DEVICELIB_LOG(kLogModuleParsers, kLogError, kParsaFile, u"Bad something");
       message = u"Something went bad: " + errorText_;
     } else if (tagCount_ == 0) {
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, kParsaFile, u"No tags found");
       message = u"No tags found";
       SalvaTagDiDebugSePresenti();
     } else if (srcTags_.empty()) {
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, kParsaFile, u"No configuration tags found");
       message = u"No configuration tags found";
       SalvaTagDiDebugSePresenti();
     } else {
