@@ -1,4 +1,4 @@
-// The library's streaming inflation (16 KiB buffers, file to file) against a baseline that reads
+// The library's streaming inflation (file to file) against a baseline that reads
 // the whole compressed file, inflates it with zlib's uncompress in one call and writes the result.
 #include <benchmark/benchmark.h>
 #include <zlib.h>

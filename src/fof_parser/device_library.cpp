@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/library_platform.h"
-#include "fof_parser/unicode_text.h"
 #include "kelvane_device_library.h"
 
 #ifndef PACEWISE_DEVICE_SDK_URL
@@ -135,6 +135,9 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
 
   for (const auto& file_name : file_names) {
     for (const auto& folder : search_folders) {
+      // Only the program's own folders, named absolutely: a relative one would be the
+      // current folder's.
+      if (!folder.is_absolute()) continue;
       const std::filesystem::path candidate = folder / file_name;
       if (!platform::path_exists(candidate)) continue;
 
@@ -161,10 +164,6 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
     }
   }
 
-  for (const auto& file_name : file_names) {
-    platform::LoadAttempt loaded = platform::load_library_by_name(file_name);
-    if (loaded.handle) return DeviceLibrary(loaded.handle, file_name, std::move(lock));
-  }
   return ErrorText{device_library_not_found_text(companions)};
 }
 

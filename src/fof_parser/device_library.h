@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fof_parser/result.h"
+#include "common/result.h"
 
 namespace pacewise::fof {
 
@@ -31,7 +31,7 @@ class DeviceLibrary {
   DeviceLibrary& operator=(const DeviceLibrary&) = delete;
   ~DeviceLibrary();
 
-  // The candidate path that was loaded, or the bare file name the system loader found.
+  // The candidate path that was loaded.
   const std::string& origin() const { return origin_; }
   void* handle() const { return handle_; }
 
@@ -42,7 +42,8 @@ class DeviceLibrary {
 };
 
 // File names are the outer loop, folders the inner one; the first candidate that exists
-// decides. When none exists, the system loader's own search is tried by file name.
+// decides. Only absolute folders are searched, and the system loader never searches: a library
+// is never loaded by bare name.
 Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::path>& search_folders);
 // The same with the companion libraries named, as on a platform whose loader needs them beside
 // the library.

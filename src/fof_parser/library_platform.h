@@ -23,11 +23,9 @@ struct LoadAttempt {
   bool system_reported_error = false;
 };
 
-// Loads the library at `path` (a path with a folder: no search takes place).
+// Loads the library at an absolute `path`: no search takes place. A relative path is refused,
+// so nothing is ever loaded from the current folder or the loader's search path.
 LoadAttempt load_library_file(const std::filesystem::path& path);
-// Loads a library by bare file name through the system loader's own search order, which
-// never includes the current folder.
-LoadAttempt load_library_by_name(const std::string& file_name);
 // Looks an exported function up by name.
 LoadAttempt find_export(void* handle, const char* name);
 void release_library(void* handle);
@@ -35,8 +33,5 @@ void release_library(void* handle);
 // Metadata query following links; false also for paths that cannot name a file (a NUL inside).
 bool path_exists(const std::filesystem::path& path);
 bool path_exists(std::string_view path_text);
-
-// Path of the running program, when the system can tell it.
-std::optional<std::filesystem::path> executable_path();
 
 }  // namespace pacewise::fof::platform

@@ -29,15 +29,10 @@ LoadAttempt open_with_dlopen(const char* name) {
 }  // namespace
 
 LoadAttempt load_library_file(const std::filesystem::path& path) {
-  // dlopen searches only when the name has no '/'; a relative folder gets "./" so it stays a path.
-  std::string text = path.string();
-  if (text.find('/') == std::string::npos) text = "./" + text;
-  return open_with_dlopen(text.c_str());
-}
-
-LoadAttempt load_library_by_name(const std::string& file_name) {
-  if (file_name.find('/') != std::string::npos) return {};
-  return open_with_dlopen(file_name.c_str());
+  // dlopen searches (LD_LIBRARY_PATH, whose empty entries mean the current folder) only for a
+  // name without '/'; an absolute path is opened as it is.
+  if (!path.is_absolute() || path.native().find('\0') != std::string::npos) return {};
+  return open_with_dlopen(path.c_str());
 }
 
 LoadAttempt find_export(void* handle, const char* name) {
@@ -60,13 +55,6 @@ bool path_exists(std::string_view path_text) {
 
 bool path_exists(const std::filesystem::path& path) {
   return path_exists(std::string_view(path.native()));
-}
-
-std::optional<std::filesystem::path> executable_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || path.empty()) return std::nullopt;
-  return path;
 }
 
 }  // namespace pacewise::fof::platform

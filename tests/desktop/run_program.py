@@ -280,16 +280,16 @@ class DesktopSession:
         return subprocess.run(argv, env=self.env, capture_output=True, text=True,
                               timeout=20).stdout
 
-    def start(self, script=None, page_dir=None, extra_env=None, args=()):
+    def start(self, script=None, page_dir=None, extra_env=None, args=(), cwd=None):
         """Starts the program; `script` is the path of a page script, `page_dir` a folder whose
-        files replace the embedded page files."""
+        files replace the embedded page files, `cwd` the current folder it starts in."""
         env = dict(self.env)
         if script:
             env["PACEWISE_TEST_SCRIPT"] = os.path.abspath(script)
         if page_dir:
             env["PACEWISE_TEST_PAGE_DIR"] = os.path.abspath(page_dir)
         env.update(extra_env or {})
-        proc = subprocess.Popen([self.program, *args], env=env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen([self.program, *args], env=env, stdin=subprocess.DEVNULL, cwd=cwd,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         run = ProgramRun(self, proc)
         self._runs.append(run)

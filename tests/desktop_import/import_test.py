@@ -94,6 +94,26 @@ class DesktopImportTest(unittest.TestCase):
             self.assertFalse(r["answer"]["ok"], r["answer"])
             self.assertTrue(r["answer"]["error"].startswith("Kelvane DLL not found.\n\n"), r["answer"])
 
+    def test_a_library_in_the_current_folder_is_not_loaded_whatever_the_search_path(self):
+        # Empty entries of LD_LIBRARY_PATH name the current folder for a bare-name load.
+        with DesktopSession(PROGRAM) as session:
+            _, program = self.install_program(session)
+            current = os.path.join(session.root, "current")
+            os.makedirs(current)
+            shutil.copy2(FAKE_LIBRARY, os.path.join(current, LIBRARY_NAME))
+            logger = os.path.join(current, "planted.xrk")
+            with open(logger, "w") as f:
+                f.write(DESCRIPTION)
+
+            session.program = program
+            for search_path in ("::", ":/usr/lib", "/usr/lib:"):
+                run = session.start(script=import_script(session, "current.js", logger), cwd=current,
+                                    extra_env={"LD_LIBRARY_PATH": search_path})
+                r = reports_of(run)
+                run.close_window(run.window_id())
+                self.assertFalse(r["answer"]["ok"], (search_path, r["answer"]))
+                self.assertTrue(r["answer"]["error"].startswith("Kelvane DLL not found.\n\n"), r["answer"])
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "fake_library_fixture.h"
@@ -110,6 +112,31 @@ TEST(DeviceLibraryLoading, NotFoundTextListsTheCompanions) {
             "  \u2022 libiconv-2.dll\n"
             "  \u2022 pthreadVC2_x64.dll\n\n"
             "Download the VANTOR SDK from: " PACEWISE_TEST_SDK_URL);
+}
+
+TEST(DeviceLibraryLoading, NeverFromTheCurrentFolderOrTheLoadersSearchPath) {
+  // A library planted in the current folder, which empty LD_LIBRARY_PATH entries name.
+  TempFolder root;
+  plant_library(FakeVariant::complete, root / "planted");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(root / "planted");
+  const char* saved = std::getenv("LD_LIBRARY_PATH");
+  const std::string saved_value = saved ? saved : "";
+  for (const char* search_path : {"", ":", "a::b", ":/usr/lib", "/usr/lib:"}) {
+    setenv("LD_LIBRARY_PATH", search_path, 1);
+    for (const std::vector<std::filesystem::path>& folders :
+         {std::vector<std::filesystem::path>{}, {"."}, {""}, {"planted/.."}, {root / "missing"}}) {
+      auto library = load_device_library(folders);
+      EXPECT_FALSE(library) << search_path << " " << (folders.empty() ? "" : folders[0].string());
+    }
+  }
+  if (saved)
+    setenv("LD_LIBRARY_PATH", saved_value.c_str(), 1);
+  else
+    unsetenv("LD_LIBRARY_PATH");
+  std::filesystem::current_path(previous);
+  // Named absolutely, the same folder is a program folder like any other.
+  EXPECT_TRUE(load_device_library({root / "planted"}));
 }
 
 TEST(DeviceLibraryLoading, ReleaseUnloadsTheLibrary) {
