@@ -15,6 +15,7 @@ APT_PACKAGES=(
   chromium gnome-keyring dbus dbus-x11 libsecret-tools
   nginx-light
   geographiclib-tools
+  locales
 )
 # The machine image brings Node.js 20 with npm; Debian's own is only a fall-back.
 command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)
@@ -27,6 +28,12 @@ if ((${#missing[@]})); then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The value-text tests run under a German locale to show that texts do not follow the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # Node from the machine may already be newer than Debian's; npm ci only needs the lock file.

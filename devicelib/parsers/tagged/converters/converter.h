@@ -1,0 +1,62 @@
+#pragma once
+// Converters turn one raw sample of a channel into a value in the user's unit, and into text.
+// IConverter is what the packet channels call; CConverter is the table-driven converter of a
+// tagged file's channels.
+#include <cstdint>
+#include <string>
+
+#include "parsers/tagged/converters/conversion.h"
+
+struct SChannelDescriptor;
+struct SUnitDescriptor;
+
+class IConverter {
+ public:
+  virtual ~IConverter() = default;
+  // true when a value was produced (false for special raw values, out then holds the fallback).
+  virtual bool ConvertToFloat(const uint8_t* raw, float& out) = 0;
+  virtual bool ConvertToDouble(const uint8_t* raw, double& out) = 0;
+  // true when a plain value text was produced.
+  virtual bool FormatWide(const uint8_t* raw, std::u16string& out) = 0;
+  virtual bool Format(const uint8_t* raw, std::string& out) = 0;
+  virtual bool IsValid() = 0;
+  // The value with any special-value flag dropped.
+  virtual float ToValue(const uint8_t* raw) = 0;
+  virtual float ToFloat(const uint8_t* raw) = 0;
+  virtual double ToDouble(const uint8_t* raw) = 0;
+  virtual int32_t SetDecimals(int32_t decimals) = 0;
+};
+
+class CConverter final : public IConverter {
+ public:
+  // unit: the record whose scale and offset apply (lives in the process-wide unit lists); null
+  // keeps scale 1 and offset 0. offsetIsZero: read every value from the first byte of the sample
+  // instead of at the descriptor's value offset.
+  CConverter(const SChannelDescriptor& descriptor, uint32_t functionCode, const SUnitDescriptor* unit,
+             bool offsetIsZero, uint32_t decimals, uint32_t fillMode, uint32_t width);
+
+  // Chooses the callbacks for the descriptor's data type, or for the packet field of the
+  // function code when the descriptor is a packet channel.
+  static void SelectCallbacks(SConversion& conversion, const SChannelDescriptor& descriptor,
+                              uint32_t functionCode, bool offsetIsZero);
+
+  bool ConvertToFloat(const uint8_t* raw, float& out) override;
+  bool ConvertToDouble(const uint8_t* raw, double& out) override;
+  bool FormatWide(const uint8_t* raw, std::u16string& out) override;
+  bool Format(const uint8_t* raw, std::string& out) override;
+  bool IsValid() override;
+  float ToValue(const uint8_t* raw) override;
+  float ToFloat(const uint8_t* raw) override;
+  double ToDouble(const uint8_t* raw) override;
+  int32_t SetDecimals(int32_t decimals) override;
+
+  const SConversion& Conversion() const { return conversion_; }
+  uint32_t DataType() const { return dataType_; }
+
+ private:
+  // Runs the text callback into a zeroed buffer; false without a text callback ("- -").
+  uint32_t RunText(const uint8_t* raw, char* text, bool& plain);
+
+  SConversion conversion_;
+  uint32_t dataType_ = 0;
+};

@@ -1,0 +1,262 @@
+#pragma once
+// The measured-object code of a channel: bits 0-6 the physical quantity, 7-14 the measured
+// object, 15-19 the position or source, 20-21 in/out; bit 22 set: bits 23-28 a number, clear:
+// left/right (23-24), front/rear (25-26) and up/down (27-28). Bits 29-31 are 0.
+#include <cstdint>
+
+enum FidQuantity : uint32_t {
+  FID_PHI_UNDEFINED = 0,
+  FID_PHI_PERCENT = 1,
+  FID_PHI_PERCENT_SEC_RATIO = 2,
+  FID_PHI_ACCELERATION = 3,
+  FID_PHI_ANGLE = 4,
+  FID_PHI_ANGLE_SEC_RATIO = 5,
+  FID_PHI_CODE = 6,
+  FID_PHI_COORDINATE = 7,
+  FID_PHI_DISTANCE = 8,
+  FID_PHI_FREQUENCY = 9,
+  FID_PHI_MASS_SEC_RATIO = 10,
+  FID_PHI_NUMBER = 11,
+  FID_PHI_POSITION = 12,
+  FID_PHI_POWER = 13,
+  FID_PHI_PRESSURE = 14,
+  FID_PHI_RPM = 15,
+  FID_PHI_SPEED = 16,
+  FID_PHI_TEMPERATURE = 17,
+  FID_PHI_TIME = 18,
+  FID_PHI_TORQUE = 19,
+  FID_PHI_VELOCITY = 20,
+  FID_PHI_VOLTAGE = 21,
+  FID_PHI_VOLUME = 22,
+  FID_PHI_VOLUME_LAP_PRODUCT = 23,
+  FID_PHI_VOLUME_SEC_RATIO = 24,
+  FID_PHI_DATE = 25,
+  FID_PHI_PACKAGE = 26,
+  FID_PHI_CURRENT = 27,
+  FID_PHI_CUSTOM = 28,
+  FID_PHI_RPM_SEC = 29,
+  FID_PHI_LAMBDA = 30,
+  FID_PHI_GEAR = 31,
+  FID_PHI_HI_VOLTAGE = 32,
+  FID_PHI_BRIGHTNESS = 33,
+  FID_PHI_CONSUMO = 34,
+  FID_PHI_RESA_KM = 35,
+  FID_PHI_GRIP = 36,
+  FID_PHI_MAGNETIC_FIELD = 37,
+  FID_PHI_HI_RPM = 38,
+  FID_PHI_HOUR = 39,
+  FID_PHI_DENSITY = 40,
+  FID_PHI_FORCE = 41,
+  FID_PHI_DURATA = 42,
+  FID_PHI_MASS = 43,
+  FID_PHI_BOOL = 44,
+  FID_PHI_AREA = 45,
+  FID_PHI_SPRING_FORCE_RATE = 46,
+  FID_PHI_DAMPER_FORCE_RATE = 47,
+  FID_PHI_CONSUMO_EL = 48,
+  FID_PHI_RESA_KM_EL = 49,
+  FID_PHI_ENERGIA = 50,
+};
+
+enum FidObject : uint32_t {
+  FID_OBJ_UNDEFINED = 0,
+  FID_OBJ_AIR = 1,
+  FID_OBJ_ALTITUDE = 2,
+  FID_OBJ_BATTERY = 3,
+  FID_OBJ_BRAKE_FLUID = 4,
+  FID_OBJ_BRAKE_LOAD = 5,
+  FID_OBJ_CLUTCH_ENGAGEMENT = 6,
+  FID_OBJ_DETONATION = 7,
+  FID_OBJ_ENGINE_LOAD = 8,
+  FID_OBJ_ENGINE_OUTPUT = 9,
+  FID_OBJ_ERROR = 10,
+  FID_OBJ_FUEL = 11,
+  FID_OBJ_GEAR = 12,
+  FID_OBJ_HEADING = 13,
+  FID_OBJ_IGNITION_ADVANCE = 14,
+  FID_OBJ_INJECTION = 15,
+  FID_OBJ_INJECTION_ADVANCE = 16,
+  FID_OBJ_INJECTION_LOAD = 17,
+  FID_OBJ_LAMBDA = 18,
+  FID_OBJ_LAP = 19,
+  FID_OBJ_LATITUDE = 20,
+  FID_OBJ_LONGITUDE = 21,
+  FID_OBJ_LOGGING_ODOMETER = 22,
+  FID_OBJ_OIL = 23,
+  FID_OBJ_PEDAL_LOAD = 24,
+  FID_OBJ_RATIO = 25,
+  FID_OBJ_SLIPPAGE = 26,
+  FID_OBJ_STEERING = 27,
+  FID_OBJ_SWITCH = 28,
+  FID_OBJ_THROTTLE_LOAD = 29,
+  FID_OBJ_THROTTLE_LOAD_DERIVATIVE = 30,
+  FID_OBJ_UNDERSTEER = 31,
+  FID_OBJ_VIDEORECORDING = 32,
+  FID_OBJ_WATER = 33,
+  FID_OBJ_X = 34,
+  FID_OBJ_Y = 35,
+  FID_OBJ_Z = 36,
+  FID_OBJ_HORIZONTAL_PLANE = 37,
+  FID_OBJ_BEST_LAP = 38,
+  FID_OBJ_PREDICTIVE = 39,
+  FID_OBJ_SATELLITE = 40,
+  FID_OBJ_SLOPE = 41,
+  FID_OBJ_MASTER_CLOCK = 42,
+  FID_OBJ_STATUS = 43,
+  FID_OBJ_TOTAL_ODOMETER = 44,
+  FID_OBJ_RESETTABLE_ODOMETER = 45,
+  FID_OBJ_RUNNING_LAP = 46,
+  FID_OBJ_SPLIT = 47,
+  FID_OBJ_BEST_SPLIT = 48,
+  FID_OBJ_SHAFT = 49,
+  FID_OBJ_SESSION = 50,
+  FID_OBJ_ACCURACY = 51,
+  FID_OBJ_CUSTOM = 52,
+  FID_OBJ_STATUS_ON = 53,
+  FID_OBJ_STATUS_OFF = 54,
+  FID_OBJ_PREDICTIVE_VS_BEST_DIFF = 55,
+  FID_OBJ_PREDICTIVE_VS_PREC_DIFF = 56,
+  FID_OBJ_PREDICTIVE_VS_REF_DIFF = 57,
+  FID_OBJ_LAP_UNLINKED = 58,
+  FID_OBJ_TO_GO = 59,
+  FID_OBJ_DIFFERENZA_VS_FIRST = 60,
+  FID_OBJ_DIFFERENZA_VS_FRONT = 61,
+  FID_OBJ_DIFFERENZA_VS_REAR = 62,
+  FID_OBJ_DIFFERENZA_VS_ME_PREV = 63,
+  FID_OBJ_DIFFERENZA_VS_ME_BEST = 64,
+  FID_OBJ_STANDING_POS = 65,
+  FID_OBJ_LAP_CAN = 66,
+  FID_OBJ_RUNNING_SESSION = 67,
+  FID_OBJ_BELT = 68,
+  FID_OBJ_CONSUMPTION = 69,
+  FID_OBJ_LIMITER = 70,
+  FID_OBJ_DIFF_BEST_LAP_OF_TODAY = 71,
+  FID_OBJ_DIFF_BEST_LAP_TO_SPECIFY = 72,
+  FID_OBJ_DIGITAL_STATUS = 73,
+  FID_OBJ_SYSTEM_TIME = 74,
+  FID_OBJ_MASTER_MEMO = 75,
+  FID_OBJ_HEADING_CUMULATIVE = 76,
+  FID_OBJ_DRIFT_ANGLE = 77,
+  FID_OBJ_REC_PIPE_TIME = 78,
+  FID_OBJ_POWER_OUTPUT = 79,
+  FID_OBJ_ASPHALT = 80,
+  FID_OBJ_WIND = 81,
+  FID_OBJ_WARNING = 82,
+  FID_OBJ_SHOCK = 83,
+  FID_OBJ_RIDE_HEIGHT = 84,
+  FID_OBJ_TIRE_CARCASS = 85,
+  FID_OBJ_TIRE_SURFACE = 86,
+  FID_OBJ_WHEEL_LOAD = 87,
+  FID_OBJ_COASTING = 88,
+  FID_OBJ_FORMATTED_TIME = 89,
+  FID_OBJ_SIGN_FORMATTED_TIME = 90,
+  FID_OBJ_ANALYSIS_SOFTWARE = 91,
+  FID_OBJ_BODY = 92,
+  FID_OBJ_YEAR = 93,
+  FID_OBJ_MONTH = 94,
+  FID_OBJ_DAY = 95,
+  FID_OBJ_HOUR = 96,
+  FID_OBJ_MINUTE = 97,
+  FID_OBJ_SECOND = 98,
+  FID_OBJ_WEEK = 99,
+  FID_OBJ_CCSECOND = 100,
+  FID_OBJ_GPS_UTC_TIME = 101,
+  FID_OBJ_EVENT = 102,
+};
+
+enum FidPosition : uint32_t {
+  FID_POS_UNDEFINED = 0,
+  FID_POS_ADMISSION = 1,
+  FID_POS_VANTORDEVICE = 2,
+  FID_POS_BRAKE = 3,
+  FID_POS_CLUTCH = 4,
+  FID_POS_ECU = 5,
+  FID_POS_ENGINE = 6,
+  FID_POS_ENVIRONMENT = 7,
+  FID_POS_EXHAUST = 8,
+  FID_POS_GEARBOX = 9,
+  FID_POS_STEERING = 10,
+  FID_POS_SUSPENSION = 11,
+  FID_POS_TRANSMISSION = 12,
+  FID_POS_VEHICLE = 13,
+  FID_POS_WHEEL = 14,
+  FID_POS_COOLING_SYSTEM = 15,
+  FID_POS_EVENT_RUN = 16,
+  FID_POS_AERODYNAMICS = 17,
+  FID_POS_RACER = 18,
+  FID_POS_TRACK = 19,
+  FID_POS_CUSTOM = 20,
+  FID_POS_GPS = 21,
+  FID_POS_DIFFERENTIAL = 22,
+  FID_POS_ECU_GPS = 23,
+  FID_POS_TURBO = 24,
+  FID_POS_BLINKER = 25,
+  FID_POS_ECU_30 = 26,
+  FID_POS_PITLANE = 27,
+};
+
+enum FidInOut : uint32_t {
+  FID_INOUT_UNDEF = 0,
+  FID_INOUT_OUT = 1,
+  FID_INOUT_IN = 2,
+  FID_INOUT_CENTER = 3,
+};
+
+enum FidLeftRight : uint32_t {
+  FID_LEFTRIGHT_UNDEF = 0,
+  FID_LEFTRIGHT_RIGHT = 1,
+  FID_LEFTRIGHT_LEFT = 2,
+  FID_LEFTRIGHT_CENTER = 3,
+};
+
+enum FidFrontRear : uint32_t {
+  FID_FRONTREAR_UNDEF = 0,
+  FID_FRONTREAR_REAR = 1,
+  FID_FRONTREAR_FRONT = 2,
+  FID_FRONTREAR_CENTER = 3,
+};
+
+enum FidUpDown : uint32_t {
+  FID_UPDOWN_UNDEF = 0,
+  FID_UPDOWN_DOWN = 1,
+  FID_UPDOWN_UP = 2,
+  FID_UPDOWN_CENTER = 3,
+};
+
+constexpr uint32_t FidQuantityOf(uint32_t code) {
+  return code & 0x7Fu;
+}
+constexpr uint32_t FidObjectOf(uint32_t code) {
+  return (code >> 7) & 0xFFu;
+}
+constexpr uint32_t FidPositionOf(uint32_t code) {
+  return (code >> 15) & 0x1Fu;
+}
+constexpr uint32_t FidInOutOf(uint32_t code) {
+  return (code >> 20) & 0x3u;
+}
+constexpr bool FidIsNumbered(uint32_t code) {
+  return ((code >> 22) & 0x1u) != 0;
+}
+constexpr uint32_t FidNumberOf(uint32_t code) {
+  return (code >> 23) & 0x3Fu;
+}
+constexpr uint32_t FidLeftRightOf(uint32_t code) {
+  return (code >> 23) & 0x3u;
+}
+constexpr uint32_t FidFrontRearOf(uint32_t code) {
+  return (code >> 25) & 0x3u;
+}
+constexpr uint32_t FidUpDownOf(uint32_t code) {
+  return (code >> 27) & 0x3u;
+}
+
+constexpr uint32_t FidCode(uint32_t quantity, uint32_t object, uint32_t position = 0, uint32_t inOut = 0,
+                           uint32_t leftRight = 0, uint32_t frontRear = 0, uint32_t upDown = 0) {
+  return quantity + (object << 7) + (position << 15) + (inOut << 20) + (leftRight << 23) + (frontRear << 25) +
+         (upDown << 27);
+}
+constexpr uint32_t FidNumberedCode(uint32_t quantity, uint32_t object, uint32_t position, uint32_t inOut,
+                                   uint32_t number) {
+  return quantity + (object << 7) + (position << 15) + (inOut << 20) + (1u << 22) + (number << 23);
+}
