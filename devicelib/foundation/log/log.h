@@ -9,6 +9,7 @@
 constexpr uint32_t kLogModuleParsers = 0;      // parsers, parsed channels, GPS sources, converters
 constexpr uint32_t kLogModuleFileSystem = 11;  // file system and path routines, mapped files
 constexpr uint32_t kLogModuleXml = 12;         // XML documents
+constexpr uint32_t kLogModuleUnits = 30;       // unit profile and units manager
 constexpr uint32_t kLogModuleInflate = 32;     // decoding of compressed logger files
 
 // Levels follow syslog numbering: 0-2 critical, 3 error, 4 warning, 5-6 information, 7 debug.
