@@ -194,6 +194,10 @@ Result<int> device_laps_count(DeviceLibrary& library, int file) {
   return (*laps)(file);
 }
 
+const char* channel_count_export(ChannelSet set) {
+  return exports_of(set).count;
+}
+
 Result<int> device_channels_count(DeviceLibrary& library, ChannelSet set, int file) {
   auto count = bind<kelvane_file_fn>(library, exports_of(set).count);
   if (!count) return std::move(count).take_error();
@@ -223,6 +227,10 @@ Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet se
   if (!samples_count) return std::move(samples_count).take_error();
   const int count = (*samples_count)(file, channel);
   if (count <= 0) return SamplesPair{};
+  if (count > kMaxSamplesPerChannel)
+    return ErrorText{std::string(names.samples_count) + " answered " + std::to_string(count) +
+                     " for channel " + std::to_string(channel) + ", more than a logger file holds (" +
+                     std::to_string(kMaxSamplesPerChannel) + ")"};
 
   auto samples = bind<kelvane_samples_fn>(library, names.samples);
   if (!samples) return std::move(samples).take_error();

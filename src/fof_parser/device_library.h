@@ -53,6 +53,15 @@ Result<DeviceLibrary> load_device_library(const std::vector<std::filesystem::pat
 // The three channel sets of an open file.
 enum class ChannelSet { logger, gps, gps_raw };
 
+// Bounds that no logger file reaches (a day at 1 kHz is 86.4 million samples): larger counts
+// from the library are refused, so a broken library cannot hold the import for minutes or
+// make it allocate gigabytes.
+inline constexpr int kMaxChannelsPerSet = 65536;
+inline constexpr int kMaxSamplesPerChannel = 100'000'000;
+
+// The name of the set's count export ("get_channels_count", ...).
+const char* channel_count_export(ChannelSet set);
+
 struct SamplesPair {
   std::vector<double> times;   // seconds
   std::vector<double> values;  // same length as times

@@ -88,6 +88,11 @@ std::optional<ErrorText> read_channel_set(DeviceLibrary& library, int file, cons
   auto count_result = device_channels_count(library, pass.set, file);
   const int count = count_result ? *count_result : 0;
   diagnostic_line(pass.count_line + std::to_string(count));
+  // The import holds the process-wide lock while it loops: a count no logger file reaches is
+  // refused rather than walked.
+  if (count > kMaxChannelsPerSet)
+    return ErrorText{std::string(channel_count_export(pass.set)) + " answered " + std::to_string(count) +
+                     " channels, more than a logger file holds (" + std::to_string(kMaxChannelsPerSet) + ")"};
 
   for (int i = 0; i < count; ++i) {
     auto name = device_channel_name(library, pass.set, file, i);

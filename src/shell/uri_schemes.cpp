@@ -14,6 +14,7 @@
 #include <gio/gunixinputstream.h>
 
 #include "platform/gobject_ptr.h"
+#include "platform/opened_file.h"
 #include "platform/unique_fd.h"
 #include "shell/webview_parts.h"
 
@@ -159,13 +160,15 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     finish_not_found(request);
     return;
   }
-  platform::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  // The opened file itself must be a regular file within the scope: a link in a granted
+  // folder can name any file (or a FIFO that would hang the read).
+  platform::OpenAttempt opened = platform::open_regular_file_for_reading(*path);
+  if (!opened.file || !state->services->asset_allows(opened.file->resolved_path)) {
     finish_not_found(request);
     return;
   }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  platform::UniqueFd fd = std::move(opened.file->fd);
+  const auto size = opened.file->size;
   const std::string mime = mime_type_for(*path);
 
   const char* range_header = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -41,12 +42,20 @@ void run_video_connection_thread(int fd, const std::shared_ptr<ServerState>& sta
     state->log("connection error: " + served.error());
 }
 
-// Answered from the accept thread without waiting: a fresh socket's buffer takes it.
+// Answered from the accept thread without waiting: a fresh socket's buffer takes it. What
+// the client sent already is read first and the write side is shut before the close: closing
+// with unread bytes would reset the connection and wipe the answer before the client reads it.
 void refuse_busy(platform::UniqueFd fd, const ServerState& state) {
-  state.log("503 Service Unavailable: " + std::to_string(state.options.max_connections) +
-            " connections open");
+  state.context.refusals->write("[video-server] 503 Service Unavailable: " +
+                                std::to_string(state.options.max_connections) + " connections open");
+  char sink[8192];
+  for (int reads = 0; reads < 8 && ::recv(fd.get(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++reads) {
+  }
   std::string answer = plain_response_head(503, "Service Unavailable") + "Service Unavailable";
   (void)::send(fd.get(), answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(fd.get(), SHUT_WR);
+  for (int reads = 0; reads < 8 && ::recv(fd.get(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++reads) {
+  }
 }
 
 [[noreturn]] void run_video_accept_loop(platform::UniqueFd listener, std::shared_ptr<ServerState> state) {
@@ -109,9 +118,20 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
     throw fail("read the video stream server's address");
   std::uint16_t port = ntohs(address.sin_port);
 
+  std::signal(SIGPIPE, SIG_IGN);
+
   auto state = std::make_shared<ServerState>();
   state->options = std::move(options);
   if (!state->options.log) state->options.log = write_stderr_line;
+  state->context.refusals =
+      std::make_shared<RateLimitedLog>(state->options.log, state->options.refusal_lines_per_second);
+  // Past three quarters of the cap, heads must arrive quickly.
+  std::weak_ptr<ServerState> weak = state;
+  const std::size_t busy_from = state->options.max_connections - state->options.max_connections / 4;
+  state->options.limits.busy = [weak, busy_from] {
+    auto server = weak.lock();
+    return server && server->open_connections.load(std::memory_order_relaxed) >= busy_from;
+  };
   state->context.port = port;
   state->context.limits = state->options.limits;
   state->context.write_timeout = state->options.write_timeout;

@@ -9,7 +9,10 @@
 namespace pacewise {
 
 struct VideoServerOptions {
-  std::size_t max_connections = 64;  // a media element opens a handful at most
+  // Far above the handful a media element opens, so that many idle or trickling connections
+  // of one process leave room; the head deadline shortens past three quarters of it.
+  std::size_t max_connections = 1024;
+  std::size_t refusal_lines_per_second = 20;
   RequestLimits limits;
   std::chrono::milliseconds write_timeout{5000};
   // Largest answer to an open-ended range ("N-"); 0 serves up to the end of the file.
@@ -20,7 +23,8 @@ struct VideoServerOptions {
 };
 
 // Binds 127.0.0.1 on a port the system picks, writes the "listening" line and starts the
-// detached accept thread, which serves until the process ends. Answers the port; throws
+// detached accept thread, which serves until the process ends. Ignores SIGPIPE for the whole
+// process: sendfile to a closed connection would raise it otherwise. Answers the port; throws
 // std::system_error ("bind video stream server", ...) when the socket cannot be opened.
 std::uint16_t launch_video_server(VideoServerOptions options = {});
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -16,13 +17,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::chrono::milliseconds kBusyCheckInterval{250};
+
 // Line reader over the socket with one deadline for the whole head.
 class LineReader {
  public:
   enum class Status { line, end_of_stream, too_long, timed_out, failed };
 
-  LineReader(int fd, std::size_t max_line, Clock::time_point deadline)
-      : fd_(fd), max_line_(max_line), deadline_(deadline) {}
+  LineReader(int fd, const RequestLimits& limits)
+      : fd_(fd),
+        max_line_(limits.max_line_bytes),
+        limits_(limits),
+        start_(Clock::now()),
+        deadline_(start_ + limits.read_timeout) {}
 
   // The next line without its line feed. At the end of the stream the rest (maybe empty)
   // comes as a line with Status::end_of_stream.
@@ -54,16 +61,20 @@ class LineReader {
  private:
   Status fill() {
     for (;;) {
+      // Once shortened, a deadline stays short: the places others free must not lengthen it.
+      if (limits_.busy && limits_.busy()) deadline_ = std::min(deadline_, start_ + limits_.busy_read_timeout);
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
       if (left.count() <= 0) return Status::timed_out;
+      // Woken now and then, so that the server filling up shortens a wait already begun.
+      const auto slice = std::min<std::chrono::milliseconds>(left, kBusyCheckInterval);
       pollfd p{fd_, POLLIN, 0};
-      int r = ::poll(&p, 1, static_cast<int>(left.count()));
+      int r = ::poll(&p, 1, static_cast<int>(slice.count()));
       if (r < 0) {
         if (errno == EINTR) continue;
         error_ = system_error_text(errno);
         return Status::failed;
       }
-      if (r == 0) return Status::timed_out;
+      if (r == 0) continue;
       char chunk[8192];
       ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
       if (n < 0) {
@@ -83,6 +94,8 @@ class LineReader {
 
   int fd_;
   std::size_t max_line_;
+  const RequestLimits& limits_;
+  Clock::time_point start_;
   Clock::time_point deadline_;
   std::string buffer_;
   std::size_t scanned_ = 0;
@@ -95,7 +108,7 @@ class LineReader {
 
 HeadReadResult read_request_head(int fd, const RequestLimits& limits) {
   HeadReadResult result;
-  LineReader reader(fd, limits.max_line_bytes, Clock::now() + limits.read_timeout);
+  LineReader reader(fd, limits);
 
   auto fail_with = [&](LineReader::Status s, HeadOutcome too_long) {
     switch (s) {

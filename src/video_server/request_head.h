@@ -2,6 +2,7 @@
 // Reading one request head from a client connection, within bounds and a time limit.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct RequestLimits {
   // The whole head must arrive within this time: a client that trickles bytes cannot
   // hold a connection (and a place under the connection cap) for long.
   std::chrono::milliseconds read_timeout{10000};
+  // While `busy` says the server is near its connection cap, a head must arrive within this
+  // shorter time: trickling connections then give their places up quickly.
+  std::chrono::milliseconds busy_read_timeout{1000};
+  std::function<bool()> busy;
 };
 
 enum class HeadOutcome {

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/ascii_text.h"
+#include "platform/opened_file.h"
 #include "platform/unique_fd.h"
 #include "video_server/byte_range.h"
 #include "video_server/socket_io.h"
@@ -23,7 +25,8 @@ namespace pacewise {
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 64 * 1024;
+// Each sendfile call moves at most this much, so a write time-out is noticed between calls.
+constexpr std::size_t kSendChunk = 4 * 1024 * 1024;
 
 void set_socket_time(int fd, int option, std::chrono::milliseconds ms) {
   timeval tv{};
@@ -49,13 +52,13 @@ class RequestServer {
       case HeadOutcome::failed:
         return ErrorText{read.error};
       case HeadOutcome::line_too_long:
-        log("414 request line too long");
+        log_refusal("414 request line too long");
         return send_plain_response(fd_, 414, "URI Too Long");
       case HeadOutcome::headers_too_large:
-        log("431 request headers too large");
+        log_refusal("431 request headers too large");
         return send_plain_response(fd_, 431, "Request Header Fields Too Large");
       case HeadOutcome::timed_out:
-        log("408 request not received in time");
+        log_refusal("408 request not received in time");
         return send_plain_response(fd_, 408, "Request Timeout");
       case HeadOutcome::complete:
         break;
@@ -83,16 +86,19 @@ class RequestServer {
     if (!has_video_extension(path_))
       return refuse({403, "Forbidden"}, "403 Forbidden (not a video file): " + shown_path_);
 
-    // Non-blocking open: a FIFO named like a video must not hang the thread.
-    platform::UniqueFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
-      return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(errno));
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-      return ErrorText{"reading the length of " + shown_path_ + ": " + system_error_text(errno)};
-    if (!S_ISREG(st.st_mode))
+    // A FIFO named like a video must not hang the thread, and a link must not lead out of the
+    // roots: the opened file itself is checked.
+    platform::OpenAttempt opened = platform::open_regular_file_for_reading(path_);
+    if (!opened.file && opened.failure == platform::OpenFailure::not_a_regular_file)
       return refuse({404, "Not found"}, "404 " + shown_path_ + ": not a regular file");
-    auto length = static_cast<std::uint64_t>(st.st_size);
+    if (!opened.file)
+      return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(opened.error));
+    const std::string& resolved = opened.file->resolved_path;
+    if (!is_in_allowed_video_roots(resolved) || !has_video_extension(resolved))
+      return refuse({403, "Forbidden"},
+                    "403 Forbidden (a link to " + printable_for_log(resolved) + "): " + shown_path_);
+    const platform::UniqueFd& file = opened.file->fd;
+    auto length = opened.file->size;
     if (length == 0) return send_plain_response(fd_, 404, "Empty file");
 
     std::string_view type = mime_type_for_path(path_);
@@ -140,12 +146,19 @@ class RequestServer {
 
  private:
   Result<void> refuse(Refusal refusal, const std::string& line) {
-    log(line);
+    log_refusal(line);
     return send_plain_response(fd_, refusal.code, refusal.reason);
   }
 
   void log(const std::string& line) {
     if (context_.log) context_.log("[video-server] " + line);
+  }
+
+  void log_refusal(const std::string& line) {
+    if (context_.refusals)
+      context_.refusals->write("[video-server] " + line);
+    else
+      log(line);
   }
 
   int fd_;
@@ -164,17 +177,21 @@ bool is_allowed_host(std::string_view host, std::uint16_t port) {
 
 Result<std::uint64_t> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
                                            std::uint64_t count) {
-  std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+  // The kernel copies from the page cache to the socket; no byte passes through this process.
+  // sendfile takes no MSG_NOSIGNAL: SIGPIPE is ignored process-wide by the server's start.
+  off_t position = static_cast<off_t>(offset);
   while (count > 0) {
-    std::size_t want = count < kCopyChunk ? static_cast<std::size_t>(count) : kCopyChunk;
-    ssize_t n = ::pread(file_fd, buffer.get(), want, static_cast<off_t>(offset));
+    std::size_t want = count < kSendChunk ? static_cast<std::size_t>(count) : kSendChunk;
+    ssize_t n = ::sendfile(socket_fd, file_fd, &position, want);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // The socket's side (gone, or the write time-out passed) ends the copy quietly; a read
+      // error of the file is answered.
+      if (errno == EPIPE || errno == ECONNRESET || errno == EAGAIN || errno == EWOULDBLOCK)
+        return std::uint64_t{0};
       return ErrorText{system_error_text(errno)};
     }
     if (n == 0) return count;  // the file shrank since its length was read
-    if (!send_all(socket_fd, buffer.get(), static_cast<std::size_t>(n))) return std::uint64_t{0};
-    offset += static_cast<std::uint64_t>(n);
     count -= static_cast<std::uint64_t>(n);
   }
   return std::uint64_t{0};

@@ -2,11 +2,13 @@
 // Serving the one request of one client connection.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
 #include "video_server/byte_range.h"
+#include "video_server/rate_limited_log.h"
 #include "video_server/request_head.h"
 
 namespace pacewise {
@@ -19,6 +21,8 @@ struct VideoConnectionContext {
   std::chrono::milliseconds write_timeout{5000};
   std::uint64_t open_range_cap = kOpenRangeCap;
   VideoLogSink log;
+  // Refusal lines go here when set (at a bounded rate), else to `log`.
+  std::shared_ptr<RateLimitedLog> refusals;
 };
 
 // Reads the request, answers it and closes `fd` in every case. Fails with the error that
@@ -32,9 +36,9 @@ void close_connection(int fd);
 // the port under another name (DNS rebinding) is refused.
 bool is_allowed_host(std::string_view host, std::uint16_t port);
 
-// Copies `count` bytes of the file from `offset` to the connection through one 64 KiB
-// buffer. A failed write ends the copy quietly (the client went away); a read error is
-// answered. Answers how many bytes were missing when the file ended early.
+// Copies `count` bytes of the file from `offset` to the connection with sendfile. A failed
+// write ends the copy quietly (the client went away); a read error is answered. Answers how
+// many bytes were missing when the file ended early.
 Result<std::uint64_t> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
                                            std::uint64_t count);
 

@@ -1,5 +1,7 @@
 #include "video_server/video_server.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,13 @@ void start_video_server() {
   static std::once_flag once;
   std::call_once(once, [] {
     try {
+      // Room for the connection cap: the soft descriptor limit is often 1024 while the hard
+      // one is far higher.
+      rlimit files{};
+      if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        (void)::setrlimit(RLIMIT_NOFILE, &files);
+      }
       VideoServerOptions options;
       // WebKitGTK's media pipeline files a shortened answer to "N-" at the wrong offset and
       // then fails to decode after a seek, so the program's own server answers open ranges

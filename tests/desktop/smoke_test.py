@@ -98,6 +98,9 @@ class SmokeTest(unittest.TestCase):
             clip = os.path.join(videos, "lap one.mp4")
             with open(clip, "wb") as f:
                 f.write(bytes(range(256)) * 4)
+            # Links inside the scope to a file and a folder outside it are not followed out.
+            os.symlink("/etc/passwd", os.path.join(videos, "passwd.mp4"))
+            os.symlink("/etc", os.path.join(videos, "etc"))
             run = session.start(script=page_script(session, "assets.js", r"""
               const asset = (p) => 'asset://localhost/' + encodeURIComponent(p);
               async function get(p, headers) {
@@ -114,17 +117,32 @@ class SmokeTest(unittest.TestCase):
               report({ outside: await get('/etc/os-release') });
               report({ missing: await get(%s) });
               report({ dotdot: await get(%s) });
+              report({ fileLink: await get(%s) });
+              report({ folderLink: await get(%s) });
             """ % (json.dumps(clip), json.dumps(clip), json.dumps(clip),
                    json.dumps(os.path.join(videos, "none.mp4")),
-                   json.dumps(videos + "/../../../../etc/os-release"))))
+                   json.dumps(videos + "/../../../../etc/os-release"),
+                   json.dumps(os.path.join(videos, "passwd.mp4")),
+                   json.dumps(os.path.join(videos, "etc", "os-release")))))
             r = reports_of(run)
             self.assertEqual(r["whole"], {"status": 200, "length": 1024, "first": 0, "range": None})
             self.assertEqual(r["part"], {"status": 206, "length": 10, "first": 10,
                                          "range": "bytes 10-19/1024"})
             self.assertEqual(r["tail"], {"status": 206, "length": 24, "first": 1000 % 256,
                                          "range": "bytes 1000-1023/1024"})
-            for key in ("outside", "missing", "dotdot"):
+            for key in ("outside", "missing", "dotdot", "fileLink", "folderLink"):
                 self.assertEqual(r[key].get("status"), 404, (key, r[key]))
+            self.assertEqual(run.close_window(), 0)
+
+    def test_a_huge_shell_open_target_is_refused_and_the_program_lives(self):
+        with DesktopSession(PROGRAM) as session:
+            run = session.start(script=page_script(session, "open.js", r"""
+              report({ open: await call('plugin:shell|open', { path: 'https://' + 'a'.repeat(100000) }) });
+              report({ after: await call('is_fof_supported', {}) });
+            """))
+            r = reports_of(run)
+            self.assertFalse(r["open"]["ok"], str(r["open"])[:200])
+            self.assertEqual(r["after"], {"ok": True, "value": True})
             self.assertEqual(run.close_window(), 0)
 
     def test_dialogs_block_the_script_and_zoom_keys_do_nothing(self):

@@ -292,6 +292,31 @@ TEST_F(ImportFixture, NullTextsAndNegativeCounts) {
   EXPECT_EQ(result->channels.size(), 1u);
 }
 
+TEST_F(ImportFixture, CountsNoLoggerFileReachesAreRefusedAtOnce) {
+  install(FakeVariant::complete);
+  struct Case {
+    const char* description;
+    std::string expected;
+  } cases[] = {
+      {"count\tgps\t2147483647\n",
+       "get_GPS_channels_count answered 2147483647 channels, more than a logger file holds (65536)"},
+      {"count\tch\t65537\n",
+       "get_channels_count answered 65537 channels, more than a logger file holds (65536)"},
+      {"count\traw\t2147483647\n",
+       "get_GPS_raw_channels_count answered 2147483647 channels, more than a logger file holds (65536)"},
+      {"ch\tRPM\trpm\t0:1\tcount:2147483647\n",
+       "get_channel_samples_count answered 2147483647 for channel 0, more than a logger file holds "
+       "(100000000)"},
+  };
+  for (const Case& c : cases) {
+    const auto path = logger_file(c.description);
+    Result<ImportedSession> result = ErrorText{""};
+    run_capturing(path, &result);
+    ASSERT_FALSE(result) << c.description;
+    EXPECT_EQ(result.error(), c.expected);
+  }
+}
+
 TEST_F(ImportFixture, MissingOptionalExportsStillImport) {
   install(FakeVariant::no_optional);
   const auto path = logger_file(

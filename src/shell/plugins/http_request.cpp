@@ -1,5 +1,7 @@
 #include "shell/plugins/http_request.h"
 
+#include <algorithm>
+
 #include "shell/plugins/base64.h"
 
 namespace pacewise::shell::http {
@@ -70,7 +72,10 @@ std::variant<Request, std::string> parse_client_config(const nlohmann::json& con
   if (auto it = config.find("connectTimeout"); it != config.end() && !it->is_null()) {
     if (!it->is_number() || it->get<double>() < 0)
       return invalid("connectTimeout must be a number of milliseconds");
-    request.connect_timeout_ms = static_cast<long>(it->get<double>());
+    // Clamped before the conversion: a double past long's range (1e300) would be undefined.
+    // A year of milliseconds is as good as no limit.
+    constexpr double kLongestTimeoutMs = 365.0 * 24 * 3600 * 1000;
+    request.connect_timeout_ms = static_cast<long>(std::min(it->get<double>(), kLongestTimeoutMs));
   }
   return request;
 }

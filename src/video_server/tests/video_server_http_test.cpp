@@ -21,11 +21,31 @@ class VideoServerHttp : public ::testing::Test {
     write_file(folder_->file("GX010001.MP4"), pattern_bytes(0, 300));
     write_file(folder_->file("a b é.webm"), pattern_bytes(0, 50));
     std::filesystem::create_directory(folder_->file("folder.mp4"));
+    // Links in an allowed folder: to a file that is no video, to a video outside the roots
+    // (through a linked folder), and to a video beside it.
+    std::filesystem::create_symlink("/etc/passwd", folder_->file("passwd.mp4"));
+    outside_ = new std::filesystem::path(make_outside_folder());
+    write_file((*outside_ / "clip.mp4").string(), pattern_bytes(0, 100));
+    std::filesystem::create_directory_symlink(*outside_, folder_->file("outside"));
+    std::filesystem::create_symlink(folder_->file("clip.mp4"), folder_->file("inside.mp4"));
     VideoServerOptions options;
     options.log = log_->sink();
     port_ = launch_video_server(options);
   }
 
+  // The server outlives the suite, but its files go with it: each case runs in a process of
+  // its own, so a folder left behind per case would add up.
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+    std::filesystem::remove_all(*outside_);
+    delete outside_;
+  }
+  // Outside every video root (/var/tmp is none).
+  static std::string make_outside_folder() {
+    std::string pattern = "/var/tmp/video-server-outside-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string("/var/tmp");
+  }
   void SetUp() override { log_->clear(); }
 
   static std::string url_for(const std::string& path) {
@@ -34,11 +54,13 @@ class VideoServerHttp : public ::testing::Test {
   static std::string file(const std::string& name) { return folder_->file(name); }
 
   static TestFolder* folder_;
+  static std::filesystem::path* outside_;
   static LogCapture* log_;
   static std::uint16_t port_;
 };
 
 TestFolder* VideoServerHttp::folder_ = nullptr;
+std::filesystem::path* VideoServerHttp::outside_ = nullptr;
 LogCapture* VideoServerHttp::log_ = nullptr;
 std::uint16_t VideoServerHttp::port_ = 0;
 
@@ -168,6 +190,11 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
       {video_url_path(file("folder.mp4")), 404, "Not found",
        "[video-server] 404 " + file("folder.mp4") + ": not a regular file"},
       {video_url_path(file("empty.mp4")), 404, "Empty file", ""},
+      {video_url_path(file("passwd.mp4")), 403, "Forbidden",
+       "[video-server] 403 Forbidden (a link to /etc/passwd): " + file("passwd.mp4")},
+      {video_url_path(file("outside/clip.mp4")), 403, "Forbidden",
+       "[video-server] 403 Forbidden (a link to " + (*outside_ / "clip.mp4").string() +
+           "): " + file("outside/clip.mp4")},
   };
   for (const auto& c : cases) {
     log_->clear();
@@ -183,6 +210,13 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
     else
       EXPECT_EQ(log_->lines(), std::vector<std::string>{c.log_line}) << c.request_path;
   }
+}
+
+TEST_F(VideoServerHttp, ALinkToAVideoWithinTheRootsIsServed) {
+  HttpAnswer a = curl_request(url_for(file("inside.mp4")));
+  ASSERT_EQ(a.error, "");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, pattern_bytes(0, 1000));
 }
 
 TEST_F(VideoServerHttp, EncodedPathsReachTheirFiles) {

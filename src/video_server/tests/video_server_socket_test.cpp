@@ -2,6 +2,7 @@
 // values, oversized and slow requests, the connection cap, clients that go away and files
 // that change while they are sent.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -30,6 +31,12 @@ class VideoServerSockets : public ::testing::Test {
     options.log = log_->sink();
     options.limits.read_timeout = std::chrono::milliseconds(400);
     port_ = launch_video_server(options);
+  }
+  // The server outlives the suite, but its files go with it: each case runs in a process of
+  // its own, so a folder left behind per case would add up.
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
   }
   void SetUp() override { log_->clear(); }
 
@@ -64,7 +71,6 @@ TEST_F(VideoServerSockets, RequestsWithoutAPathAreClosedSilently) {
   fd = connect_loopback(port_);
   EXPECT_EQ(read_until_closed(fd, std::chrono::seconds(5)), "");
   ::close(fd);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(log_->lines(), std::vector<std::string>{});
 }
 
@@ -283,10 +289,12 @@ TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
             std::vector<std::string>{"[video-server] listening on 127.0.0.1:" + std::to_string(port)});
 
   int idle1 = connect_loopback(port), idle2 = connect_loopback(port);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both accepted and waiting
   std::string request =
       "GET " + video_url_path(folder.file("clip.mp4")) + " HTTP/1.1\r\n" + host_header(port) + "\r\n";
-  std::string busy = raw_exchange(port, request);
+  // Served until the server has taken both idle connections in, then refused.
+  std::string busy;
+  for (int i = 0; i < 1000 && status_line(busy) != "HTTP/1.1 503 Service Unavailable"; ++i)
+    busy = raw_exchange(port, request);
   EXPECT_EQ(busy,
             "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n"
             "Connection: close\r\n\r\nService Unavailable");
@@ -295,11 +303,60 @@ TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
   ::close(idle2);
   // The places free up as soon as those connections end.
   std::string answer;
-  for (int i = 0; i < 50 && status_line(answer) != "HTTP/1.1 200 OK"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 1000 && status_line(answer) != "HTTP/1.1 200 OK"; ++i)
     answer = raw_exchange(port, request);
-  }
   EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+}
+
+TEST(VideoServerCap, AThousandTricklingConnectionsLeaveRoomForAMediaRequest) {
+  // Both ends of a thousand connections live in this process.
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 2500 && files.rlim_max >= 2500) {
+    files.rlim_cur = 2500;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur < 2500) GTEST_SKIP() << "needs 2500 descriptors";
+  TestFolder folder;
+  write_file(folder.file("clip.mp4"), pattern_bytes(0, 5000));
+  LogCapture log;
+  VideoServerOptions options;  // the shipped cap and deadlines
+  options.open_range_cap = 0;
+  options.log = log.sink();
+  std::uint16_t port = launch_video_server(options);
+
+  const std::string partial = "GET " + video_url_path(folder.file("clip.mp4")) + " HTTP/1.1\r\nHo";
+  std::vector<int> trickling;
+  for (int i = 0; i < 1000; ++i) {
+    int fd = connect_loopback(port);
+    ASSERT_GE(fd, 0) << i;
+    send_text(fd, partial);
+    trickling.push_back(fd);
+  }
+  std::string request = "GET " + video_url_path(folder.file("clip.mp4")) + " HTTP/1.1\r\n" +
+                        host_header(port) + "Range: bytes=1000-\r\n\r\n";
+  const auto asked = std::chrono::steady_clock::now();
+  std::string answer = raw_exchange(port, request);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 206 Partial Content");
+  EXPECT_EQ(body_of(answer), pattern_bytes(1000, 4000));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+
+  // Near the cap the head deadline is short: every trickling connection is answered 408 and
+  // closed well before the usual ten seconds, and the refusals are logged at a bounded rate.
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t timed_out = 0;
+  for (int fd : trickling) {
+    if (status_line(read_until_closed(fd, std::chrono::seconds(8))) == "HTTP/1.1 408 Request Timeout")
+      ++timed_out;
+    ::close(fd);
+  }
+  EXPECT_EQ(timed_out, trickling.size());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  std::size_t refusal_lines = 0;
+  for (const auto& line : log.lines())
+    if (line.find("408") != std::string::npos) ++refusal_lines;
+  EXPECT_LE(refusal_lines, 20u * 10);
+  EXPECT_LT(refusal_lines, 200u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include "common/shell_open_pattern.h"
 #include "shell/plugins/plugins.h"
 #include "shell/plugins/shell_open_target.h"
 #include "shell/plugins/tests/reply_probe.h"
@@ -41,8 +42,20 @@ TEST(ShellOpenTarget, AcceptsOnlyMailTelephoneAndWebAddresses) {
       {"xhttps://example.com", false},
       {"https://\xc3\xa9t\xc3\xa9.example", false},  // a non-ASCII letter is no \w here
       {"", false},
+      {"https://a\n", false},
+      {"https://ab\nc", false},
+      {"https://a\rb", false},
   };
   for (const auto& [target, allowed] : cases) EXPECT_EQ(shell_open_target_allowed(target), allowed) << target;
+}
+
+TEST(ShellOpenTarget, LongTargetsAreRefusedWithoutRecursion) {
+  // 100,000 characters overflowed the stack of a regex engine.
+  EXPECT_FALSE(shell_open_target_allowed("https://" + std::string(100000, 'a')));
+  EXPECT_FALSE(shell_open_target_allowed("https://a" + std::string(100000, '/')));
+  const std::string longest = "https://" + std::string(kMaxShellOpenTargetLength - 8, 'a');
+  EXPECT_TRUE(shell_open_target_allowed(longest));
+  EXPECT_FALSE(shell_open_target_allowed(longest + "a"));
 }
 
 // A private desktop environment whose default handler for web addresses is a script that

@@ -1,0 +1,49 @@
+#include "platform/opened_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pacewise::platform {
+
+OpenAttempt open_regular_file_for_reading(const std::string& path) {
+  OpenAttempt attempt;
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    attempt.error = ENOENT;
+    return attempt;
+  }
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) {
+    attempt.error = errno;
+    return attempt;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    attempt.error = errno;
+    return attempt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    attempt.failure = OpenFailure::not_a_regular_file;
+    return attempt;
+  }
+  // The kernel's name for the open file: every link on the way resolved.
+  char resolved[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd.get());
+  const ssize_t n = ::readlink(link.c_str(), resolved, sizeof resolved);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof resolved || resolved[0] != '/') {
+    attempt.error = n < 0 ? errno : ENAMETOOLONG;
+    return attempt;
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    attempt.error = errno;
+    return attempt;
+  }
+  attempt.file = OpenedFile{std::move(fd), std::string(resolved, static_cast<std::size_t>(n)),
+                            static_cast<std::uint64_t>(info.st_size)};
+  return attempt;
+}
+
+}  // namespace pacewise::platform
