@@ -3,19 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "gps/gps_radius.h"
 #include "gps/gps_time.h"
 #include "gps/nav_sol_samples.h"
 #include "gps/nav_sol_samples_double.h"
 
 namespace {
-
-float DerivedRadius(float speed, float gyro) {
-  if (std::fabs(gyro) > 1e-6f) {
-    const float r = std::fabs(speed * 360.0f / (gyro * 2.0f * 3.1415927f));
-    if (r < 10000.0f) return r;
-  }
-  return 10000.0f;
-}
 
 // The record of series entry k for a fix with this logger time and GPS time.
 GpsDerivedSample DerivedSample(const GpsFixSeries& s, size_t k, uint64_t loggerTimeUs, uint64_t gpsTimeMs) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gps/gps_channel_table.h"
+#include "gps/gps_radius.h"
 #include "gps/gps_samples.h"
 #include "units/unit_conversion.h"
 
@@ -65,16 +66,6 @@ double InterpolateHeading(double x0, double x1, uint64_t t, uint64_t t0, uint64_
   if (value > 180) value -= 360;
   if (value < -180) value += 360;
   return value;
-}
-
-float Radius(float speed, float gyro, float factor) {
-  const float g = std::fabs(gyro);
-  if (g == 0) return 10000;
-  float r = speed / (g * factor);
-  if (!(r > 0)) r = -r;
-  if (r > 0 && r < 1) r = 1;
-  if (r > 10000) r = 10000;
-  return r;
 }
 
 template <typename T>
@@ -144,7 +135,8 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
       Store(floats[c], value);
       last[c] = value;
     }
-    const float radius = Radius(static_cast<float>(last[kSpeed]), static_cast<float>(last[kGyro]), factor);
+    const float radius =
+        ChannelRadius(static_cast<float>(last[kSpeed]), static_cast<float>(last[kGyro]), factor);
     Store(floats[kRadius], radius);
     last[kRadius] = radius;
     Store(doubles[0], v[kLatitude]);

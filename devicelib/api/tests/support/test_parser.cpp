@@ -94,6 +94,13 @@ void TestParser::ParsaFile(ParseResult& result) {
       fields.vz = std::stoi(f[9]);
       fields.numSv = static_cast<uint8_t>(std::stoi(f[10]));
       fixes.push_back(MakeFix(fields));
+    } else if (f[0] == "navsol" && f.size() == 3 && f[2].size() == 112) {
+      GpsFixRecord fix{};
+      for (size_t i = 0; i < sizeof fix.bytes; ++i) {
+        fix.bytes[i] = static_cast<uint8_t>(std::stoul(f[2].substr(2 * i, 2), nullptr, 16));
+      }
+      if (IRkGpsTrace* source = GetOrCreateGpsSource("GPS", 1, nullptr))
+        source->AddFix(std::stoull(f[1]), fix);
     } else if (f[0] == "fail") {
       result = {false, Utf8ToWStr(f[1])};
       return;

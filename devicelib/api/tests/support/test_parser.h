@@ -1,7 +1,8 @@
 #pragma once
 // TestParser reads a small line-based script that the tests write, so that the factory, the
 // super-parser and the C interface can be driven with known channels, laps and GPS fixes
-// before the real readers exist. Registered through the factory's test seam.
+// before the real readers exist; "navsol" lines feed the real GPS source the way a reader does.
+// Registered through the factory's test seam.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -23,6 +23,8 @@ class TestScript {
   TestScript& Gps(const std::string& name, double quality);
   TestScript& Fix(uint32_t loggerMs, uint32_t iTowMs, int16_t week, int32_t x, int32_t y, int32_t z,
                   int32_t vx, int32_t vy, int32_t vz, uint8_t numSv);
+  // One 56-byte fix handed to the parser's real "GPS" source with the caller's time.
+  TestScript& NavSolFix(uint64_t callerUs, const uint8_t (&record)[56]);
   // The parse fails with this message.
   TestScript& Fail(const std::string& message);
   // The parse throws.
@@ -76,6 +78,16 @@ inline TestScript& TestScript::Gps(const std::string& name, double quality) {
 inline TestScript& TestScript::Fix(uint32_t loggerMs, uint32_t iTowMs, int16_t week, int32_t x, int32_t y,
                                    int32_t z, int32_t vx, int32_t vy, int32_t vz, uint8_t numSv) {
   return Line("fix", loggerMs, iTowMs, week, x, y, z, vx, vy, vz, int(numSv));
+}
+
+inline TestScript& TestScript::NavSolFix(uint64_t callerUs, const uint8_t (&record)[56]) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t byte : record) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return Line("navsol", callerUs, hex);
 }
 
 inline TestScript& TestScript::Fail(const std::string& message) {

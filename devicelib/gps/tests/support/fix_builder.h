@@ -8,9 +8,17 @@
 #include "core/parser/gps_trace.h"
 #include "gps/geodesy.h"
 
+// A track near Monza unless a test says otherwise.
+inline constexpr GeodeticPosition kTrackOrigin{45.62, 9.28, 180};
+
+inline Vec3 FixEcefVelocityOf(const GpsFixRecord& fix) {
+  return {fix.EcefVxCms() * 0.01, fix.EcefVyCms() * 0.01, fix.EcefVzCms() * 0.01};
+}
+
 class FixBuilder {
  public:
   // A 3-D fix with 9 satellites and 1.5 m position accuracy unless told otherwise.
+  explicit FixBuilder(const GpsFixRecord& from) : fix_(from) {}
   FixBuilder() {
     Type(3);
     PAcc(150);
@@ -40,6 +48,14 @@ class FixBuilder {
   FixBuilder& MovingEnu(double latitude, double longitude, double east, double north, double up) {
     const Vec3 v = EnuToEcefVector(latitude, longitude, {east, north, up});
     return Velocity(Cm(v.x), Cm(v.y), Cm(v.z));
+  }
+
+  // Position and velocity given in the east-north-up frame of an origin.
+  FixBuilder& Local(const GeodeticPosition& origin, const Vec3& offset, const Vec3& velocity) {
+    const Vec3 o = GeodeticToEcef(origin.latitude, origin.longitude, origin.height);
+    const Vec3 d = EnuToEcefVector(origin.latitude, origin.longitude, offset);
+    const Vec3 v = EnuToEcefVector(origin.latitude, origin.longitude, velocity);
+    return Ecef(Cm(o.x + d.x), Cm(o.y + d.y), Cm(o.z + d.z)).Velocity(Cm(v.x), Cm(v.y), Cm(v.z));
   }
 
   GpsFixRecord Build() const { return fix_; }

@@ -1,0 +1,153 @@
+// The GPS and raw GPS channels of a parsed file, read from the shared library through dlopen as
+// the desktop program reads them; the parser hands its fixes to the library's own GPS source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/tests/support/device_library.h"
+#include "api/tests/support/test_script.h"
+#include "core/parser/tests/support/temp_folder.h"
+#include "gps/tests/support/tracks.h"
+
+namespace {
+
+struct Samples {
+  std::vector<double> times, values;
+  bool operator==(const Samples&) const = default;
+};
+
+class GpsCInterface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", temp_.Path().c_str(), 1);
+    library_ = std::make_unique<DeviceLibrary>(DEVICELIB_TEST_PARSER_PATH);
+  }
+  void TearDown() override {
+    library_.reset();
+    unsetenv("TMPDIR");
+  }
+
+  // A logger channel from 0 to the last fix, and the fixes, each handed over at its own time.
+  int Open(const std::vector<GpsFixRecord>& fixes) {
+    TestScript script;
+    script.Channel("RPM", "rpm", 100000)
+        .Sample(0, 1000)
+        .Sample(uint64_t{fixes.back().LoggerTimeMs()} * 1000, 2000);
+    for (const auto& fix : fixes) script.NavSolFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix.bytes);
+    const std::string path = data_.File("gps.xrk");
+    script.WriteTo(path);
+    const int file = library_->OpenFile(path);
+    EXPECT_GT(file, 0) << library_->LastOpenError();
+    return file;
+  }
+  Samples Read(const char* countName, const char* samplesName, int file, int channel) {
+    const int count = library_->SamplesCount(countName, file, channel);
+    Samples s{std::vector<double>(std::max(count, 0)), std::vector<double>(std::max(count, 0))};
+    EXPECT_EQ(library_->Samples(samplesName, file, channel, s.times.data(), s.values.data(), count), count);
+    return s;
+  }
+  Samples Gps(int file, int channel) {
+    return Read("get_GPS_channel_samples_count", "get_GPS_channel_samples", file, channel);
+  }
+  // Exported GPS channel index by name, -1 when absent.
+  int Find(int file, const std::string& name) {
+    for (int n = 0; const char* text = library_->Text("get_GPS_channel_name", file, n); ++n) {
+      if (name == text) return n;
+    }
+    return -1;
+  }
+
+  ScopedTempFolder temp_;
+  ScopedTempFolder data_;
+  std::unique_ptr<DeviceLibrary> library_;
+};
+
+TEST_F(GpsCInterface, CircleComesOutAsItsTurnRateLateralAccelerationAndRadius) {
+  // r = 50 m at 20 m/s for 30 s at 10 Hz, turning right.
+  const int file = Open(Circle(300, 100, 50, 20));
+  ASSERT_EQ(library_->Count("get_GPS_channels_count", file), 13);
+  const char* expected[13][2] = {{"GPS Speed", "m/s"},      {"GPS Nsat", "#"},     {"GPS LatAcc", "g"},
+                                 {"GPS LonAcc", "g"},       {"GPS Slope", "deg"},  {"GPS Heading", "deg"},
+                                 {"GPS Gyro", "deg/s"},     {"GPS Altitude", "m"}, {"GPS PosAccuracy", "cm"},
+                                 {"GPS SpdAccuracy", "cm"}, {"GPS Radius", "m"},   {"GPS Latitude", "deg"},
+                                 {"GPS Longitude", "deg"}};
+  for (int n = 0; n < 13; ++n) {
+    EXPECT_STREQ(library_->Text("get_GPS_channel_name", file, n), expected[n][0]);
+    EXPECT_STREQ(library_->Text("get_GPS_channel_units", file, n), expected[n][1]);
+  }
+  const Samples speed = Gps(file, 0), lateral = Gps(file, 2), gyro = Gps(file, 6), radius = Gps(file, 10);
+  const Samples latitude = Gps(file, 11), accuracy = Gps(file, 8);
+  ASSERT_GE(speed.times.size(), 300u);
+  for (size_t j = 0; j < speed.times.size(); ++j) EXPECT_NEAR(speed.times[j], 0.1 * j, 1e-9);
+  // Away from the first and last two seconds, where the smoothing keeps raw values.
+  for (size_t j = 30; j < 280; ++j) {
+    EXPECT_NEAR(speed.values[j], 20, 0.01) << j;
+    EXPECT_NEAR(lateral.values[j], 0.816, 0.01) << j;
+    EXPECT_NEAR(gyro.values[j], 22.9, 0.15) << j;
+    EXPECT_NEAR(radius.values[j], 50, 0.5) << j;
+    EXPECT_NEAR(latitude.values[j], kTrackOrigin.latitude, 0.0005) << j;
+    EXPECT_NEAR(accuracy.values[j], 1.5, 1e-6) << j;  // metres, whatever the unit text says
+  }
+  // Before the first fix (1 s) every channel holds the first fix's values.
+  EXPECT_EQ(gyro.values[0], gyro.values[10]);
+}
+
+TEST_F(GpsCInterface, RepeatedCountCallsAnswerTheSameSamples) {
+  const int file = Open(Circle(100, 100, 50, 20));
+  const int count = library_->Count("get_GPS_channels_count", file);
+  ASSERT_EQ(count, 13);
+  std::vector<Samples> first;
+  for (int n = 0; n < count; ++n) first.push_back(Gps(file, n));
+  EXPECT_EQ(library_->Count("get_GPS_channels_count", file), count);
+  EXPECT_EQ(library_->Count("get_GPS_channels_count", file), count);
+  for (int n = 0; n < count; ++n) EXPECT_EQ(Gps(file, n), first[n]) << n;
+}
+
+TEST_F(GpsCInterface, SixtyOneSecondFileGivesSamplesOnlyUpToItsEnd) {
+  // Samples from 0 to 60.5 s make a parser window of 61 s: 610 grid times, 0.0 to 60.9 s, the
+  // last fix's values held after 60.5 s.
+  std::vector<GpsFixRecord> fixes = StraightRun(605, 100, 20, 45, 0, 100);
+  const int file = Open(fixes);
+  ASSERT_EQ(library_->Count("get_GPS_channels_count", file), 13);
+  const Samples speed = Gps(file, Find(file, "GPS Speed"));
+  ASSERT_EQ(speed.times.size(), 610u);
+  EXPECT_DOUBLE_EQ(speed.times.front(), 0);
+  EXPECT_NEAR(speed.times.back(), 60.9, 1e-9);
+  const Samples longitude = Gps(file, Find(file, "GPS Longitude"));
+  ASSERT_EQ(longitude.values.size(), 610u);
+  EXPECT_EQ(longitude.values[609], longitude.values[605]);
+  EXPECT_NE(longitude.values[604], longitude.values[605]);
+  const Samples heading = Gps(file, Find(file, "GPS Heading"));
+  EXPECT_NEAR(heading.values[300], 45, 0.05);
+}
+
+TEST_F(GpsCInterface, RawChannelsAreTheValidFixes) {
+  std::vector<GpsFixRecord> fixes = StraightRun(20, 100, 20, 0);
+  fixes[5] = FixBuilder(fixes[5]).Type(0);
+  const int file = Open(fixes);
+  ASSERT_EQ(library_->Count("get_GPS_raw_channels_count", file), 9);
+  const Samples x = Read("get_GPS_raw_channel_samples_count", "get_GPS_raw_channel_samples", file, 0);
+  ASSERT_EQ(x.values.size(), 19u);
+  EXPECT_DOUBLE_EQ(x.values[0], fixes[0].EcefXCm() * 0.01);
+  EXPECT_DOUBLE_EQ(x.times[4], 1.4);
+  EXPECT_DOUBLE_EQ(x.times[5], 1.6);  // the invalid fix at 1.5 s is left out
+  const Samples tow = Read("get_GPS_raw_channel_samples_count", "get_GPS_raw_channel_samples", file, 7);
+  EXPECT_EQ(tow.values[0], kTrackTow);
+  EXPECT_STREQ(library_->Text("get_GPS_raw_channel_name", file, 6), "N Satellites");
+}
+
+TEST_F(GpsCInterface, OnlyInvalidFixesGiveNoGpsChannels) {
+  std::vector<GpsFixRecord> fixes = StraightRun(10, 100, 20, 0);
+  for (auto& fix : fixes) fix = FixBuilder(fix).Type(0);
+  const int file = Open(fixes);
+  EXPECT_EQ(library_->Count("get_GPS_channels_count", file), 0);
+  EXPECT_EQ(library_->Text("get_GPS_channel_name", file, 0), nullptr);
+  EXPECT_EQ(library_->Count("get_GPS_raw_channels_count", file), 9);
+  EXPECT_EQ(library_->SamplesCount("get_GPS_raw_channel_samples_count", file, 0), -2);
+}
+
+}  // namespace
