@@ -313,22 +313,25 @@ void CFunzioni::GetSafeIgnitionNames(FunctionNameMap& map) {
   AppendTableNames(SafeIgnitionFieldTable(), map);
 }
 
-void CFunzioni::GetLapTimeNames(FunctionNameMap& map) {
+namespace {
+
+// The lap time names; the fifth entry is the difference to the best or to the reference time.
+void AddLapTimeNames(FunctionNameMap& map, int32_t differenceCode, const char* differenceName) {
   Add(map, 0x992, "LapT", "Lap Time");
   Add(map, 0x1712, "RunT", "Rolling Time");
   Add(map, 0x2192, "RlST", "Rolling Sess Time");
   Add(map, 0x1392, "PreT", "Predictive Time");
-  Add(map, 0x1B92, "PT+-", "+- Test Best Time");
+  Add(map, differenceCode, "PT+-", differenceName);
   Add(map, 0x1312, "best", "Best Time");
 }
 
+}  // namespace
+
+void CFunzioni::GetLapTimeNames(FunctionNameMap& map) {
+  AddLapTimeNames(map, 0x1B92, "+- Test Best Time");
+}
 void CFunzioni::GetRefLapTimeNames(FunctionNameMap& map) {
-  Add(map, 0x992, "LapT", "Lap Time");
-  Add(map, 0x1712, "RunT", "Rolling Time");
-  Add(map, 0x2192, "RlST", "Rolling Sess Time");
-  Add(map, 0x1392, "PreT", "Predictive Time");
-  Add(map, 0x2412, "PT+-", "+- Ref Time");
-  Add(map, 0x1312, "best", "Best Time");
+  AddLapTimeNames(map, 0x2412, "+- Ref Time");
 }
 
 void CFunzioni::GetLapCounterNames(FunctionNameMap& map) {

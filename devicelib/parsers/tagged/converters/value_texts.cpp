@@ -265,16 +265,17 @@ uint32_t FormatUInt8Text(const SConversion& c, const uint8_t* raw, char* text) {
   return 0;
 }
 
+// A lap time of 0 or 0x7FFFFFFF is no time; the reserved codes give their flag. Both read "--".
+static bool LapTimeMissing(int32_t t, char* text, uint32_t& flags) {
+  flags = (t == 0 || t == 0x7FFFFFFF) ? kValueError : SpecialFlags32(static_cast<uint32_t>(t));
+  if (flags) Copy(text, "--");
+  return flags != 0;
+}
+
 uint32_t FormatLapTime(const SConversion& c, const uint8_t* raw, char* text) {
   const int32_t t = ReadI32(raw);
-  if (t == 0 || t == 0x7FFFFFFF) {
-    Copy(text, "--");
-    return kValueError;
-  }
-  if (const uint32_t flags = SpecialFlags32(static_cast<uint32_t>(t))) {
-    Copy(text, "--");
-    return flags;
-  }
+  uint32_t flags = 0;
+  if (LapTimeMissing(t, text, flags)) return flags;
   const TimeParts p = SplitMs(t);
   if (c.decimals == 1) {
     if (p.h == 0)
@@ -306,14 +307,8 @@ void FormatLapTimeShortMs(const SConversion& c, int32_t t, char* text) {
 
 uint32_t FormatLapTimeShort(const SConversion& c, const uint8_t* raw, char* text) {
   const int32_t t = ReadI32(raw);
-  if (t == 0 || t == 0x7FFFFFFF) {
-    Copy(text, "--");
-    return kValueError;
-  }
-  if (const uint32_t flags = SpecialFlags32(static_cast<uint32_t>(t))) {
-    Copy(text, "--");
-    return flags;
-  }
+  uint32_t flags = 0;
+  if (LapTimeMissing(t, text, flags)) return flags;
   FormatLapTimeShortMs(c, t, text);
   return 0;
 }
