@@ -7,6 +7,7 @@ import argparse
 import json
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -16,6 +17,8 @@ from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
 FAKE_LIBRARY = None
+REAL_LIBRARY = None
+TAGGED_SAMPLE_WRITER = None
 LIBRARY_NAME = "Kelvane-2022-64-ReleaseU.so"
 
 # A FakeDeviceLibrary description: one GPS speed channel, two logger channels, 2 s at 10 Hz.
@@ -76,6 +79,35 @@ class DesktopImportTest(unittest.TestCase):
             self.assertIn("[fof_parser] Mapped 3 channels, 2 laps", run.stderr_lines)
             self.assertIn("[fof_parser] Done: 21 points, 2.0s, 10.0 Hz", run.stderr_lines)
 
+    def test_a_built_tagged_file_imports_through_the_real_library(self):
+        # Ten seconds of fixes at 10 Hz driving north at 20 m/s, and one lap (see the writer).
+        with DesktopSession(PROGRAM) as session:
+            folder, program = self.install_program(session)
+            shutil.copy2(REAL_LIBRARY, os.path.join(folder, "dlls", LIBRARY_NAME))
+            logger = os.path.join(session.home, "logs", "Track day.xrk")
+            os.makedirs(os.path.dirname(logger))
+            subprocess.run([TAGGED_SAMPLE_WRITER, logger], check=True)
+
+            session.program = program
+            run = session.start(script=import_script(session, "tagged.js", logger))
+            r = reports_of(run)
+            run.close_window(run.window_id())
+
+            self.assertTrue(r["answer"]["ok"], r["answer"])
+            record = r["answer"]["value"]
+            self.assertEqual(record["filename"], "Track day.xrk")
+            self.assertIn("speed", record["channels"])
+            self.assertIn("latitude", record["channels"])
+            self.assertIn("longitude", record["channels"])
+            self.assertEqual(record["device_info"]["source_file"], "Track day.xrk")
+            data = record["data"]
+            self.assertGreater(len(data), 50)
+            middle = data[len(data) // 2]
+            self.assertAlmostEqual(middle["speed"], 20.0, delta=0.3)
+            self.assertAlmostEqual(middle["longitude"], 9.0, delta=1e-4)
+            self.assertTrue(45.0 < middle["latitude"] < 45.002, middle)
+            self.assertIn("[fof_parser] Mapped %d channels, 2 laps" % len(record["channels"]), run.stderr_lines)
+
     def test_a_library_beside_the_logger_file_is_not_loaded(self):
         with DesktopSession(PROGRAM) as session:
             _, program = self.install_program(session)
@@ -119,7 +151,11 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--fake-library", required=True)
+    parser.add_argument("--real-library", required=True)
+    parser.add_argument("--tagged-sample-writer", required=True)
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
     FAKE_LIBRARY = os.path.abspath(args.fake_library)
+    REAL_LIBRARY = os.path.abspath(args.real_library)
+    TAGGED_SAMPLE_WRITER = os.path.abspath(args.tagged_sample_writer)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

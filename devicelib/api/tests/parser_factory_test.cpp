@@ -108,12 +108,19 @@ TEST_F(Factory, BytesThatAreNoZlibStreamGiveAnEmptyFileThatTheParserRefuses) {
 }
 
 TEST_F(Factory, TypesWithoutAReaderBuildNothingAndTheirFolderGoesWithTheirSetUp) {
-  SetParserMakerForTesting(kFileTypeTagged, nullptr);
-  EXPECT_EQ(Make(data_.File("logs/a.xrk")), nullptr);
+  EXPECT_EQ(BuiltInParserMaker(kFileTypeCsv), nullptr);
   EXPECT_EQ(Make(data_.File("logs/b.csv")), nullptr);
-  EXPECT_EQ(WorkFolders().size(), 2u);
+  EXPECT_EQ(WorkFolders().size(), 1u);
   setUps_.clear();
   EXPECT_TRUE(WorkFolders().empty());
+}
+
+TEST_F(Factory, TaggedFilesHaveTheLibrarysOwnReader) {
+  SetParserMakerForTesting(kFileTypeTagged, nullptr);
+  auto parser = Make(data_.File("logs/a.xrk"));
+  ASSERT_NE(parser, nullptr);
+  EXPECT_EQ(AsTest(parser), nullptr);
+  EXPECT_EQ(parser->GetFileType(), 2);
 }
 
 TEST_F(Factory, WorkFolderGoesWithEverythingInsideButNoLinkIsFollowed) {

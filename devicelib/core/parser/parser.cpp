@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/channels/parsed_channel.h"
 #include "core/channels/rk_channel.h"
 #include "foundation/process/load_state.h"
 #include "foundation/text/encoding.h"
@@ -257,6 +258,25 @@ void CParser::PurgeEmptyGpsSources() {
 
 void CParser::AddChannel(std::unique_ptr<IRkChannel> channel) {
   if (channel) channels_.push_back(std::move(channel));
+}
+
+void CParser::AddChannelUnique(std::unique_ptr<IRkChannel> channel) {
+  if (!channel) return;
+  const auto taken = [this](const std::string& name) {
+    return std::any_of(channels_.begin(), channels_.end(),
+                       [&name](const auto& other) { return other && other->GetName() == name; });
+  };
+  const std::string name = NormalizeChannelName(channel->GetName());
+  if (taken(name)) {
+    for (uint64_t n = 1;; ++n) {
+      std::string candidate = name + " dup " + std::to_string(n);
+      if (!taken(candidate)) {
+        channel->SetName(std::move(candidate));
+        break;
+      }
+    }
+  }
+  channels_.push_back(std::move(channel));
 }
 
 void CParser::AddTempFile(const std::u16string& path) {

@@ -92,6 +92,8 @@ class CParser : public IRkParser {
   void SetSessionText(const std::u16string& name, const std::u16string& text);
   void SetSessionTextUtf8(const std::u16string& name, const std::string& text);
   SRkSession* GetCurrentSession() const { return currentSession_; }
+  // The sessions as they stand, without refreshing their summaries.
+  SessionMap& MutableSessions() { return sessions_; }
   SRkLap* GetLastLap() const { return lastLap_; }
   void SetLastLap(SRkLap* lap) { lastLap_ = lap; }
 
@@ -111,6 +113,8 @@ class CParser : public IRkParser {
 
   // What readers add while they parse.
   void AddChannel(std::unique_ptr<IRkChannel> channel);
+  // Appends the channel under a name no listed channel has: a repeated name gets " dup n".
+  void AddChannelUnique(std::unique_ptr<IRkChannel> channel);
   ChannelList& MutableChannels() { return channels_; }
   void AddTempFile(const std::u16string& path);
   IdentMap& MutableSourceIdents() { return sourceIdents_; }

@@ -46,6 +46,40 @@ std::u16string FormatTime(const tm& record, const char* format) {
 
 }  // namespace
 
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// Days from 1970-01-01 to the given proleptic Gregorian date (month 1 to 12).
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = FloorDiv(year, 400);
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+void SetWeekdayAndYearDay(tm& record) {
+  const int64_t monthIndex = record.tm_mon;
+  const int64_t year = 1900 + int64_t{record.tm_year} + FloorDiv(monthIndex, 12);
+  const int64_t month = monthIndex - FloorDiv(monthIndex, 12) * 12 + 1;
+  const int64_t seconds =
+      int64_t{record.tm_sec} + 60 * int64_t{record.tm_min} + 3600 * int64_t{record.tm_hour};
+  const int64_t days = DaysFromCivil(year, month, 1) + record.tm_mday - 1 + FloorDiv(seconds, 86400);
+  // 1970-01-01 was a Thursday.
+  record.tm_wday = static_cast<int>(days - FloorDiv(days + 4, 7) * 7 + 4);
+  // The year the normalised date lies in.
+  int64_t dayYear = year + FloorDiv(days - DaysFromCivil(year, 1, 1), 366);
+  while (DaysFromCivil(dayYear + 1, 1, 1) <= days) ++dayYear;
+  while (DaysFromCivil(dayYear, 1, 1) > days) --dayYear;
+  record.tm_yday = static_cast<int>(days - DaysFromCivil(dayYear, 1, 1));
+}
+
 bool ValidateDateTime(tm& record) {
   bool changed = false;
   if (record.tm_year < 90) {

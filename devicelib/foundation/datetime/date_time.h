@@ -9,6 +9,10 @@
 // counted); a daylight flag of -1 normalises the record as local time. True when nothing had to
 // change; false after any clamp and always after a normalisation.
 bool ValidateDateTime(tm& record);
+// Sets the weekday and day of the year of the date the other fields name once carried into
+// range (a month 12 is January of the next year, 25 hours one day and one hour on), counted on
+// the calendar alone: no time zone, no daylight saving. The other fields stay as they are.
+void SetWeekdayAndYearDay(tm& record);
 // The current local time; all fields 0 when the conversion fails.
 void GetLocalDateTime(tm& record);
 // The current universal time as DateTimeToStamp writes it.

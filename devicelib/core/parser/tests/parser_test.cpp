@@ -264,3 +264,37 @@ TEST(ParserLifetime, DestroyingTheParserRemovesChannelStoresButNotTempFiles) {
   }
   EXPECT_EQ(left, 1u);
 }
+
+TEST(ParserChannelNames, RepeatedNamesGetAnOrdinalAfterNormalising) {
+  ScopedTempFolder folder;
+  PlainParser parser(folder.WidePath(), u"x");
+  int32_t number = 0;
+  const auto add = [&](const std::string& name) {
+    parser.AddChannelUnique(std::make_unique<CParsedChannel<float>>(name, number++, folder.WidePath()));
+  };
+  add("Speed");
+  add("Speed");
+  add("Speed");
+  add("Oil Temp");
+  add("Oil_Temp");
+  add("RPM dup 1");
+  add("RPM");
+  add("RPM");
+  parser.AddChannelUnique(nullptr);
+  std::vector<std::string> names;
+  for (const auto& channel : parser.GetChannels()) names.push_back(channel->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Speed", "Speed dup 1", "Speed dup 2", "Oil Temp",
+                                             "Oil Temp dup 1", "RPM dup 1", "RPM", "RPM dup 2"}));
+}
+
+TEST(ParserGpsSources, OnlyTheReceiverNamedGpsIsMadeOnDemand) {
+  PlainParser parser(u"/tmp/", u"x");
+  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS2", 1, nullptr), nullptr);
+  EXPECT_EQ(parser.GetOrCreateGpsSource("gps", 1, nullptr), nullptr);
+  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS", 7, nullptr), nullptr);
+  // A source already present is found under any name.
+  auto source = std::make_unique<FakeGpsSource>(1.0, std::vector<GpsFixRecord>{});
+  IRkGpsTrace* raw = source.get();
+  parser.GpsSources()["BPS"] = std::move(source);
+  EXPECT_EQ(parser.GetOrCreateGpsSource("BPS", 1, nullptr), raw);
+}

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "api/export.h"
+#include "kelvane_device_library.h"
 #include "foundation/text/encoding.h"
 #include "units/units_manager.h"
 
 // Copies the user's unit of the code as UTF-8 with its terminator when it fits; answers its length.
-DEVICELIB_EXPORT int devicelib_test_get_user_unit(unsigned code, char* buffer, int capacity) {
+extern "C" KELVANE_EXPORT int devicelib_test_get_user_unit(unsigned code, char* buffer, int capacity) {
   std::u16string unit;
   CUserUnitsOfMeasureMgr::Instance().GetUserUnit(unit, code, u"");
   const std::string text = WStrToUtf8(unit);
@@ -17,6 +17,6 @@ DEVICELIB_EXPORT int devicelib_test_get_user_unit(unsigned code, char* buffer, i
   return static_cast<int>(text.size());
 }
 
-DEVICELIB_EXPORT void devicelib_test_set_user_unit(unsigned code, const char* unit) {
+extern "C" KELVANE_EXPORT void devicelib_test_set_user_unit(unsigned code, const char* unit) {
   CUserUnitsOfMeasureMgr::Instance().SetUserUnit(code, Utf8ToWStr(unit ? unit : ""));
 }

@@ -1,0 +1,15 @@
+#pragma once
+// Session texts that a ".drk" file of the same name adds to a tagged file.
+#include <string>
+
+struct CompanionTexts {
+  std::string racer;
+  std::string championship;
+  std::string vehicle;
+  std::string sessionType;
+  std::string note;
+};
+
+// Reads the texts of the companion at path, with workFolder for what reading it leaves behind.
+// False when it cannot be read: the tagged file keeps its own texts.
+bool ReadCompanionTexts(const std::u16string& path, const std::u16string& workFolder, CompanionTexts& texts);

@@ -1,0 +1,34 @@
+// Payloads of requested tags, copied into files beside the opened file.
+#include <fstream>
+
+#include "foundation/log/log.h"
+#include "foundation/text/encoding.h"
+#include "parsers/tagged/tagged_parser.h"
+
+void CParserVantor_2Gv4::SetDebugTags(const std::map<std::string, std::string>& requests) {
+  debugTags_.clear();
+  for (const auto& [name, suffix] : requests) debugTags_[name] = DebugTagRequest{suffix, {}};
+}
+
+void CParserVantor_2Gv4::CollectDebugTag(const SAtomTag& tag) {
+  const auto found = debugTags_.find(tag.name);
+  if (found == debugTags_.end()) return;
+  std::vector<uint8_t>& bytes = found->second.bytes;
+  bytes.insert(bytes.end(), tag.payload, tag.payload + tag.payloadLength);
+}
+
+void CParserVantor_2Gv4::SalvaTagDiDebugSePresenti() {
+  for (const auto& [name, request] : debugTags_) {
+    if (request.bytes.empty()) continue;
+    const std::u16string path = originalPath_ + Utf8ToWStr(request.suffix);
+    std::ofstream out(WStrToUtf8(path), std::ios::binary | std::ios::trunc);
+    if (!out) {
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, "CParserVantor_2Gv4::SalvaTagDiDebugSePresenti",
+                    u"Can't open output stream for tag %s into file %s", Utf8ToWStr(name).c_str(),
+                    path.c_str());
+      continue;
+    }
+    out.write(reinterpret_cast<const char*>(request.bytes.data()),
+              static_cast<std::streamsize>(request.bytes.size()));
+  }
+}

@@ -1,0 +1,69 @@
+// Bytes as a tagged logger file opened through the C interface: the reader and every export
+// that reads its result must cope with whatever the file holds.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kelvane_device_library.h"
+
+namespace {
+
+std::string folder;
+
+void ReadSet(int file, int (*count)(int), const char* (*name)(int, int), const char* (*units)(int, int),
+             int (*samplesCount)(int, int), int (*samples)(int, int, double*, double*, int)) {
+  const int channels = count(file);
+  for (int channel = 0; channel < channels; ++channel) {
+    name(file, channel);
+    units(file, channel);
+    const int n = samplesCount(file, channel);
+    if (n <= 0 || n > (1 << 22)) continue;
+    std::vector<double> times(n), values(n);
+    samples(file, channel, times.data(), values.data(), n);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tagged-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  folder = pattern + "/";
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  setenv("TMPDIR", folder.c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = folder + "input.xrk";
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+  const int file = open_file(path.c_str());
+  if (file > 0) {
+    get_laps_count(file);
+    ReadSet(file, get_channels_count, get_channel_name, get_channel_units, get_channel_samples_count,
+            get_channel_samples);
+    ReadSet(file, get_GPS_channels_count, get_GPS_channel_name, get_GPS_channel_units,
+            get_GPS_channel_samples_count, get_GPS_channel_samples);
+    ReadSet(file, get_GPS_raw_channels_count, get_GPS_raw_channel_name, get_GPS_raw_channel_units,
+            get_GPS_raw_channel_samples_count, get_GPS_raw_channel_samples);
+    close_file_i(file);
+  } else {
+    get_last_open_error();
+  }
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+  return 0;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The reader of tagged logger files (".xrk", ".hrk", and the ".xrk" a compressed file inflates
+// to). The whole file is read into memory, walked tag by tag, and what the tags hold goes into
+// the parser base: sessions with laps and splits, texts, idents, events, odometers and GPS fixes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/parser/parser.h"
+#include "parsers/tagged/atom_tags.h"
+#include "parsers/tagged/lap_records.h"
+
+class IGestInfoWIP;
+
+// Lap records the lap handling turned away; diagnostics only.
+struct SStatLap {
+  std::vector<uint64_t> rejectedOffsets;   // outside the time window
+  std::vector<uint64_t> malformedOffsets;  // a LAP tag of the wrong length
+  uint32_t repeatedLaps = 0;
+  uint32_t repeatedSplits = 0;
+  uint32_t failedAllocations = 0;
+};
+
+// A debug tag request: where the payloads of one tag name go, and what was collected so far.
+struct DebugTagRequest {
+  std::string suffix;
+  std::vector<uint8_t> bytes;
+};
+
+class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatLap {
+ public:
+  // Reads the file at once; a file that cannot be read shows in ParsaFile. originalPath is the
+  // path that was opened (companions lie next to it, debug tag files go beside it); empty for
+  // the file itself.
+  CParserVantor_2Gv4(IGestInfoWIP& sink, std::u16string workFolder, std::u16string filePath,
+                     std::u16string originalPath = {});
+  ~CParserVantor_2Gv4() override;
+
+  void ParsaFile(ParseResult& result) override;
+  int GetFileType() const override { return 2; }
+  std::u16string DeviceDescription() const override;
+  void LinkLapTimes() override;
+
+  bool FoundTag(const SAtomTag& tag) override;
+  uint32_t FoundUnknownData(const uint8_t* buffer, uint32_t length, uint32_t offset) override;
+
+  // Replaces the debug tag requests: tag name -> suffix of the file beside the parsed one.
+  void SetDebugTags(const std::map<std::string, std::string>& requests);
+
+  // Lap records, from LAP tags or lap packets.
+  void HandleLapTagV3(const uint8_t* payload, uint32_t length);
+  void HandleLapTagV2(const uint8_t* payload, uint32_t length);
+  void GestioneLap2G(uint64_t position, uint32_t timeMs, const LapRecord& record);
+
+  uint64_t RunningMaximum() const { return runningMax_; }
+  uint32_t TagCount() const { return tagCount_; }
+  uint32_t BadDataCount() const { return badData_; }
+  const std::map<std::string, DebugTagRequest>& DebugTags() const { return debugTags_; }
+
+ private:
+  void Scan(ParseResult& result, bool& ok);
+  void FinishContent();
+  void AddClosingLap(uint64_t firstSampleTime);
+  void RunCompanionStep();
+  void SalvaTagDiDebugSePresenti();
+
+  void FoundTagGps(const SAtomTag& tag);
+  void FoundTagEvent(const uint8_t* payload, uint32_t length);
+  void FoundTagOdometer(const uint8_t* payload, uint32_t length);
+  void FoundTagNamedValue(const uint8_t* payload, uint32_t length);
+  void FoundTagSpeedSensor(const uint8_t* payload, uint32_t length);
+  void FoundTagPdrl(const uint8_t* payload, uint32_t length);
+  void FoundTagTrack(const uint8_t* payload, uint32_t length);
+  void CollectDebugTag(const SAtomTag& tag);
+  void ReadSessionDateTime(const std::vector<SAtomTag>& tags);
+  void EstraiIdents(const std::vector<SAtomTag>& tags, IdentMap& idents);
+
+  void GestioneSplit(uint32_t timeMs, const LapRecord& record, SRkLap& lap);
+  bool LapExists(int32_t session, int32_t key);
+  void RemoveLap(int32_t session, int32_t key);
+
+  // A packet at p; answers the bytes it took or kStopWalk. Packets come with the channel map.
+  uint32_t HandlePacket(const uint8_t* p);
+  void RecordBadData(uint64_t position);
+  bool ReportProgress(uint64_t offset);
+  uint64_t OffsetOf(const uint8_t* p) const { return static_cast<uint64_t>(p - fileStart_); }
+
+  IGestInfoWIP& sink_;
+  std::u16string originalPath_;
+  std::vector<uint8_t> file_;
+  const uint8_t* fileStart_ = nullptr;
+  uint32_t fileLength_ = 0;
+  uint32_t tagCount_ = 0;
+  uint8_t lastSession_ = 0;
+  uint16_t lastLapNumber_ = 0;
+  uint64_t runningMax_ = 0;
+  std::vector<SAtomTag> srcTags_;
+  std::vector<SAtomTag> islvTags_;
+  std::vector<SAtomTag> dateTimeTags_;
+  std::vector<SAtomTag> enfTags_;
+  uint32_t progressTask_ = kNoTask;
+  std::map<std::string, DebugTagRequest> debugTags_;
+  std::u16string errorText_;
+  uint32_t badData_ = 0;
+
+  static constexpr uint32_t kNoTask = 0xFFFFFFFF;
+};

@@ -1,0 +1,208 @@
+// Tagged files built from the format, opened through the real library as the desktop program
+// opens them: failure texts, laps, and damaged files that must end cleanly.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "api/tests/support/device_library.h"
+#include "api/tests/support/zlib_stream.h"
+#include "core/parser/tests/support/temp_folder.h"
+#include "gps/tests/support/fix_builder.h"
+#include "parsers/tagged/tests/support/tagged_file_builder.h"
+
+using namespace tagged_test;
+
+namespace {
+
+class TaggedOpenFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", work_.Path().c_str(), 1);
+    library_ = std::make_unique<DeviceLibrary>(DEVICELIB_PATH);
+    // The library's folder tree (and its options file) in a folder of the test, when the
+    // library offers the hook.
+    if (void* hook = dlsym(library_Handle(), "devicelib_internal_set_host_executable_path")) {
+      reinterpret_cast<void (*)(const char*)>(hook)(host_.File("host").c_str());
+    }
+  }
+  void TearDown() override {
+    library_.reset();
+    unsetenv("TMPDIR");
+  }
+  void* library_Handle() { return dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD); }
+
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const std::string path = data_.File(name);
+    TaggedFileBuilder::WriteBytes(path, bytes);
+    return path;
+  }
+  // Opens, and closes again when it opened: the laps count, or -100 - the open's answer.
+  int LapsOf(const std::string& path) {
+    const int file = library_->OpenFile(path);
+    if (file <= 0) return -100 - file;
+    const int laps = library_->LapsCount(file);
+    EXPECT_EQ(library_->Count("get_channels_count", file), 0);
+    EXPECT_EQ(library_->CloseFile(file), file);
+    return laps;
+  }
+
+  ScopedTempFolder work_;
+  ScopedTempFolder data_;
+  ScopedTempFolder host_;
+  std::unique_ptr<DeviceLibrary> library_;
+};
+
+// Three laps of session 1 and texts, with no packets: what the damaged cases start from.
+TaggedFileBuilder ThreeLaps() {
+  TaggedFileBuilder file;
+  file.Src(430, 77)
+      .DateTime("03/07/2021", "14:05:09")
+      .Text("RCR", "Ann")
+      .Text("VEH", "Kart")
+      .LapV3({1, 0, 1, 61000, 0, 0, 0, 70000})
+      .LapV3({1, 0, 2, 60000, 0, 0, 0, 130000})
+      .LapV2({1, 0, 3, 59000, 0, 0, 0, 189000})
+      .Raw(Bytes(21, 0));
+  return file;
+}
+
+}  // namespace
+
+TEST_F(TaggedOpenFile, FailureTextsOfTheReader) {
+  TaggedFileBuilder noSource;
+  noSource.Text("RCR", "Ann").Add("CNF", 1, {}).Raw(Bytes(21, 0));
+  TaggedFileBuilder onlyShortTag;
+  onlyShortTag.Text("VEH", "");  // 20 bytes: too short to hold a tag the walk sees
+  const std::string noisy = NoisyBytes(5000);
+  const Bytes noise(noisy.begin(), noisy.end());
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty file", Write("empty.xrk", {}), "Zero length file"},
+      {"missing file", data_.File("missing.xrk"), "Zero length file"},
+      {"a folder by that name", data_.Path() + "folder.xrk", "The file is not a regular file"},
+      {"no tag in 20 bytes", Write("short.xrk", onlyShortTag.bytes()), "No tags found"},
+      {"bytes without tags", Write("noise.hrk", noise), "No tags found"},
+      {"tags but no ident", Write("nosource.xrk", noSource.bytes()), "No configuration tags found"},
+  };
+  std::filesystem::create_directory(data_.Path() + "folder.xrk");
+  for (const Case& c : cases) {
+    EXPECT_EQ(library_->OpenFile(c.path), 0) << c.what;
+    EXPECT_EQ(library_->LastOpenError(), c.error) << c.what;
+  }
+}
+
+TEST_F(TaggedOpenFile, FileOfFourGibibytesIsRefusedWithoutReadingIt) {
+  const std::string path = data_.File("huge.xrk");
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  const bool sized = ::ftruncate(fd, off_t{1} << 32) == 0;
+  ::close(fd);
+  if (!sized) GTEST_SKIP() << "no sparse file of 4 GiB here";
+  EXPECT_EQ(library_->OpenFile(path), 0);
+  EXPECT_EQ(library_->LastOpenError(), "Can't alloc memory");
+}
+
+TEST_F(TaggedOpenFile, LapsOfATaggedAndOfACompressedFile) {
+  const Bytes bytes = ThreeLaps().bytes();
+  EXPECT_EQ(LapsOf(Write("run.xrk", bytes)), 3);
+  EXPECT_EQ(LapsOf(Write("run.hrk", bytes)), 3);
+  const std::string compressed = ZlibCompress(std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(LapsOf(Write("run.xrz", Bytes(compressed.begin(), compressed.end()))), 3);
+  EXPECT_EQ(library_->LastOpenError(), "");
+}
+
+TEST_F(TaggedOpenFile, DamagedFilesEndInAnErrorOrAPartialResult) {
+  const TaggedFileBuilder file = ThreeLaps();
+  const Bytes good = file.bytes();
+  const std::vector<size_t> boundaries = file.Boundaries();
+  const std::set<std::string> texts = {"No tags found", "No configuration tags found", "Zero length file"};
+  struct Damage {
+    std::string what;
+    Bytes bytes;
+  };
+  std::vector<Damage> damages;
+  for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
+    const size_t tag = boundaries[i];
+    for (uint32_t length : {0xFFFFFFFFu, 0xFFFFFFECu, 0x7FFFFFFFu, static_cast<uint32_t>(good.size())}) {
+      Bytes bytes = good;
+      PutAt<uint32_t>(bytes, tag + 6, length);
+      damages.push_back({"length " + std::to_string(length) + " at " + std::to_string(tag), bytes});
+    }
+    Bytes badSum = good;
+    badSum[boundaries[i + 1] - 3] ^= 0x01;
+    damages.push_back({"byte sum at " + std::to_string(tag), badSum});
+  }
+  for (size_t cut : boundaries) {
+    for (size_t at : {cut, cut + 1, cut + 11, cut + 13}) {
+      if (at > good.size()) continue;
+      damages.push_back({"cut at " + std::to_string(at), Bytes(good.begin(), good.begin() + at)});
+    }
+  }
+  int partial = 0;
+  for (const Damage& damage : damages) {
+    const int file = library_->OpenFile(Write("damaged.xrk", damage.bytes));
+    if (file == 0) {
+      EXPECT_TRUE(texts.count(library_->LastOpenError())) << damage.what << ": " << library_->LastOpenError();
+      continue;
+    }
+    ASSERT_GT(file, 0) << damage.what;
+    ++partial;
+    const int laps = library_->LapsCount(file);
+    EXPECT_GE(laps, 0) << damage.what;
+    EXPECT_LE(laps, 3) << damage.what;
+    EXPECT_EQ(library_->CloseFile(file), file);
+  }
+  EXPECT_GT(partial, 0);
+}
+
+TEST_F(TaggedOpenFile, GpsFixesOfAFileComeOutAsRawAndResampledGpsChannels) {
+  // Ten seconds of fixes at 10 Hz driving north at 20 m/s, and one lap of kind 3 before the end.
+  TaggedFileBuilder file;
+  file.Src(430, 77);
+  constexpr int kFixes = 101;
+  for (int i = 0; i < kFixes; ++i) {
+    const uint32_t t = 1000 + 100 * static_cast<uint32_t>(i);
+    const double latitude = 45.0 + 20.0 * (t - 1000) / 1000.0 / 111132.0;
+    file.Gps(FixBuilder()
+                 .Logger(t)
+                 .Tow(300000 + t)
+                 .Week(2300)
+                 .At(latitude, 9.0, 200)
+                 .MovingEnu(latitude, 9.0, 0, 20, 0));
+  }
+  file.LapV3({1, 0, 1, 6000, 0, 0, 3, 7000}).Raw(Bytes(21, 0));
+  const int opened = library_->OpenFile(Write("gps.xrk", file.bytes()));
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  // The lap of the file and the closing lap after it.
+  EXPECT_EQ(library_->LapsCount(opened), 2);
+  const int raw = library_->Count("get_GPS_raw_channels_count", opened);
+  ASSERT_GT(raw, 0);
+  EXPECT_EQ(library_->SamplesCount("get_GPS_raw_channel_samples_count", opened, 0), kFixes);
+  const int resampled = library_->Count("get_GPS_channels_count", opened);
+  ASSERT_GT(resampled, 0);
+  bool speedSeen = false;
+  for (int channel = 0; channel < resampled; ++channel) {
+    const std::string name = library_->Text("get_GPS_channel_name", opened, channel);
+    if (name != "GPS Speed") continue;
+    speedSeen = true;
+    const int n = library_->SamplesCount("get_GPS_channel_samples_count", opened, channel);
+    ASSERT_GT(n, 10);
+    std::vector<double> times(n), values(n);
+    ASSERT_EQ(library_->Samples("get_GPS_channel_samples", opened, channel, times.data(), values.data(), n),
+              n);
+    const std::string units = library_->Text("get_GPS_channel_units", opened, channel);
+    EXPECT_NEAR(values[n / 2], units == "km/h" ? 72.0 : 20.0, 0.2) << units;
+  }
+  EXPECT_TRUE(speedSeen);
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+}
