@@ -1,3 +1,4 @@
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
@@ -7,8 +8,18 @@ import react from '@vitejs/plugin-react';
 // PACEWISE_API_BASE_URL, Vite's own spelling is VITE_API_BASE_URL.
 const apiBaseUrl = process.env.VITE_API_BASE_URL || process.env.PACEWISE_API_BASE_URL || '';
 
-export default defineConfig({
+// react-router's exports map names only its development build for the conditions Vite resolves
+// with (its dev warnings switched on); a production build takes the production files instead.
+const reactRouterProduction = fileURLToPath(
+  new URL('./node_modules/react-router/dist/production/index.mjs', import.meta.url),
+);
+
+export default defineConfig(({ mode }) => ({
   plugins: [react()],
+  resolve:
+    mode === 'production'
+      ? { alias: [{ find: /^react-router$/, replacement: reactRouterProduction }] }
+      : {},
   define: { 'import.meta.env.VITE_API_BASE_URL': JSON.stringify(apiBaseUrl) },
   build: {
     outDir: 'dist',
@@ -33,4 +44,4 @@ export default defineConfig({
     environment: 'node',
     include: ['{client,api,components,pages,styles}/**/*.test.{ts,tsx}', '*.test.{ts,tsx}'],
   },
-});
+}));

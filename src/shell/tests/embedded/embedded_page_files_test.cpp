@@ -69,5 +69,16 @@ TEST(EmbeddedPageFiles, TheWindowsFirstColourIsThePagesBackground) {
   EXPECT_TRUE(in_stylesheet) << "the stylesheet's --bg-primary is no longer " << colour;
 }
 
+TEST(EmbeddedPageFiles, TheScriptIsAProductionBuild) {
+  PageAssets pages(embedded_page_files());
+  for (const auto& file : embedded_page_files()) {
+    const std::string path(file.path);
+    if (!path.ends_with(".js")) continue;
+    const std::string script = *pages.find(path)->content;
+    // A warning only react-router's development build carries.
+    EXPECT_EQ(script.find("No routes matched location"), std::string::npos) << path;
+  }
+}
+
 }  // namespace
 }  // namespace pacewise::shell
