@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/command_call.h"
 #include "config/grant_checker.h"
-#include "lib/command_call.h"
 #include "shell/plugin.h"
 
 namespace pacewise::shell {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/gobject_ptr.h"
 #include "shell/test_seams.h"
 #include "shell/webview_parts.h"
 
@@ -14,13 +15,11 @@ namespace pacewise::shell {
 namespace {
 
 gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  char* json_text = jsc_value_to_json(value, 0);
-  std::printf("[test] %s\n", json_text ? json_text : "null");
+  platform::GlibText json_text{jsc_value_to_json(value, 0)};
+  std::printf("[test] %s\n", json_text ? json_text.get() : "null");
   std::fflush(stdout);
-  g_free(json_text);
-  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
-  webkit_script_message_reply_return_value(reply, answer);
-  g_object_unref(answer);
+  platform::GObjectPtr<JSCValue> answer(jsc_value_new_null(jsc_value_get_context(value)));
+  webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
 }
 

@@ -6,9 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/result.h"
 
 namespace pacewise::shell::update {
 
@@ -25,22 +26,15 @@ struct MinisignSignature {
   std::array<std::uint8_t, 64> global_signature{};
 };
 
-// Either a parsed value or the reason it could not be read.
-template <typename T>
-struct Parsed {
-  std::optional<T> value;
-  std::string error;
-};
-
 // Accepts the key file's text, that text in Base64 (as the update settings carry it) or the
 // bare Base64 key line.
-Parsed<MinisignPublicKey> parse_public_key(std::string_view text);
+Result<MinisignPublicKey> parse_public_key(std::string_view text);
 // Accepts the signature file's text or that text in Base64 (as update feeds carry it).
-Parsed<MinisignSignature> parse_signature(std::string_view text);
+Result<MinisignSignature> parse_signature(std::string_view text);
 
-// Empty when `file` verifies against `key`; otherwise why it does not.
-std::string verify_file(const MinisignPublicKey& key, const MinisignSignature& signature,
-                        const std::filesystem::path& file);
+// Success when `file` verifies against `key`; otherwise why it does not.
+Result<void> verify_file(const MinisignPublicKey& key, const MinisignSignature& signature,
+                         const std::filesystem::path& file);
 
 // Key ids as minisign prints them (upper-case hex, most significant byte first).
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id);

@@ -1,15 +1,12 @@
 #include "shell/plugins/program_file.h"
 
-#include <system_error>
+#include "platform/executable_folder.h"
 
 namespace pacewise::shell {
 
 const std::filesystem::path& running_program_file() {
-  static const std::filesystem::path file = [] {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("/proc/self/exe") : path;
-  }();
+  static const std::filesystem::path file =
+      platform::executable_path().value_or(std::filesystem::path("/proc/self/exe"));
   return file;
 }
 

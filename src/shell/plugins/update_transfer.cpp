@@ -39,12 +39,12 @@ std::size_t on_write(char* data, std::size_t, std::size_t size, void* user) {
 
 }  // namespace
 
-std::string https_get(const std::string& url, const TransferOptions& options,
-                      const TransferHandlers& handlers) {
+Result<void> https_get(const std::string& url, const TransferOptions& options,
+                       const TransferHandlers& handlers) {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (global != CURLE_OK) return "libcurl cannot be set up";
+  if (global != CURLE_OK) return ErrorText{"libcurl cannot be set up"};
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return "libcurl cannot be set up";
+  if (!handle) return ErrorText{"libcurl cannot be set up"};
   Transfer transfer{handle.get(), &handlers};
   char error_buffer[CURL_ERROR_SIZE] = {};
   CURL* h = handle.get();
@@ -66,25 +66,28 @@ std::string https_get(const std::string& url, const TransferOptions& options,
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   const CURLcode code = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &transfer.status);
-  if (transfer.status >= 300) return url + " answered HTTP " + std::to_string(transfer.status);
-  if (transfer.stopped_by_handler) return "the transfer of " + url + " was stopped";
+  if (transfer.status >= 300) return ErrorText{url + " answered HTTP " + std::to_string(transfer.status)};
+  if (transfer.stopped_by_handler) return ErrorText{"the transfer of " + url + " was stopped"};
   if (code != CURLE_OK)
-    return "request to " + url + " failed: " + (error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+    return ErrorText{"request to " + url +
+                     " failed: " + (error_buffer[0] ? error_buffer : curl_easy_strerror(code))};
   transfer.start();  // an empty body
   return {};
 }
 
-std::string https_get_text(const std::string& url, const TransferOptions& options, std::size_t limit,
-                           std::string& body) {
+Result<std::string> https_get_text(const std::string& url, const TransferOptions& options,
+                                   std::size_t limit) {
+  std::string body;
   bool too_long = false;
   TransferHandlers handlers{nullptr, [&](std::string_view chunk) {
                               if (body.size() + chunk.size() > limit) return !(too_long = true);
                               body.append(chunk);
                               return true;
                             }};
-  std::string error = https_get(url, options, handlers);
-  if (too_long) return url + " answered more than " + std::to_string(limit) + " bytes";
-  return error;
+  auto done = https_get(url, options, handlers);
+  if (too_long) return ErrorText{url + " answered more than " + std::to_string(limit) + " bytes"};
+  if (!done) return std::move(done).take_error();
+  return body;
 }
 
 }  // namespace pacewise::shell::update

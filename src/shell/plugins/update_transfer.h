@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 namespace pacewise::shell::update {
 
 struct TransferOptions {
@@ -20,12 +22,10 @@ struct TransferHandlers {
   std::function<bool(std::string_view)> on_chunk;
 };
 
-// Empty on success, else why the transfer failed.
-std::string https_get(const std::string& url, const TransferOptions& options,
-                      const TransferHandlers& handlers);
+Result<void> https_get(const std::string& url, const TransferOptions& options,
+                       const TransferHandlers& handlers);
 
 // The whole body of a small document (the feed), at most `limit` bytes.
-std::string https_get_text(const std::string& url, const TransferOptions& options, std::size_t limit,
-                           std::string& body);
+Result<std::string> https_get_text(const std::string& url, const TransferOptions& options, std::size_t limit);
 
 }  // namespace pacewise::shell::update

@@ -75,11 +75,10 @@ class UpdaterPlugin final : public Plugin {
   void check(PluginCall call) {
     worker_.post([this, reply = call.reply] {
       if (endpoint_.empty()) return reply.reject("Update check failed: no update feed is configured");
-      std::string body;
-      if (auto error = update::https_get_text(endpoint_, transfer_, kFeedLimit, body); !error.empty())
-        return reply.reject("Update check failed: " + error);
+      auto body = update::https_get_text(endpoint_, transfer_, kFeedLimit);
+      if (!body) return reply.reject("Update check failed: " + body.error());
       std::string error;
-      auto entry = update::read_feed(body, error);
+      auto entry = update::read_feed(*body, error);
       if (!entry) return reply.reject("Update check failed: " + error);
       auto newer = update::compare_versions(entry->version, current_version_);
       if (!newer)
@@ -122,8 +121,8 @@ class UpdaterPlugin final : public Plugin {
         offer->verified = std::move(download);
       }
       if (!offer->verified) return reply.reject("Update not downloaded yet: download it before installing");
-      if (auto failure = offer->verified->replace(program_file_); !failure.empty())
-        return reply.reject(refused(failure));
+      if (auto installed = offer->verified->replace(program_file_); !installed)
+        return reply.reject(refused(installed.error()));
       offer->verified.reset();
       resolve_json(reply, nullptr);
     });
@@ -137,20 +136,21 @@ class UpdaterPlugin final : public Plugin {
   std::unique_ptr<PrivateDownload> download_verified(const Offer& offer, std::optional<std::uint64_t> channel,
                                                      std::string& error) {
     auto key = update::parse_public_key(pubkey_);
-    if (!key.value) {
-      error = refused(key.error);
+    if (!key) {
+      error = refused(key.error());
       return nullptr;
     }
     auto signature = update::parse_signature(offer.entry.signature);
-    if (!signature.value) {
-      error = refused(signature.error);
+    if (!signature) {
+      error = refused(signature.error());
       return nullptr;
     }
-    auto download = PrivateDownload::create_beside(program_file_, error);
-    if (!download) {
-      error = refused(error);
+    auto created = PrivateDownload::create_beside(program_file_);
+    if (!created) {
+      error = refused(created.error());
       return nullptr;
     }
+    std::unique_ptr<PrivateDownload> download = std::move(created).value();
     bool written = true;
     update::TransferHandlers handlers{
         [&](std::optional<std::uint64_t> length) {
@@ -162,18 +162,18 @@ class UpdaterPlugin final : public Plugin {
           emit(channel, {{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
           return true;
         }};
-    if (auto failure = update::https_get(offer.entry.url, transfer_, handlers); !failure.empty()) {
-      error = "Update download failed: " + (written ? failure : "cannot write " + download->path().string());
+    if (auto fetched = update::https_get(offer.entry.url, transfer_, handlers); !fetched) {
+      error = "Update download failed: " +
+              (written ? fetched.error() : "cannot write " + download->path().string());
       return nullptr;
     }
-    if (auto failure = download->finish(); !failure.empty()) {
-      error = "Update download failed: " + failure;
+    if (auto flushed = download->finish(); !flushed) {
+      error = "Update download failed: " + flushed.error();
       return nullptr;
     }
     emit(channel, {{"event", "Finished"}});
-    if (auto failure = update::verify_file(*key.value, *signature.value, download->path());
-        !failure.empty()) {
-      error = refused(failure);
+    if (auto verified = update::verify_file(*key, *signature, download->path()); !verified) {
+      error = refused(verified.error());
       return nullptr;
     }
     return download;
