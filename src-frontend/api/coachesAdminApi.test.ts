@@ -1,6 +1,5 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { isApiError } from '../client/apiClient';
 import { API_BASE_URL } from '../client/config';
 import { FakeShell, json } from '../client/testing/FakeShell';
 import { clearTokens, credentialsPersisted, setTokens } from '../client/tokens';
@@ -153,23 +152,6 @@ describe('reply shaping', () => {
     const reply = { users: [{ id: 'u1' }], total: 41, page: 2, limit: 20 };
     shell.handler = () => json(200, reply);
     expect(await adminApi.listUsers({ page: 2, limit: 20 })).toEqual(reply);
-  });
-
-  it('reads a driver without visible sessions (403, 404) as an empty list', async () => {
-    for (const status of [403, 404]) {
-      shell.handler = () => json(status, { message: 'no' });
-      expect(await coachesApi.listDriverSessions('d1')).toEqual({ sessions: [], total: 0 });
-    }
-    shell.handler = () => json(500, { message: 'broken' });
-    const failure = await coachesApi.listDriverSessions('d1').catch((e: unknown) => e);
-    expect(isApiError(failure) && failure.status).toBe(500);
-    expect(shell.requests[0].path.replace(basePath, '')).toBe('/coach/drivers/d1/sessions');
-  });
-
-  it('asks for the first 100 own sessions', async () => {
-    shell.handler = () => json(200, { sessions: [{ id: 's1' }], total: 1 });
-    expect((await coachesApi.listOwnSessions(100)).sessions).toEqual([{ id: 's1' }]);
-    expect(sent()[0].request).toBe('GET /telemetry/sessions?limit=100');
   });
 
   it('lets an ApiError reach the caller', async () => {

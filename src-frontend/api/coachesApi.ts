@@ -1,6 +1,6 @@
 // Driver-coach relationships: invitations, access levels, the default coach and the
 // allocation of a coach's own sessions to a driver.
-import { apiRequest, isApiError } from '../client/apiClient';
+import { apiRequest } from '../client/apiClient';
 import { apiPath } from '../client/paths';
 
 export type CoachAccessStatus = 'pending' | 'active' | 'revoked';
@@ -19,21 +19,6 @@ export interface CoachAccess {
 export interface CoachInvitation {
   coach_email: string;
   access_level: AccessLevel;
-}
-
-/** A session as the coach pages read it from the service's session lists. */
-export interface CoachSessionSummary {
-  id: string;
-  name?: string;
-  track_name?: string;
-  date?: string;
-  status?: string;
-  allocated_driver_id?: string | null;
-}
-
-export interface SessionListReply {
-  sessions: CoachSessionSummary[];
-  total?: number;
 }
 
 async function myDriversWithStatus(status: CoachAccessStatus): Promise<CoachAccess[]> {
@@ -62,22 +47,4 @@ export const coachesApi = {
       body: { driver_user_id },
     }),
 
-  /** The signed-in user's first `limit` sessions, in the service's order. */
-  listOwnSessions: async (limit: number): Promise<SessionListReply> => {
-    const reply = await apiRequest<unknown>(`/telemetry/sessions?limit=${limit}`);
-    if (Array.isArray(reply))
-      return { sessions: reply as CoachSessionSummary[], total: reply.length };
-    return reply as SessionListReply;
-  },
-  /** A driver's sessions as the coach may see them; no access reads as no sessions. */
-  listDriverSessions: async (driverUserId: string): Promise<SessionListReply> => {
-    try {
-      return await apiRequest<SessionListReply>(apiPath`/coach/drivers/${driverUserId}/sessions`);
-    } catch (error) {
-      if (isApiError(error) && (error.status === 403 || error.status === 404)) {
-        return { sessions: [], total: 0 };
-      }
-      throw error;
-    }
-  },
 };

@@ -6,15 +6,10 @@ import { RequireAdmin, RequireAuth } from './guards';
 import { LoginPage } from './LoginPage';
 import { MfaSetupPage } from './MfaSetupPage';
 import { MfaVerifyPage } from './MfaVerifyPage';
-import {
-  AdminPanel,
-  CoachPanelPage,
-  DashboardPage,
-  MyCoachesPage,
-  SessionDetailPage,
-  SessionsPage,
-  UploadPage,
-} from './PlaceholderPages';
+import { AdminPanel } from './AdminPanel';
+import { CoachPanelPage } from './CoachPanelPage';
+import { MyCoachesPage } from './MyCoachesPage';
+import { DashboardPage, SessionDetailPage, SessionsPage, UploadPage } from './PlaceholderPages';
 import { RegisterPage } from './RegisterPage';
 import { ResetPasswordPage } from './ResetPasswordPage';
 

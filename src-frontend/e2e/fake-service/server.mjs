@@ -7,6 +7,7 @@ import crypto from 'node:crypto';
 import http from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer } from 'ws';
+import { coachingRoutes } from './coachingRoutes.mjs';
 import { sessionRoutes } from './sessionRoutes.mjs';
 
 const BASE_PATH = '/telemetry';
@@ -96,7 +97,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   // Endpoint groups beyond sign-in, each in a module of its own.
   const moduleContext = { bearerAccount, sendProgress, NOT_SIGNED_IN };
   const sessions = sessionRoutes(moduleContext);
-  const routeModules = [sessions];
+  const coaching = coachingRoutes({ ...moduleContext, accounts, sessions: sessions.api });
+  const routeModules = [sessions, coaching];
 
   // Each route answers [status, body].
   const routes = {
@@ -358,6 +360,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     sendProgress,
     /** Sessions, circuits, bulk data and canned replies of the session endpoints. */
     sessions: sessions.api,
+    /** Relationships, administration fields and usage of the coaching and admin endpoints. */
+    coaching: coaching.api,
     openSockets: () => sockets.size,
     requests: (path) => log.filter((e) => path === undefined || e.path === path),
     /** "METHOD /path?query" of every logged request, in order. */
