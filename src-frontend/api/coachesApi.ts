@@ -46,5 +46,4 @@ export const coachesApi = {
       method: 'POST',
       body: { driver_user_id },
     }),
-
 };

@@ -159,7 +159,7 @@ describe('coach panel', () => {
       'Driver lap day',
     ]);
 
-    await page.click('.card button:text-is("Allocate")');
+    await page.click('.card tr:has-text("Coach demo") button:text-is("Allocate")');
     assert.equal(await page.textContent('.modal-header h3'), 'Allocate: Coach demo');
     assert.ok(
       await page.$eval('.modal-body .btn-primary', (b) => b.disabled),
@@ -171,7 +171,7 @@ describe('coach panel', () => {
     assert.deepEqual(service.requests(`/coaches/sessions/${own.id}/allocate`)[0].body, {
       driver_user_id: driver.id,
     });
-    await page.waitForSelector('button:text-is("Reassign")');
+    await page.waitForSelector('.card tr:has-text("Coach demo") button:text-is("Reassign")');
     assert.deepEqual(await texts('.card .data-table .badge-neutral'), [DRIVER.email]);
   });
 
