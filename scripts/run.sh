@@ -1,10 +1,47 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the desktop program and starts it.
-# PACEWISE_API_BASE_URL (build time) points the page at another remote service.
+# Sets everything up, builds the desktop program and starts it. Only the program, the device
+# library and the page are built, and each step is skipped when what it depends on is unchanged,
+# so a second start with nothing changed begins the program at once.
+#
+#   PACEWISE_API_BASE_URL=https://host/telemetry   the remote service (a build setting of the page)
+#   --build-only                                    do everything but start the program
+#   PACEWISE_RUN_PRESET=debug                       build with another CMake preset (default release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-(cd src-frontend && npm run build)
-cmake --preset release
-cmake --build --preset release -j "$(nproc)"
-exec build/release/src/pacewise
+preset="${PACEWISE_RUN_PRESET:-release}"
+start=1
+[ "${1:-}" = "--build-only" ] && start=0
+
+say() { echo "[run] $*" >&2; }
+
+# Set-up (system packages, npm ci): again only when the set-up script or the lock file changed,
+# or when the page's packages are gone.
+if [ -f build/setup.stamp ] && [ -f src-frontend/node_modules/.package-lock.json ] &&
+  cmp -s build/setup.stamp <(bash scripts/setup_stamp.sh); then
+  say "set-up is current"
+else
+  say "setting up"
+  bash scripts/setup.sh
+fi
+
+# The page: rebuilt when one of its sources or the service address changed.
+page_stamp() {
+  echo "PACEWISE_API_BASE_URL=${PACEWISE_API_BASE_URL:-} VITE_API_BASE_URL=${VITE_API_BASE_URL:-}"
+  (cd src-frontend && find . \( -path ./node_modules -o -path ./dist -o -path ./e2e \) -prune -o \
+    -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
+if [ -f build/page.stamp ] && [ -f src-frontend/dist/index.html ] && cmp -s build/page.stamp <(page_stamp); then
+  say "page is current"
+else
+  say "building the page"
+  (cd src-frontend && npm run build)
+  page_stamp > build/page.stamp
+fi
+
+# The program and the device library; Ninja itself finds out that nothing changed.
+[ -f "build/$preset/build.ninja" ] || cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$(nproc)" --target pacewise Kelvane-2022-64-ReleaseU
+
+if ((start)); then
+  exec "build/$preset/src/pacewise"
+fi

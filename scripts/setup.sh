@@ -32,3 +32,7 @@ fi
 if [ -f src-frontend/package-lock.json ]; then
   (cd src-frontend && npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+# What scripts/run.sh compares to skip this script when nothing it depends on has changed.
+mkdir -p build
+bash scripts/setup_stamp.sh > build/setup.stamp

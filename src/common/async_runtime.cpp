@@ -1,78 +1,11 @@
 #include "common/async_runtime.h"
 
-#include <condition_variable>
-#include <cstdio>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "common/thread_pool.h"
 
 namespace pacewise {
-
-namespace {
-
-// A queue served by a set of threads; `max_threads` above `min_threads` start on demand.
-class ThreadPool {
- public:
-  ThreadPool(std::size_t min_threads, std::size_t max_threads)
-      : max_threads_(max_threads < min_threads ? min_threads : max_threads) {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < min_threads; ++i) start_thread_locked();
-  }
-  ~ThreadPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-
-  void post(AsyncRuntime::Job job) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-      if (idle_ == 0 && threads_.size() < max_threads_) start_thread_locked();
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void start_thread_locked() {
-    threads_.emplace_back([this] { run(); });
-  }
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idle_;
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      --idle_;
-      if (queue_.empty()) return;  // stopping
-      auto job = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      try {
-        job();
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "[runtime] task failed: %s\n", e.what());
-      } catch (...) {
-        std::fprintf(stderr, "[runtime] task failed\n");
-      }
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<AsyncRuntime::Job> queue_;
-  std::vector<std::thread> threads_;
-  std::size_t idle_ = 0;
-  std::size_t max_threads_;
-  bool stopping_ = false;
-};
-
-}  // namespace
 
 struct AsyncRuntime::State {
   ThreadPool workers;

@@ -23,6 +23,32 @@ gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   return TRUE;
 }
 
+// Tells the test a script dialog is up, once the view has shown it and taken the keyboard.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  const char* type = "other";
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      type = "alert";
+      break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      type = "confirm";
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      type = "prompt";
+      break;
+    default:
+      break;
+  }
+  g_idle_add(
+      [](gpointer name) -> gboolean {
+        std::printf("[test] {\"scriptDialog\":\"%s\"}\n", static_cast<const char*>(name));
+        std::fflush(stdout);
+        return G_SOURCE_REMOVE;
+      },
+      const_cast<char*>(type));
+  return FALSE;  // the view shows the dialog as always
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   const auto* script = static_cast<const std::string*>(data);
@@ -47,6 +73,7 @@ void connect_test_seams(WebKitUserContentManager* manager, WebKitWebView* view) 
   g_signal_connect(manager, "script-message-with-reply-received::pacewise_test", G_CALLBACK(on_report),
                    nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), script);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 }
 
 }  // namespace pacewise::shell

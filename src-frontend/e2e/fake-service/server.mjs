@@ -402,5 +402,6 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     'Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
       `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`,
   );
+  console.log("coach@example.test's recovery codes: aaaa-bbbb-cccc, dddd-eeee-ffff (each works once)");
   console.log(`Build the page against it: PACEWISE_API_BASE_URL=${service.baseUrl}`);
 }

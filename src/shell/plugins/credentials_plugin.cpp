@@ -6,10 +6,10 @@
 
 #include <memory>
 
+#include "common/thread_pool.h"
 #include "platform/gobject_ptr.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
-#include "shell/plugins/serial_worker.h"
 
 namespace pacewise::shell {
 
@@ -45,7 +45,7 @@ void answer(const CommandReply& reply, GError* raw_error, OnSuccess on_success) 
 class CredentialsPlugin final : public Plugin {
  public:
   const char* name() const override { return "credentials"; }
-  void setup(ShellServices&) override { worker_ = std::make_unique<SerialWorker>(); }
+  void setup(ShellServices&) override { worker_ = std::make_unique<SerialWorker>(kPluginJobFailure); }
 
   void handle(PluginCall call) override {
     if (call.command != "get" && call.command != "set" && call.command != "delete") {

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "common/result.h"
+#include "common/thread_pool.h"
 #include "platform/unique_fd.h"
 #include "shell/plugins/base64.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
-#include "shell/plugins/serial_worker.h"
 
 namespace pacewise::shell {
 
@@ -55,7 +55,7 @@ class FsPlugin final : public Plugin {
   const char* name() const override { return "fs"; }
   void setup(ShellServices& services) override {
     services_ = &services;
-    worker_ = std::make_unique<SerialWorker>();
+    worker_ = std::make_unique<SerialWorker>(kPluginJobFailure);
   }
 
   void handle(PluginCall call) override {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -152,6 +153,7 @@ struct Client::Impl {
   enum class Op { start, abort, resume };
 
   std::filesystem::path cookie_file;
+  long stall_seconds = kStallSeconds;
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
   CURL* cookie_keeper = nullptr;  // holds the cookie file names of the shared store
@@ -300,6 +302,16 @@ struct Client::Impl {
     return total;
   }
 
+  // Failures below HTTP (no connection, DNS, TLS, a stalled service) reach the page as one text;
+  // the log names the address and libcurl's reason too. The query is left out: it may carry ids.
+  void log_failure(const Transfer& t, CURLcode code) const {
+    const std::string& url = t.request.url;
+    const std::string address = url.substr(0, url.find_first_of("?#"));
+    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    std::fprintf(stderr, "[http] %s %s failed: %s (%s)\n", t.request.method.c_str(), address.c_str(),
+                 detail.c_str(), curl_easy_strerror(code));
+  }
+
   std::string failure_text(const Transfer& t, CURLcode code) const {
     const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
     return "request to " + t.request.url + " failed: " + detail;
@@ -328,6 +340,9 @@ struct Client::Impl {
     set(CURLOPT_WRITEFUNCTION, &Impl::on_body);
     set(CURLOPT_WRITEDATA, &t);
     if (r.connect_timeout_ms) set(CURLOPT_CONNECTTIMEOUT_MS, *r.connect_timeout_ms);
+    // Below one byte a second, either way, for the whole stall time: the service has stopped.
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
 
     if (r.method == "HEAD") {
       set(CURLOPT_NOBODY, 1L);
@@ -395,6 +410,8 @@ struct Client::Impl {
       publish_head_from_info_locked(t, out);
     }
     std::string failure = result == CURLE_OK ? std::string() : failure_text(t, result);
+    if (result != CURLE_OK && result != CURLE_WRITE_ERROR && result != CURLE_ABORTED_BY_CALLBACK)
+      log_failure(t, result);
     release(t);
     // The end of a body is told only once the cookie file holds what this transfer set.
     curl_easy_setopt(cookie_keeper, CURLOPT_COOKIELIST, "FLUSH");
@@ -468,12 +485,13 @@ struct Client::Impl {
   }
 };
 
-Client::Client(std::filesystem::path cookie_file) : impl_(std::make_unique<Impl>()) {
+Client::Client(std::filesystem::path cookie_file, long stall_seconds) : impl_(std::make_unique<Impl>()) {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (global != CURLE_OK)
     throw std::runtime_error(std::string("libcurl set-up failed: ") + curl_easy_strerror(global));
   Impl& s = *impl_;
   s.cookie_file = std::move(cookie_file);
+  s.stall_seconds = stall_seconds;
   s.multi = curl_multi_init();
   s.share = curl_share_init();
   s.cookie_keeper = curl_easy_init();

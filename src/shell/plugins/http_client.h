@@ -25,11 +25,16 @@ struct Request {
 
 inline constexpr const char* kCancelledText = "Request cancelled";
 
+// A transfer that has sent and received nothing for this long is ended: a hung service gives a
+// failure instead of a call that never ends. It is not a limit on the whole transfer, so a long
+// upload that keeps moving is never cut.
+inline constexpr long kStallSeconds = 60;
+
 class Client {
  public:
   // Loads the cookies kept in `cookie_file` and writes the store back there after every transfer.
   // Throws std::runtime_error when libcurl cannot be set up.
-  explicit Client(std::filesystem::path cookie_file);
+  explicit Client(std::filesystem::path cookie_file, long stall_seconds = kStallSeconds);
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;

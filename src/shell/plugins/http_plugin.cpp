@@ -47,6 +47,7 @@ void ensure_cookie_file(const std::filesystem::path& folder, const std::filesyst
 
 class HttpPlugin final : public Plugin {
  public:
+  explicit HttpPlugin(long stall_seconds) : stall_seconds_(stall_seconds) {}
   const char* name() const override { return "http"; }
 
   void setup(ShellServices& services) override {
@@ -54,7 +55,7 @@ class HttpPlugin final : public Plugin {
     const auto folder = services.local_data_dir();
     const auto cookie_file = folder / ".cookies";
     ensure_cookie_file(folder, cookie_file);
-    client_ = std::make_unique<http::Client>(cookie_file);
+    client_ = std::make_unique<http::Client>(cookie_file, stall_seconds_);
   }
 
   void handle(PluginCall call) override {
@@ -111,12 +112,13 @@ class HttpPlugin final : public Plugin {
 
   ShellServices* services_ = nullptr;
   std::unique_ptr<http::Client> client_;
+  long stall_seconds_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_http_plugin() {
-  return std::make_unique<HttpPlugin>();
+std::unique_ptr<Plugin> make_http_plugin(long stall_seconds) {
+  return std::make_unique<HttpPlugin>(stall_seconds);
 }
 
 }  // namespace pacewise::shell

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/plugin.h"
+#include "shell/plugins/http_client.h"
 #include "shell/plugins/resource_table.h"
 
 namespace pacewise::shell {
@@ -14,7 +15,8 @@ namespace pacewise::shell {
 std::unique_ptr<Plugin> make_dialog_plugin();
 std::unique_ptr<Plugin> make_fs_plugin();
 std::unique_ptr<Plugin> make_shell_open_plugin();
-std::unique_ptr<Plugin> make_http_plugin();
+// `stall_seconds`: see http::kStallSeconds; tests make it short.
+std::unique_ptr<Plugin> make_http_plugin(long stall_seconds = http::kStallSeconds);
 // The updater's settings come from the application context; tests may put their own in.
 struct UpdaterOptions {
   std::optional<std::string> endpoint;  // in place of the configured feed address

@@ -287,10 +287,121 @@ TEST_F(HttpPluginTest, ConnectFailureRejectsTheSendWithCurlsReason) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
   ::close(probe);  // nothing listens there now
 
+  ::testing::internal::CaptureStderr();
+  Outcome o = send(fetch(config(url + "?token=secret")));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(o.resolved);
+  EXPECT_EQ(o.text.rfind("request to " + url + "?token=secret failed: ", 0), 0u) << o.text;
+  EXPECT_NE(o.text.find("onnect"), std::string::npos) << o.text;
+  // The log names the address (without its query) and the reason.
+  EXPECT_EQ(log.rfind("[http] GET " + url + " failed: ", 0), 0u) << log;
+  EXPECT_NE(log.find("Couldn't connect to server"), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+// The same plugin with a one-second stall limit, so the stall cases run quickly.
+class HttpPluginStallTest : public HttpPluginTest {
+ protected:
+  void SetUp() override {
+    services_ = std::make_unique<TestShellServices>(temp_.path() / "data" / "com.brenvo.pacewise");
+    plugin_ = make_http_plugin(1);
+    plugin_->setup(*services_);
+  }
+};
+
+TEST_F(HttpPluginStallTest, AServiceThatAcceptsAndThenSaysNothingEndsInAFailure) {
+  Gate release;
+  LoopbackHttpServer server(
+      [&](const SeenRequest&, ResponseWriter&) { release.wait(std::chrono::seconds(30)); });
+  const auto url = server.url("/auth/profile");
+  ::testing::internal::CaptureStderr();
   Outcome o = send(fetch(config(url)));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  release.open();
   EXPECT_FALSE(o.resolved);
   EXPECT_EQ(o.text.rfind("request to " + url + " failed: ", 0), 0u) << o.text;
-  EXPECT_NE(o.text.find("onnect"), std::string::npos) << o.text;
+  EXPECT_NE(o.text.find("too slow"), std::string::npos) << o.text;
+  EXPECT_NE(log.find("[http] GET " + url + " failed: "), std::string::npos) << log;
+}
+
+// Takes one upload and reads its body slowly but steadily, for longer than the stall limit,
+// through a small receive buffer so the sender really waits on it; then answers 200 "stored".
+class SlowReadingServer {
+ public:
+  explicit SlowReadingServer(std::chrono::milliseconds pace) : pace_(pace) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 16 * 1024;
+    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SlowReadingServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/telemetry/upload"; }
+  std::size_t received() const { return received_; }
+
+ private:
+  void serve() {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::string data;
+    char buf[16 * 1024];
+    std::size_t head_end;
+    while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      data.append(buf, static_cast<std::size_t>(n));
+    }
+    const auto at = data.find("Content-Length: ");
+    const std::size_t length = at == std::string::npos ? 0 : std::stoul(data.substr(at + 16));
+    std::size_t body = data.size() - (head_end + 4);
+    while (body < length) {
+      std::this_thread::sleep_for(pace_);  // the slow network this server stands for
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      body += static_cast<std::size_t>(n);
+    }
+    received_ = body;
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nstored";
+    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+  }
+
+  std::chrono::milliseconds pace_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+  std::atomic<std::size_t> received_{0};
+};
+
+TEST_F(HttpPluginStallTest, ASlowButMovingUploadIsNeverCut) {
+  // 8 MiB in 16 KiB reads every 5 ms: well over the one-second limit in all, never a stall.
+  SlowReadingServer server(std::chrono::milliseconds(5));
+  const std::string payload(8 * 1024 * 1024, 'u');
+  json c = config(server.url(), "POST");
+  c["data"] = base64_encode(payload);
+  const auto started = std::chrono::steady_clock::now();
+  ReplyProbe probe;
+  plugin_->handle(PluginCall{"fetch_send", {{"rid", fetch(c)}}, {}, probe.reply()});
+  auto outcome = probe.wait(std::chrono::seconds(120));
+  ASSERT_TRUE(outcome);
+  ASSERT_TRUE(outcome->resolved) << outcome->text;
+  EXPECT_EQ(outcome->value()["status"], 200);
+  EXPECT_EQ(read_all(outcome->value()["rid"].get<std::uint64_t>()), "stored");
+  EXPECT_EQ(server.received(), payload.size());
+  // The upload really outlasted the limit; otherwise this case would show nothing.
+  EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 TEST_F(HttpPluginTest, RefusesAddressesOutsideTheScopeAndOtherSchemes) {
