@@ -281,7 +281,7 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     };
 
     const delay = takeSwitch(delays, path);
-    if (delay) await new Promise((r) => setTimeout(r, delay.ms));
+    if (delay) await (delay.gate ?? new Promise((r) => setTimeout(r, delay.ms)));
     const failure = takeSwitch(failures, path);
     if (failure) return answer(failure.status, failure.body ?? '');
     if (!url.pathname.startsWith(BASE_PATH + '/')) return answer(404, { message: 'Not found' });
@@ -344,6 +344,13 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     delayNext(path, ms, { times = 1 } = {}) {
       delays.push({ path, ms, times });
     },
+    /** The next request to `path` is held until the answered function is called. */
+    holdNext(path) {
+      let release;
+      const gate = new Promise((resolve) => (release = resolve));
+      delays.push({ path, gate, times: 1 });
+      return release;
+    },
     /** Every access token issued so far is refused from now on; refresh tokens stay valid. */
     expireAccessTokens() {
       accessTokens.clear();
@@ -402,6 +409,8 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     'Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
       `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`,
   );
-  console.log("coach@example.test's recovery codes: aaaa-bbbb-cccc, dddd-eeee-ffff (each works once)");
+  console.log(
+    "coach@example.test's recovery codes: aaaa-bbbb-cccc, dddd-eeee-ffff (each works once)",
+  );
   console.log(`Build the page against it: PACEWISE_API_BASE_URL=${service.baseUrl}`);
 }
