@@ -2,10 +2,16 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
+const TEST_ZONE_AND_LOCALE = { TZ: 'Europe/Rome', LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8' };
+
 // One page, one script module and one stylesheet under /assets/, and the icon at the root:
 // the desktop program embeds exactly these files.
 // The remote service's base address is a build setting; scripts/run.sh passes it as
 // PACEWISE_API_BASE_URL, Vite's own spelling is VITE_API_BASE_URL.
+// Tests get one time zone (not UTC, so UTC-against-local slips show) and one locale on every
+// machine. Set here, before Vitest starts its workers, which read them when they start.
+if (process.env.VITEST) Object.assign(process.env, TEST_ZONE_AND_LOCALE);
+
 const apiBaseUrl = process.env.VITE_API_BASE_URL || process.env.PACEWISE_API_BASE_URL || '';
 
 // react-router's exports map names only its development build for the conditions Vite resolves
@@ -42,6 +48,7 @@ export default defineConfig(({ mode }) => ({
   test: {
     // Files that need a DOM say so with a `@vitest-environment jsdom` comment at their top.
     environment: 'node',
+    setupFiles: ['./test-setup.ts'],
     include: ['{client,api,components,pages,styles}/**/*.test.{ts,tsx}', '*.test.{ts,tsx}'],
   },
 }));

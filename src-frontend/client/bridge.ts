@@ -43,3 +43,19 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
 export function convertFileSrc(filePath: string, protocol = 'asset'): string {
   return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
 }
+
+type ChannelHandler = (message: unknown) => void;
+const channels = new Map<number, ChannelHandler>();
+let nextChannelId = 1;
+
+/** A channel for the messages the shell sends during one long call (such as the progress of
+ * a download); its id goes with the call's arguments. Close it when the call has ended. */
+export function openChannel(handler: ChannelHandler): { id: number; close(): void } {
+  const w = window as unknown as {
+    __pacewiseChannel?: (id: number, message: unknown) => void;
+  };
+  w.__pacewiseChannel ??= (channelId, message) => channels.get(channelId)?.(message);
+  const id = nextChannelId++;
+  channels.set(id, handler);
+  return { id, close: () => channels.delete(id) };
+}

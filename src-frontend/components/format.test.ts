@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatElapsed, formatLapTime, formatVideoTime } from './format';
+import { formatElapsed, formatLapTime, formatVideoTime, isGenericSubSector } from './format';
 
 describe('formatLapTime', () => {
   it.each([
@@ -39,5 +39,35 @@ describe('formatElapsed', () => {
     [0, '0s'],
   ])('%s s reads %s', (seconds, text) => {
     expect(formatElapsed(seconds)).toBe(text);
+  });
+});
+
+describe('formatVideoTime truncates on the decimal value, not its binary neighbour', () => {
+  it.each([
+    [0.29, '0:00.29'],
+    [0.57, '0:00.57'],
+    [1.005, '0:01.00'],
+    [4.35, '0:04.35'],
+    [61.999, '1:01.99'],
+    [1e-7, '0:00.00'],
+    [3599.99, '59:59.99'],
+  ])('%s s reads %s', (seconds, text) => {
+    expect(formatVideoTime(seconds)).toBe(text);
+  });
+});
+
+describe('isGenericSubSector', () => {
+  it.each([
+    ['Sub sector 2', true],
+    ['subsector', true],
+    ['SUB_SECTOR_4', true],
+    ['sub-sector', true],
+    ['Sub  sector', false],
+    ['sub__sector', false],
+    ['Sub-Sektor', false],
+    ['Turn 1 entry', false],
+    ['My sub sector', false],
+  ])('%j is generic: %s', (name, generic) => {
+    expect(isGenericSubSector(name)).toBe(generic);
   });
 });

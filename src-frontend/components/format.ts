@@ -10,15 +10,29 @@ export function formatLapTime(ms: number): string {
   return minutes > 0 ? `${minutes}:${seconds.padStart(6, '0')}` : `${seconds}s`;
 }
 
-/** Video positions (seconds): minutes, two-digit seconds and truncated hundredths, "1:15.45". */
+/** Video positions (seconds): minutes, two-digit seconds and truncated hundredths, "1:15.45".
+ * Truncation works on the number's decimal text, so 0.29 s stays 0.29 (0.29 × 100 is 28.999…). */
 export function formatVideoTime(seconds: number): string {
   const safe = Number.isFinite(seconds) && seconds > 0 ? seconds : 0;
-  // A small allowance keeps 1.15 s from truncating to 1.14 through binary rounding.
-  const hundredths = Math.floor(safe * 100 + 1e-6);
+  const hundredths = wholeHundredths(safe);
   const minutes = Math.floor(hundredths / 6000);
   const secs = Math.floor(hundredths / 100) % 60;
   const frac = hundredths % 100;
   return `${minutes}:${String(secs).padStart(2, '0')}.${String(frac).padStart(2, '0')}`;
+}
+
+function wholeHundredths(value: number): number {
+  const text = String(value);
+  // Exponent forms are either far below a hundredth or far beyond any video's length.
+  if (text.includes('e')) return Math.floor(value * 100);
+  const [whole, fraction = ''] = text.split('.');
+  return Number(whole) * 100 + Number((fraction + '00').slice(0, 2));
+}
+
+/** Placeholder sub-sector names ("Sub sector 2", "sub_sector3", "SUB-SECTOR", "subsector"):
+ * they get no time, no best mark and no button. */
+export function isGenericSubSector(name: string): boolean {
+  return /^sub[ _-]?sector/i.test(name);
 }
 
 /** Elapsed times of an analysis: "59s", "1:00", "62:05". */

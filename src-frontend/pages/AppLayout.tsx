@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { NavLink, Outlet, useNavigate } from 'react-router';
 import { useAuthStore } from '../client/authStore';
 import { ErrorBoundary } from './ErrorBoundary';
+import { UpdateWidget } from './UpdateWidget';
 
 interface NavEntry {
   label: string;
@@ -58,6 +59,7 @@ export function AppLayout() {
               {user?.is_admin && <span className="role-tag admin">Admin</span>}
             </div>
           </div>
+          <UpdateWidget />
           <button type="button" className="btn btn-secondary btn-sm" onClick={onLogout}>
             Logout
           </button>

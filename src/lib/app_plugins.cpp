@@ -1,18 +1,34 @@
 #include "lib/app_plugins.h"
 
 #include "shell/plugins/plugins.h"
+#include "shell/test_seams.h"
 
 namespace pacewise {
 
+namespace {
+
+// The desktop tests point the updater at their own feed and key (seams only exist in test builds).
+shell::UpdaterOptions updater_options() {
+  shell::UpdaterOptions options;
+  options.endpoint = shell::test_seams::value("PACEWISE_TEST_UPDATE_ENDPOINT");
+  options.pubkey = shell::test_seams::value("PACEWISE_TEST_UPDATE_PUBKEY");
+  options.ca_file = shell::test_seams::value("PACEWISE_TEST_UPDATE_CA_FILE");
+  return options;
+}
+
+}  // namespace
+
 std::vector<std::unique_ptr<shell::Plugin>> app_plugins() {
+  auto resources = std::make_shared<shell::ResourceTable>();
   std::vector<std::unique_ptr<shell::Plugin>> plugins;
   plugins.push_back(shell::make_dialog_plugin());
   plugins.push_back(shell::make_fs_plugin());
   plugins.push_back(shell::make_shell_open_plugin());
   plugins.push_back(shell::make_http_plugin());
-  plugins.push_back(shell::make_updater_plugin());
+  plugins.push_back(shell::make_updater_plugin(resources, updater_options()));
   plugins.push_back(shell::make_process_plugin());
   plugins.push_back(shell::make_credentials_plugin());
+  plugins.push_back(shell::make_resources_plugin(resources));
   return plugins;
 }
 

@@ -165,6 +165,10 @@ int AppBuilder::run(config::AppContext context) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   services->set_main_window(window);
+  services->set_page_script_runner([view](const std::string& script) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        "pacewise-channel.js", nullptr, nullptr, nullptr);
+  });
 
   if (setup_hook_) setup_hook_();
 
@@ -177,6 +181,7 @@ int AppBuilder::run(config::AppContext context) {
 
   // The window is gone; let WebKit end its processes so website data reaches the disk.
   services->set_main_window(nullptr);
+  services->set_page_script_runner(nullptr);
   return 0;
 }
 

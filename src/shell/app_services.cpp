@@ -37,3 +37,17 @@ std::string AppShellServices::app_version() const {
 }
 
 }  // namespace pacewise::shell
+
+namespace pacewise::shell {
+
+// The page registers its channels under window.__pacewiseChannel (client/bridge.ts); a message
+// for a channel the page no longer holds is dropped there.
+void AppShellServices::emit_to_page(std::uint64_t channel, const nlohmann::json& message) {
+  std::string script = "window.__pacewiseChannel?.(" + std::to_string(channel) + ", " +
+                       message.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ");";
+  run_on_main_([this, script = std::move(script)] {
+    if (run_script_) run_script_(script);
+  });
+}
+
+}  // namespace pacewise::shell

@@ -24,9 +24,14 @@ class AppShellServices final : public ShellServices {
   void add_picked_folder(const std::filesystem::path& folder) override;
   nlohmann::json plugin_settings(const std::string& plugin) const override;
   std::string app_version() const override;
+  void emit_to_page(std::uint64_t channel, const nlohmann::json& message) override;
 
   bool asset_allows(const std::string& path) const { return scopes_.asset_allows(path); }
   void set_main_window(void* window) { main_window_ = window; }
+  // Runs a script in the page (on the main thread); set once the web view exists.
+  void set_page_script_runner(std::function<void(const std::string&)> runner) {
+    run_script_ = std::move(runner);
+  }
 
  private:
   const config::AppContext& context_;
@@ -34,6 +39,7 @@ class AppShellServices final : public ShellServices {
   std::function<void(std::function<void()>)> run_on_main_;
   config::PathScopes scopes_;
   void* main_window_ = nullptr;
+  std::function<void(const std::string&)> run_script_;
 };
 
 }  // namespace pacewise::shell

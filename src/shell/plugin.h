@@ -2,6 +2,7 @@
 // The seam between the desktop shell and its plugins (dialog, fs, shell, http, updater,
 // process, credentials). The shell checks the grants before a plugin sees a call and hands
 // the plugin the scopes that let it through; the plugin checks its target against them.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ class ShellServices {
   virtual nlohmann::json plugin_settings(const std::string& /*plugin*/) const { return nullptr; }
   // The running version ("0.2.23"), for update checks.
   virtual std::string app_version() const { return {}; }
+  // Hands `message` to the page's channel `channel` (a callback the page registered for a
+  // long call, such as the progress of a download); callable from any thread.
+  virtual void emit_to_page(std::uint64_t /*channel*/, const nlohmann::json& /*message*/) {}
 };
 
 struct PluginCall {

@@ -7,6 +7,8 @@ import crypto from 'node:crypto';
 import http from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer } from 'ws';
+import { coachingRoutes } from './coachingRoutes.mjs';
+import { sessionRoutes } from './sessionRoutes.mjs';
 
 const BASE_PATH = '/telemetry';
 
@@ -88,6 +90,15 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   }
 
   const NOT_SIGNED_IN = [401, { message: 'Not authenticated', code: 'UNAUTHORIZED' }];
+
+  const sendProgress = (message) => {
+    for (const ws of sockets) ws.send(JSON.stringify(message));
+  };
+  // Endpoint groups beyond sign-in, each in a module of its own.
+  const moduleContext = { bearerAccount, sendProgress, NOT_SIGNED_IN };
+  const sessions = sessionRoutes(moduleContext);
+  const coaching = coachingRoutes({ ...moduleContext, accounts, sessions: sessions.api });
+  const routeModules = [sessions, coaching];
 
   // Each route answers [status, body].
   const routes = {
@@ -197,16 +208,42 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     return entry;
   }
 
+  // JSON bodies parsed (text that is no JSON kept as text), multipart forms as their text fields
+  // and file parts, so tests can read either back from the log.
   async function readBody(req) {
     const chunks = [];
     for await (const chunk of req) chunks.push(chunk);
-    const text = Buffer.concat(chunks).toString('utf8');
-    if (!text) return null;
+    const bytes = Buffer.concat(chunks);
+    const type = req.headers['content-type'] ?? '';
+    if (type.startsWith('multipart/form-data')) return readMultipart(bytes, type);
+    const text = bytes.toString('utf8');
+    if (!text) return { body: null, text };
     try {
-      return JSON.parse(text);
+      return { body: JSON.parse(text), text };
     } catch {
-      return text;
+      return { body: text, text };
     }
+  }
+
+  async function readMultipart(bytes, type) {
+    const multipart = { fields: {}, files: {}, order: [] };
+    try {
+      const form = await new Response(bytes, { headers: { 'content-type': type } }).formData();
+      for (const [name, value] of form.entries()) {
+        multipart.order.push(name);
+        if (typeof value === 'string') multipart.fields[name] = value;
+        else
+          multipart.files[name] = {
+            name: value.name,
+            size: value.size,
+            type: value.type,
+            text: await value.text(),
+          };
+      }
+    } catch (error) {
+      multipart.error = String(error?.message ?? error);
+    }
+    return { body: null, text: null, multipart };
   }
 
   const server = http.createServer(async (req, res) => {
@@ -219,12 +256,15 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     const path = url.pathname.startsWith(BASE_PATH)
       ? url.pathname.slice(BASE_PATH.length)
       : url.pathname;
-    const body = await readBody(req);
+    const { body, text: bodyText, multipart } = await readBody(req);
     const entry = {
       method: req.method,
       path,
+      query: url.search,
       authorization: req.headers.authorization ?? null,
       body,
+      bodyText,
+      multipart,
       status: 0,
     };
     log.push(entry);
@@ -241,14 +281,17 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     };
 
     const delay = takeSwitch(delays, path);
-    if (delay) await new Promise((r) => setTimeout(r, delay.ms));
+    if (delay) await (delay.gate ?? new Promise((r) => setTimeout(r, delay.ms)));
     const failure = takeSwitch(failures, path);
     if (failure) return answer(failure.status, failure.body ?? '');
     if (!url.pathname.startsWith(BASE_PATH + '/')) return answer(404, { message: 'Not found' });
     const route = routes[`${req.method} ${path}`];
-    if (!route) return answer(404, { message: 'Not found', code: 'NOT_FOUND' });
-    const [status, payload] = route(body, req);
-    answer(status, payload);
+    if (route) return answer(...route(body, req));
+    for (const module of routeModules) {
+      const reply = await module.handle({ method: req.method, path, url, body, multipart, req });
+      if (reply) return answer(...reply);
+    }
+    answer(404, { message: 'Not found', code: 'NOT_FOUND' });
   });
 
   const wss = new WebSocketServer({ noServer: true });
@@ -301,6 +344,13 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     delayNext(path, ms, { times = 1 } = {}) {
       delays.push({ path, ms, times });
     },
+    /** The next request to `path` is held until the answered function is called. */
+    holdNext(path) {
+      let release;
+      const gate = new Promise((resolve) => (release = resolve));
+      delays.push({ path, gate, times: 1 });
+      return release;
+    },
     /** Every access token issued so far is refused from now on; refresh tokens stay valid. */
     expireAccessTokens() {
       accessTokens.clear();
@@ -314,11 +364,15 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     closeSockets(code = 4001, reason = 'Token expired') {
       for (const ws of sockets) ws.close(code, reason);
     },
-    sendProgress(message) {
-      for (const ws of sockets) ws.send(JSON.stringify(message));
-    },
+    sendProgress,
+    /** Sessions, circuits, bulk data and canned replies of the session endpoints. */
+    sessions: sessions.api,
+    /** Relationships, administration fields and usage of the coaching and admin endpoints. */
+    coaching: coaching.api,
     openSockets: () => sockets.size,
     requests: (path) => log.filter((e) => path === undefined || e.path === path),
+    /** "METHOD /path?query" of every logged request, in order. */
+    requestLines: () => log.map((e) => `${e.method} ${e.path}${e.query}`),
     async close() {
       for (const ws of wss.clients) ws.terminate();
       wss.close();

@@ -1,5 +1,6 @@
 // The process plugin: "restart" starts the program anew in the same process by re-executing
-// its own file with the arguments it was started with. Ending the program is not offered.
+// its own file with the arguments it was started with (the new file, when an update has
+// replaced it). Ending the program is not offered.
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
+#include "shell/plugins/program_file.h"
 
 namespace pacewise::shell {
 
@@ -35,7 +37,8 @@ std::vector<std::string> own_arguments() {
 class ProcessPlugin final : public Plugin {
  public:
   const char* name() const override { return "process"; }
-  void setup(ShellServices&) override {}
+  // Named before anything can replace the file.
+  void setup(ShellServices&) override { running_program_file(); }
 
   void handle(PluginCall call) override {
     if (call.command != "restart") {
@@ -55,7 +58,8 @@ class ProcessPlugin final : public Plugin {
     // The new program must not inherit this run's sockets and files; they stay usable should
     // the exec fail.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(running_program_file().c_str(), argv.data());
+    if (errno == ENOENT) ::execv("/proc/self/exe", argv.data());
     call.reply.reject(std::string("restart failed: ") + std::strerror(errno));
   }
 };

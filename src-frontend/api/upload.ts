@@ -1,0 +1,94 @@
+// Sending a session: a ".vbo" file as it is (multipart), or a logger file's parsed record as JSON.
+// Both carry the processing choices in the query.
+import { apiRequest, uploadFile } from '../client/apiClient';
+import { formQuery, type QueryValue } from './query';
+
+export type SmoothingContext =
+  'raw_technique' | 'lap_comparison' | 'driving_style' | 'driver_coaching' | 'presentation';
+
+export interface ProcessingOptions {
+  process_smoothing?: boolean;
+  process_position?: boolean;
+  smoothing_context?: string;
+  station_resolution?: number | null;
+  reference_session_id?: string;
+  reference_lap?: number | null;
+  throttle_channel?: string;
+  brake_channel?: string;
+}
+
+export interface SessionFields {
+  name: string;
+  car: string;
+  date: string;
+  circuit_id?: string;
+}
+
+/** The record `parse_fof_file` answers; it is sent on exactly as it came. */
+export interface ImportedSession {
+  filename?: string;
+  sample_rate?: number;
+  duration_seconds?: number | null;
+  start_time?: string | null;
+  channels?: Record<string, string>;
+  device_info?: { device?: string; format?: string; source_file?: string };
+  g_force_source?: string;
+  data?: Array<Record<string, number>>;
+  [field: string]: unknown;
+}
+
+export interface UploadReply {
+  session_id: string;
+  [field: string]: unknown;
+}
+
+function processingPairs(options: ProcessingOptions): Array<[string, QueryValue]> {
+  return [
+    ['process_smoothing', options.process_smoothing === true],
+    ['process_position', options.process_position === true],
+    ['smoothing_context', options.smoothing_context],
+    ['station_resolution', options.station_resolution],
+    ['reference_session_id', options.reference_session_id],
+    ['reference_lap', options.reference_lap],
+    ['throttle_channel', options.throttle_channel],
+    ['brake_channel', options.brake_channel],
+  ];
+}
+
+export function uploadQuery(
+  fields: SessionFields,
+  options: ProcessingOptions = {},
+  withSessionFields = false,
+): string {
+  const pairs: Array<[string, QueryValue]> = [
+    ['circuit_id', fields.circuit_id],
+    ...processingPairs(options),
+  ];
+  if (withSessionFields)
+    pairs.push(['name', fields.name], ['car', fields.car], ['date', fields.date]);
+  return formQuery(pairs);
+}
+
+/** The circuit goes into the query, name, car and date into the form (also when empty). */
+export function upload(
+  file: Blob,
+  fields: SessionFields,
+  options: ProcessingOptions = {},
+): Promise<UploadReply> {
+  return uploadFile<UploadReply>(`/telemetry/upload${uploadQuery(fields, options)}`, file, {
+    name: fields.name,
+    car: fields.car,
+    date: fields.date,
+  });
+}
+
+export function uploadParsed(
+  record: ImportedSession,
+  fields: SessionFields,
+  options: ProcessingOptions = {},
+): Promise<UploadReply> {
+  return apiRequest<UploadReply>(`/telemetry/upload-parsed${uploadQuery(fields, options, true)}`, {
+    method: 'POST',
+    body: record,
+  });
+}

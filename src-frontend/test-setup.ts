@@ -1,0 +1,5 @@
+// The tests' time zone and locale are pinned in vite.config.ts; stop at once if they are not.
+const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
+const locale = new Intl.NumberFormat().resolvedOptions().locale;
+if (zone !== 'Europe/Rome' || locale !== 'en-US')
+  throw new Error(`tests need TZ Europe/Rome and locale en-US, not ${zone} and ${locale}`);
