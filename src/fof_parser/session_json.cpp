@@ -8,13 +8,6 @@ namespace pacewise::fof {
 
 namespace {
 
-void append_exponent(std::string& out, int exponent) {
-  char digits[8];
-  auto end = std::to_chars(digits, digits + sizeof digits, exponent).ptr;
-  out += 'e';
-  out.append(digits, end);
-}
-
 // Room for the whole text at once: growing a buffer of hundreds of megabytes step by step
 // copies it over and over into fresh pages. Pages reserved but never written cost nothing.
 std::size_t upper_bound_of_size(const ImportedSession& session) {
@@ -33,47 +26,61 @@ std::size_t upper_bound_of_size(const ImportedSession& session) {
 
 void append_json_number(std::string& out, double value) {
   if (!std::isfinite(value)) {
-    out += "null";
+    out.append("null", 4);
     return;
   }
-  // Shortest round-trip digits in scientific form, "d.ddde±XX", then laid out anew.
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  const char* p = buffer;
+  // Shortest round-trip digits in scientific form, "d.ddde±XX", laid out anew in a stack buffer
+  // and appended at once.
+  char sci[32];
+  const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  char text[48];
+  char* o = text;
+  const char* p = sci;
   if (*p == '-') {
-    out += '-';
+    *o++ = '-';
     ++p;
   }
   char digits[24];
   int count = 0;
   for (; *p != 'e'; ++p)
     if (*p != '.') digits[count++] = *p;
+  ++p;  // 'e'; a sign always follows
+  const bool negative_exponent = *p++ == '-';
   int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
+  for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negative_exponent) exponent = -exponent;
 
   if (exponent < -5 || exponent > 15) {
-    out += digits[0];
+    *o++ = digits[0];
     if (count > 1) {
-      out += '.';
-      out.append(digits + 1, static_cast<std::size_t>(count - 1));
+      *o++ = '.';
+      std::memcpy(o, digits + 1, static_cast<std::size_t>(count - 1));
+      o += count - 1;
     }
-    append_exponent(out, exponent);
-    return;
-  }
-  const int integer_digits = exponent + 1;  // digits before the point
-  if (integer_digits <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-integer_digits), '0');
-    out.append(digits, static_cast<std::size_t>(count));
+    *o++ = 'e';
+    o = std::to_chars(o, text + sizeof text, exponent).ptr;
+  } else if (const int integer_digits = exponent + 1; integer_digits <= 0) {  // digits before the point
+    *o++ = '0';
+    *o++ = '.';
+    std::memset(o, '0', static_cast<std::size_t>(-integer_digits));
+    o += -integer_digits;
+    std::memcpy(o, digits, static_cast<std::size_t>(count));
+    o += count;
   } else if (integer_digits >= count) {
-    out.append(digits, static_cast<std::size_t>(count));
-    out.append(static_cast<std::size_t>(integer_digits - count), '0');
-    out += ".0";
+    std::memcpy(o, digits, static_cast<std::size_t>(count));
+    o += count;
+    std::memset(o, '0', static_cast<std::size_t>(integer_digits - count));
+    o += integer_digits - count;
+    *o++ = '.';
+    *o++ = '0';
   } else {
-    out.append(digits, static_cast<std::size_t>(integer_digits));
-    out += '.';
-    out.append(digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
+    std::memcpy(o, digits, static_cast<std::size_t>(integer_digits));
+    o += integer_digits;
+    *o++ = '.';
+    std::memcpy(o, digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
+    o += count - integer_digits;
   }
+  out.append(text, static_cast<std::size_t>(o - text));
 }
 
 void append_json_string(std::string& out, std::string_view utf8) {
