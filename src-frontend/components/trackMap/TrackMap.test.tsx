@@ -1,7 +1,9 @@
-import { describe, expect, it } from 'vitest';
-import { render } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, render } from '@testing-library/react';
 import { TrackMap } from './TrackMap';
 import { cornerLabelIcon, escapeHtml } from './markerIcons';
+
+afterEach(cleanup);
 
 describe('TrackMap', () => {
   it.each([
