@@ -272,3 +272,76 @@ describe('findings panel in Chromium', () => {
     await card.locator('text=▶ Play').waitFor();
   });
 });
+
+describe('clip comparison playing real videos in Chromium', () => {
+  test('both clips start at their clip starts; the first to reach its end stops both', async () => {
+    const { execFileSync } = await import('node:child_process');
+    const { mkdtempSync, readFileSync, rmSync } = await import('node:fs');
+    const os = await import('node:os');
+    const path = await import('node:path');
+    const dir = mkdtempSync(path.join(os.tmpdir(), 'pacewise-clips-'));
+    const file = path.join(dir, 'clip.webm');
+    // An 8 s test picture with a key frame every half second, so seeks land where asked.
+    execFileSync('ffmpeg', [
+      '-v',
+      'error',
+      '-f',
+      'lavfi',
+      '-i',
+      'testsrc=size=160x120:rate=10',
+      '-t',
+      '8',
+      '-c:v',
+      'libvpx',
+      '-b:v',
+      '80k',
+      '-g',
+      '5',
+      file,
+    ]);
+    const url = `data:video/webm;base64,${readFileSync(file).toString('base64')}`;
+    rmSync(dir, { recursive: true, force: true });
+
+    await world.goto(MOUNT_PAGE);
+    await page().waitForFunction(() => typeof window.__mount === 'function');
+    const [first, ...rest] = FIXTURE.analysis.findings;
+    const longerBenchmark = {
+      ...first,
+      reference_video_references: [clip('ref.mp4', 2000, 7000, 'Ref')],
+    };
+    await page().evaluate((f) => window.__mount(f), {
+      ...FIXTURE,
+      analysis: { ...FIXTURE.analysis, findings: [longerBenchmark, ...rest] },
+      videoFileMap: { 'lap3.mp4': url, 'ref::ref.mp4': url },
+    });
+    await page().click('.finding-header:has-text("Late braking")');
+    const times = () =>
+      page().$$eval('.finding-video-comparison video', (vs) =>
+        vs.map((v) => [v.currentTime, v.paused, v.playbackRate]),
+      );
+    await page().waitForFunction(() => {
+      const vs = [...document.querySelectorAll('.finding-video-comparison video')];
+      return vs.length === 2 && vs.every((v) => v.readyState >= 1 && v.currentTime > 0);
+    });
+    assert.deepEqual(await times(), [
+      [1, true, 1],
+      [2, true, 1],
+    ]);
+    await page().click('text=0.5x');
+    await page().click('.finding-video-controls >> text=▶ Play');
+    await page().waitForSelector('.finding-video-controls >> text=⏸ Pause');
+    await page().waitForSelector('.finding-video-controls >> text=▶ Play', { timeout: 15_000 });
+    const [driver, benchmark] = await times();
+    assert.equal(driver[1], true);
+    assert.equal(benchmark[1], true);
+    assert.ok(driver[0] >= 4, `the session clip ran to its end: ${driver[0]}`);
+    assert.ok(benchmark[0] > 4 && benchmark[0] < 7, `the benchmark stopped early: ${benchmark[0]}`);
+    assert.deepEqual([driver[2], benchmark[2]], [0.5, 0.5]);
+    // Play again: the ended clip starts over, the other goes on from where it stopped.
+    await page().click('.finding-video-controls >> text=▶ Play');
+    const [again, other] = await times();
+    assert.ok(again[0] < 1.5, `restarted at the clip start: ${again[0]}`);
+    assert.ok(other[0] >= benchmark[0], `went on: ${other[0]}`);
+    await page().click('.finding-video-controls >> text=⏸ Pause');
+  });
+});
