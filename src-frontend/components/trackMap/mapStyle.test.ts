@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TrackPath } from '../../api/sessionTypes';
+import type { MapTransitionReference } from './trackMapTypes';
 import {
   headingDegrees,
   lapAnnotations,
@@ -133,7 +134,7 @@ describe('transition pairs of the selected finding', () => {
     [0, 2],
     [0, 3],
   ]);
-  const highlight = (refs: object[]) => ({
+  const highlight = (refs: MapTransitionReference[]) => ({
     findingId: 'f1',
     title: 't',
     severity: 'warning',
