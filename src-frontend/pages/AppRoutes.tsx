@@ -1,22 +1,17 @@
 import { Navigate, Route, Routes } from 'react-router';
 import { AppLayout } from './AppLayout';
 import { AuthLayout } from './AuthLayout';
+import { DashboardPage } from './DashboardPage';
 import { ForgotPasswordPage } from './ForgotPasswordPage';
 import { RequireAdmin, RequireAuth } from './guards';
 import { LoginPage } from './LoginPage';
 import { MfaSetupPage } from './MfaSetupPage';
 import { MfaVerifyPage } from './MfaVerifyPage';
-import {
-  AdminPanel,
-  CoachPanelPage,
-  DashboardPage,
-  MyCoachesPage,
-  SessionDetailPage,
-  SessionsPage,
-  UploadPage,
-} from './PlaceholderPages';
+import { AdminPanel, CoachPanelPage, MyCoachesPage, SessionDetailPage } from './PlaceholderPages';
 import { RegisterPage } from './RegisterPage';
 import { ResetPasswordPage } from './ResetPasswordPage';
+import { SessionsPage } from './sessions/SessionsPage';
+import { UploadPage } from './upload/UploadPage';
 
 /** The route table: public pages in one frame, signed-in pages behind one guard in another. */
 export function AppRoutes() {

@@ -8,10 +8,7 @@ function PageTitle({ title }: { title: string }) {
   );
 }
 
-export const DashboardPage = () => <PageTitle title="Dashboard" />;
-export const SessionsPage = () => <PageTitle title="Sessions" />;
 export const SessionDetailPage = () => <PageTitle title="Session" />;
-export const UploadPage = () => <PageTitle title="Upload VBO" />;
 export const MyCoachesPage = () => <PageTitle title="My Coaches" />;
 export const CoachPanelPage = () => <PageTitle title="Coach Panel" />;
 export const AdminPanel = () => <PageTitle title="Admin" />;

@@ -47,6 +47,7 @@ export interface FakeService {
   }): { id: string; email: string };
   failNext(path: string, status: number, options?: { times?: number; body?: unknown }): void;
   delayNext(path: string, ms: number, options?: { times?: number }): void;
+  holdNext(path: string): () => void;
   sendProgress(message: unknown): void;
   sessions: FakeSessions;
   requests(path?: string): FakeLogEntry[];

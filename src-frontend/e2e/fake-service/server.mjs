@@ -279,7 +279,7 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     };
 
     const delay = takeSwitch(delays, path);
-    if (delay) await new Promise((r) => setTimeout(r, delay.ms));
+    if (delay) await (delay.gate ?? new Promise((r) => setTimeout(r, delay.ms)));
     const failure = takeSwitch(failures, path);
     if (failure) return answer(failure.status, failure.body ?? '');
     if (!url.pathname.startsWith(BASE_PATH + '/')) return answer(404, { message: 'Not found' });
@@ -341,6 +341,13 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     /** The next `times` requests to `path` wait `ms` before they are answered. */
     delayNext(path, ms, { times = 1 } = {}) {
       delays.push({ path, ms, times });
+    },
+    /** The next request to `path` is held until the answered function is called. */
+    holdNext(path) {
+      let release;
+      const gate = new Promise((resolve) => (release = resolve));
+      delays.push({ path, gate, times: 1 });
+      return release;
     },
     /** Every access token issued so far is refused from now on; refresh tokens stay valid. */
     expireAccessTokens() {

@@ -15,6 +15,14 @@ export class FakeBridge {
     this.nextRid = 1;
     this.transfers = new Map();
     this.bodies = new Map();
+    /** What `is_fof_supported` answers. */
+    this.fofSupported = false;
+    /** Answers of the open dialog, taken in turn: a path, null (cancel) or {error}. */
+    this.dialogAnswers = [];
+    /** parse_fof_file by path: an ImportedSession, or {error} for the import's error text. */
+    this.parsedFiles = new Map();
+    /** plugin:fs|read_file by path: the file's bytes. */
+    this.files = new Map();
   }
 
   /** Installs the bridge object in every page of the browser context. */
@@ -73,7 +81,23 @@ export class FakeBridge {
       case 'plugin:credentials|delete':
         return this.credential(cmd.split('|')[1], args);
       case 'is_fof_supported':
-        return false;
+        return this.fofSupported;
+      case 'plugin:dialog|open': {
+        const answer = this.dialogAnswers.shift() ?? null;
+        if (answer && typeof answer === 'object') throw answer.error;
+        return answer;
+      }
+      case 'parse_fof_file': {
+        const answer = this.parsedFiles.get(args.filePath);
+        if (!answer) throw `File not found: ${args.filePath}`;
+        if ('error' in answer) throw answer.error;
+        return answer;
+      }
+      case 'plugin:fs|read_file': {
+        const bytes = this.files.get(args.path);
+        if (!bytes) throw `read_file failed for ${args.path}: No such file or directory`;
+        return Buffer.from(bytes).toString('base64');
+      }
       case 'get_video_stream_port':
         return 0;
       default:

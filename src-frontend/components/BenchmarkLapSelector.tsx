@@ -1,0 +1,203 @@
+// The form control that chooses a benchmark lap: a session, one of its complete laps (or a
+// number typed by hand) and optionally the throttle and brake channels. It keeps no copy of the
+// value: every choice goes out through onChange.
+import { useEffect, useState } from 'react';
+import { sessionsApi } from '../api/sessionsApi';
+import type { LapRecord, SessionIdRecord } from '../api/sessionTypes';
+import { filterCompleteLaps, listedSessionName, type BenchmarkLap } from './benchmarkLaps';
+import { Spinner } from './Spinner';
+
+export interface BenchmarkLapSelectorProps {
+  value: BenchmarkLap | null;
+  onChange: (value: BenchmarkLap | null) => void;
+  currentSessionId?: string;
+  excludeSessionId?: string;
+  disabled?: boolean;
+}
+
+interface SessionData {
+  laps?: LapRecord[];
+  channels?: string[];
+}
+
+export function BenchmarkLapSelector({
+  value,
+  onChange,
+  currentSessionId,
+  excludeSessionId,
+  disabled = false,
+}: BenchmarkLapSelectorProps) {
+  const [sessions, setSessions] = useState<SessionIdRecord[]>([]);
+  const [sessionsLoading, setSessionsLoading] = useState(true);
+  const [error, setError] = useState('');
+  // Laps and channels by session, so a late reply for a session no longer chosen is never shown.
+  const [bySession, setBySession] = useState<Record<string, SessionData>>({});
+  const ownSessionId = currentSessionId ?? excludeSessionId;
+  const chosenId = value?.session_id ?? '';
+
+  useEffect(() => {
+    let live = true;
+    sessionsApi
+      .listIds()
+      .then((list) => live && setSessions(Array.isArray(list) ? list : []))
+      .catch(() => live && setError('Failed to load sessions'))
+      .finally(() => live && setSessionsLoading(false));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!chosenId) return;
+    let live = true;
+    const update = (patch: SessionData) =>
+      live && setBySession((all) => ({ ...all, [chosenId]: { ...all[chosenId], ...patch } }));
+    sessionsApi
+      .getAllLaps(chosenId)
+      .then((laps) => update({ laps }))
+      .catch(() => {
+        if (live) setError('Failed to load laps');
+        update({ laps: [] });
+      });
+    sessionsApi
+      .getChannels(chosenId)
+      .then((channels) => update({ channels }))
+      .catch(() => update({ channels: [] }));
+    return () => {
+      live = false;
+    };
+  }, [chosenId]);
+
+  const current = chosenId ? bySession[chosenId] : undefined;
+  const lapsLoading = Boolean(chosenId) && current?.laps === undefined;
+  const channels = current?.channels ?? [];
+  const offered = filterCompleteLaps(current?.laps ?? []);
+  const bestLap = offered.find((lap) => lap.is_best)?.lap_number;
+
+  const chooseSession = (id: string) => {
+    if (!id) return onChange(null);
+    const listed = sessions.find((s) => s.id === id);
+    onChange({
+      session_id: id,
+      session_name: listed ? listedSessionName(listed) : id,
+      lap_number: 1,
+      throttle_channel: undefined,
+      brake_channel: undefined,
+    });
+  };
+  const change = (patch: Partial<BenchmarkLap>) => value && onChange({ ...value, ...patch });
+
+  return (
+    <div className="benchmark-lap-selector">
+      {error && <p className="benchmark-lap-error">{error}</p>}
+      <div className="form-group">
+        <label htmlFor="benchmark-session">Benchmark Session</label>
+        {sessionsLoading ? (
+          <div className="benchmark-lap-loading">
+            <Spinner size="sm" /> Loading sessions…
+          </div>
+        ) : (
+          <select
+            id="benchmark-session"
+            value={chosenId}
+            disabled={disabled || sessionsLoading}
+            onChange={(e) => chooseSession(e.target.value)}
+          >
+            <option value="">— None (use own session) —</option>
+            {sessions.map((s) => (
+              <option key={s.id} value={s.id}>
+                {listedSessionName(s)}
+                {s.id === ownSessionId ? ' (this session)' : ''}
+              </option>
+            ))}
+          </select>
+        )}
+      </div>
+      {value && ownSessionId !== undefined && value.session_id === ownSessionId && (
+        <p className="text-muted benchmark-self-hint">
+          Using this session as its own benchmark — a clone will be created automatically for
+          comparison.
+        </p>
+      )}
+      {value && (
+        <>
+          <div className="form-group">
+            <label htmlFor="benchmark-lap">Benchmark Lap</label>
+            {lapsLoading ? (
+              <div className="benchmark-lap-loading">
+                <Spinner size="sm" /> Loading laps…
+              </div>
+            ) : offered.length > 0 ? (
+              <select
+                id="benchmark-lap"
+                value={value.lap_number}
+                disabled={disabled || lapsLoading}
+                onChange={(e) => change({ lap_number: Number(e.target.value) })}
+              >
+                {offered.map((lap) => (
+                  <option key={lap.lap_number} value={lap.lap_number}>
+                    {lap.lap_number === bestLap ? '★ ' : ''}Lap {lap.lap_number}
+                  </option>
+                ))}
+              </select>
+            ) : (
+              <div className="benchmark-lap-inline">
+                <input
+                  id="benchmark-lap"
+                  type="number"
+                  min={1}
+                  value={value.lap_number}
+                  disabled={disabled}
+                  onChange={(e) => change({ lap_number: Math.max(1, Number(e.target.value) || 0) })}
+                />
+                <span className="text-muted">No lap data found – enter manually</span>
+              </div>
+            )}
+          </div>
+          {channels.length > 0 && (
+            <div className="channel-selectors">
+              <div className="form-row">
+                <div className="form-group">
+                  <label htmlFor="throttle-channel">Throttle Channel</label>
+                  <select
+                    id="throttle-channel"
+                    value={value.throttle_channel ?? ''}
+                    disabled={disabled}
+                    onChange={(e) => change({ throttle_channel: e.target.value || undefined })}
+                  >
+                    <option value="">— None (use g-force angle) —</option>
+                    {channels.map((c) => (
+                      <option key={c} value={c}>
+                        {c}
+                      </option>
+                    ))}
+                  </select>
+                </div>
+                <div className="form-group">
+                  <label htmlFor="brake-channel">Brake Channel</label>
+                  <select
+                    id="brake-channel"
+                    value={value.brake_channel ?? ''}
+                    disabled={disabled}
+                    onChange={(e) => change({ brake_channel: e.target.value || undefined })}
+                  >
+                    <option value="">— None (use g-force angle) —</option>
+                    {channels.map((c) => (
+                      <option key={c} value={c}>
+                        {c}
+                      </option>
+                    ))}
+                  </select>
+                </div>
+              </div>
+              <p className="text-muted channel-hint">
+                Select the telemetry channels to detect throttle and brake input. If omitted, the
+                g-force angle is used as a fallback.
+              </p>
+            </div>
+          )}
+        </>
+      )}
+    </div>
+  );
+}

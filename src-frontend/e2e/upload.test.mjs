@@ -1,0 +1,188 @@
+// The upload page in Chromium against FakeTelemetryService, with the FakeBridge playing the
+// shell's open dialog, file read and the logger-file import.
+import { after, before, beforeEach, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { DRIVER, pathOf, startWorld, waitFor } from './support/harness.mjs';
+
+const NIL = '00000000-0000-0000-0000-000000000000';
+const RECORD = {
+  filename: 'lap\\one.xrk',
+  sample_rate: 10.0,
+  duration_seconds: 125.25,
+  start_time: '2026-03-14T10:00:00Z',
+  channels: { speed: 'GPS Speed' },
+  device_info: { device: 'Logger X', format: 'xrk', source_file: '/home/u/lap\\one.xrk' },
+  g_force_source: 'estimated_gps',
+  data: Array.from({ length: 1253 }, (_, i) => ({ timestamp: i / 10, speed: 20 })),
+};
+
+let world;
+before(async () => {
+  world = await startWorld();
+});
+after(() => world.close());
+beforeEach(async () => {
+  world.bridge.credentials.clear();
+  world.bridge.fofSupported = true;
+  world.bridge.dialogAnswers.length = 0;
+  world.service.sessions.clear();
+  world.service.sessions.addCircuit({ id: 'spa', name: 'Spa' });
+  await world.goto('/login');
+  await world.signIn(DRIVER);
+  await world.page.waitForURL('**/dashboard');
+  await world.page.waitForSelector('.sidebar .user-email');
+  await world.page.evaluate(() => localStorage.clear());
+  await world.page.click('.nav-item:text("Upload VBO")');
+  await world.page.waitForSelector('#circuit option[value="spa"]', { state: 'attached' });
+  world.service.log.length = 0;
+});
+
+const page = () => world.page;
+const uploads = () => world.service.log.filter((e) => e.path.startsWith('/telemetry/upload'));
+
+async function fillForm() {
+  await page().selectOption('#circuit', 'spa');
+  await page().fill('#car', 'MX-5');
+}
+
+describe('upload page', () => {
+  test('a logger file from the dialog is parsed locally, posted as JSON, with progress, then opened', async () => {
+    const path = '/home/u/lap\\one.xrk';
+    world.bridge.dialogAnswers.push(path);
+    world.bridge.parsedFiles.set(path, RECORD);
+    assert.equal(
+      await page().textContent('.drop-prompt'),
+      'Drop your .vbo / .xrk / .drk file here or click to browse',
+    );
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    assert.equal(await page().textContent('.file-name'), 'lap\\one.xrk');
+    assert.equal(
+      await page().textContent('.parse-success'),
+      'Parsed 1,253 data points (125.3s, 10 Hz) from Logger X',
+    );
+    assert.equal(await page().inputValue('#name'), 'lap\\one');
+    await fillForm();
+    await page().click('#smoothing-context');
+    await page().selectOption('#smoothing-context', 'driving_style');
+    const release = world.service.holdNext('/telemetry/upload-parsed');
+    await page().click('button[type=submit]');
+    await page().waitForSelector('button[type=submit]:has-text("Sending Parsed Data…")');
+    await page().waitForSelector('.ws-progress-message:text("Preparing upload…")');
+    await waitFor(() => world.service.openSockets() > 0);
+    world.service.sendProgress({ event: 'upload:started', session_id: NIL, data: {} });
+    world.service.sendProgress({
+      event: 'upload:progress',
+      session_id: NIL,
+      data: { message: 'Storing samples', percent: 40 },
+    });
+    await page().waitForSelector('.ws-progress-message:text("Storing samples")');
+    assert.equal(await page().textContent('.ws-progress-percent'), '40%');
+    release();
+    await page().waitForURL('**/sessions/*');
+    const [entry] = uploads();
+    assert.equal(
+      `${entry.path}${entry.query}`,
+      '/telemetry/upload-parsed?circuit_id=spa&process_smoothing=true&process_position=true&smoothing_context=driving_style&name=lap%5Cone&car=MX-5&date=' +
+        new Date().toISOString().slice(0, 10),
+    );
+    assert.equal(entry.bodyText, JSON.stringify(RECORD));
+    const id = decodeURIComponent(pathOf(page()).split('/').pop());
+    assert.ok(world.service.sessions.records.has(id));
+    // On Linux a "\" belongs to the file name: the folder is cut at the last "/".
+    assert.equal(await page().evaluate((k) => localStorage.getItem(k), `vboDir:${id}`), '/home/u');
+    assert.deepEqual(world.bridge.calls.filter((c) => c.cmd === 'parse_fof_file').at(-1).args, {
+      filePath: path,
+    });
+  });
+
+  test('a .vbo file from the dialog is read through the shell and sent multipart', async () => {
+    world.bridge.dialogAnswers.push('/srv/runs/quali.vbo');
+    world.bridge.files.set('/srv/runs/quali.vbo', Buffer.from('[header]\nsats time lat\n'));
+    await page().click('.drop-zone');
+    await page().waitForSelector('.file-name:text("quali.vbo")');
+    assert.equal(await page().textContent('.file-size'), '0.0 KB');
+    await page().fill('#name', 'Quali 1');
+    await fillForm();
+    await page().click('.toggle-label:has-text("G-G Smoothing") input');
+    await page().click('button[type=submit]');
+    await page().waitForURL('**/sessions/*');
+    const [entry] = uploads();
+    assert.equal(
+      `${entry.path}${entry.query}`,
+      '/telemetry/upload?circuit_id=spa&process_position=true&smoothing_context=lap_comparison',
+    );
+    assert.deepEqual(entry.multipart.order, ['file', 'name', 'car', 'date']);
+    assert.equal(entry.multipart.files.file.name, 'quali.vbo');
+    assert.equal(entry.multipart.files.file.text, '[header]\nsats time lat\n');
+    assert.equal(entry.multipart.fields.name, 'Quali 1');
+    const filters = world.bridge.calls.find((c) => c.cmd === 'plugin:dialog|open').args.options
+      .filters;
+    assert.deepEqual(
+      filters.map((f) => f.name),
+      ['Telemetry Files', 'VBO Files', 'VANTOR Data Files (XRK/DRK/XRZ)'],
+    );
+  });
+
+  test('a dropped file goes multipart and stores no folder; another extension is refused', async () => {
+    const drop = (name, text) =>
+      page().evaluate(
+        ([n, t]) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([t], n));
+          document
+            .querySelector('.drop-zone')
+            .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+        },
+        [name, text],
+      );
+    await drop('notes.txt', 'x');
+    await page().waitForSelector('.alert-error:text("Please drop a .vbo, .xrk, or .drk file")');
+    await drop('Evening.XRK', 'raw logger bytes');
+    await page().waitForSelector('.file-name:text("Evening.XRK")');
+    assert.equal(await page().$('.alert-error'), null);
+    assert.equal(await page().inputValue('#name'), 'Evening');
+    await fillForm();
+    await page().click('button[type=submit]');
+    await page().waitForURL('**/sessions/*');
+    assert.equal(uploads()[0].multipart.files.file.text, 'raw logger bytes');
+    assert.equal(
+      world.bridge.calls.some(
+        (c) => c.cmd === 'parse_fof_file' && c.args.filePath.endsWith('Evening.XRK'),
+      ),
+      false,
+    );
+    assert.deepEqual(await page().evaluate(() => Object.keys(localStorage)), []);
+  });
+
+  test('a failed parse shows its error and keeps the .vbo chosen before', async () => {
+    world.bridge.dialogAnswers.push('/srv/a.vbo', '/srv/broken.drk');
+    world.bridge.files.set('/srv/a.vbo', Buffer.alloc(2048));
+    world.bridge.parsedFiles.set('/srv/broken.drk', {
+      error: 'Failed to open the file: bad header',
+    });
+    await page().click('.drop-zone');
+    await page().waitForSelector('.file-name:text("a.vbo")');
+    await page().click('.drop-zone');
+    await page().waitForSelector(
+      '.alert-error:text("VANTOR file parsing failed: Failed to open the file: bad header")',
+    );
+    assert.equal(await page().textContent('.file-name'), 'a.vbo');
+    assert.equal(await page().textContent('.file-size'), '2.0 KB');
+    assert.equal(await page().isDisabled('button[type=submit]'), false);
+  });
+
+  test('a service refusal keeps the form for another try', async () => {
+    world.bridge.dialogAnswers.push('/srv/a.vbo');
+    world.bridge.files.set('/srv/a.vbo', Buffer.from('x'));
+    world.service.failNext('/telemetry/upload', 413, { body: { message: 'File too large' } });
+    await page().click('.drop-zone');
+    await page().waitForSelector('.file-name:text("a.vbo")');
+    await fillForm();
+    await page().click('button[type=submit]');
+    await page().waitForSelector('.alert-error:text("File too large")');
+    assert.equal(pathOf(page()), '/upload');
+    assert.equal(await page().inputValue('#car'), 'MX-5');
+    assert.equal(await page().$('.ws-progress'), null);
+  });
+});

@@ -1,0 +1,184 @@
+// The dialog that re-runs the service's processing stages for one session, optionally against
+// a benchmark lap, with its progress, summary and step errors.
+import { isApiError } from '../../client/apiClient';
+import { useProgressStore } from '../../client/progressStore';
+import { wsClient } from '../../client/wsClient';
+import type { PipelineResult } from '../../api/processing';
+import { sessionsApi } from '../../api/sessionsApi';
+import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
+import type { BenchmarkLap } from '../../components/benchmarkLaps';
+import { Modal } from '../../components/Modal';
+import { ProgressDisplay } from '../../components/ProgressDisplay';
+import { Spinner } from '../../components/Spinner';
+import { SMOOTHING_CHOICES } from '../smoothingChoices';
+
+export interface ReprocessTarget {
+  sessionId: string;
+  sessionName: string;
+  circuitId?: string;
+  benchmarkLap: BenchmarkLap | null;
+  smoothingContext: string;
+  processSmoothing: boolean;
+  processPosition: boolean;
+}
+
+export interface ReprocessDialogProps {
+  target: ReprocessTarget;
+  onTargetChange: (target: ReprocessTarget) => void;
+  running: boolean;
+  successText: string | null;
+  errorText: string;
+  onRun: () => void;
+  onClose: () => void;
+}
+
+/** The summary parts of the steps that answered, in step order. */
+export function pipelineSummary(result: PipelineResult): string[] {
+  const parts: string[] = [];
+  const field = (reply: Record<string, unknown> | undefined, key: string) => reply?.[key];
+  if (result.ggSmoothing)
+    parts.push(`G-G smoothing: ${field(result.ggSmoothing, 'rows_processed')} rows`);
+  if (result.interpolation)
+    parts.push(`Position interpolation: ${field(result.interpolation, 'rows_processed')} rows`);
+  if (result.alignment) parts.push(`Alignment: ${field(result.alignment, 'total_rows')} rows`);
+  if (result.metrics) parts.push(`Metrics: ${field(result.metrics, 'count')} calculated`);
+  if (result.driverSkill)
+    parts.push(`Driver skill: ${field(result.driverSkill, 'total_groups')} groups`);
+  return parts;
+}
+
+/** Runs the pipeline for a target; answers the success text (or null) and the error text. */
+export async function runReprocessing(
+  target: ReprocessTarget,
+): Promise<{ success: string | null; error: string; reload: boolean }> {
+  useProgressStore.getState().beginProcessing(target.sessionId);
+  try {
+    await wsClient.ensureConnected();
+  } catch {
+    // the run goes on without a progress display
+  }
+  try {
+    const lap = target.benchmarkLap;
+    const result = await sessionsApi.triggerProcessingPipeline(target.sessionId, {
+      circuit_id: target.circuitId,
+      smoothing_context: target.smoothingContext,
+      reference_session_id: lap?.session_id,
+      reference_lap: lap?.lap_number,
+      throttle_channel: lap?.throttle_channel,
+      brake_channel: lap?.brake_channel,
+    });
+    const parts = pipelineSummary(result);
+    return {
+      success: parts.length > 0 ? parts.join(' · ') : null,
+      error: result.errors.join('\n'),
+      reload: parts.length > 0,
+    };
+  } catch (failure) {
+    const error =
+      isApiError(failure) && failure.status === 403
+        ? 'Access denied. You do not have permission to reprocess this session.'
+        : isApiError(failure)
+          ? failure.message
+          : 'Processing failed';
+    return { success: null, error, reload: false };
+  }
+}
+
+export function ReprocessDialog({
+  target,
+  onTargetChange,
+  running,
+  successText,
+  errorText,
+  onRun,
+  onClose,
+}: ReprocessDialogProps) {
+  const progress = useProgressStore((s) => s.processing[target.sessionId]);
+  const set = (patch: Partial<ReprocessTarget>) => onTargetChange({ ...target, ...patch });
+  return (
+    <Modal isOpen onClose={onClose} title={`Re-process: ${target.sessionName}`}>
+      <div className="reprocess-modal-body">
+        <p className="text-muted">
+          Re-run the processing pipelines for this session. Optionally choose a reference lap from
+          another session to align the centreline.
+        </p>
+        {successText && <div className="alert alert-success">{successText}</div>}
+        {errorText && (
+          <div className="alert alert-error" style={{ whiteSpace: 'pre-line' }}>
+            {errorText}
+          </div>
+        )}
+        {running && progress && <ProgressDisplay progress={progress} />}
+        <div className="processing-toggles">
+          <label className="toggle-label">
+            <input
+              type="checkbox"
+              checked={target.processSmoothing}
+              disabled={running}
+              onChange={(e) => set({ processSmoothing: e.target.checked })}
+            />
+            G-G Smoothing
+          </label>
+          <label className="toggle-label">
+            <input
+              type="checkbox"
+              checked={target.processPosition}
+              disabled={running}
+              onChange={(e) => set({ processPosition: e.target.checked })}
+            />
+            Position Interpolation
+          </label>
+        </div>
+        <div className="form-group">
+          <label htmlFor="reprocess-context">Smoothing Intensity</label>
+          <select
+            id="reprocess-context"
+            value={target.smoothingContext}
+            disabled={running}
+            onChange={(e) => set({ smoothingContext: e.target.value })}
+          >
+            {SMOOTHING_CHOICES.map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </div>
+        <div className="benchmark-lap-section">
+          <h4 className="benchmark-lap-heading">
+            Benchmark Lap<span className="text-muted"> (optional)</span>
+          </h4>
+          <p className="text-muted benchmark-lap-hint">
+            Choose a lap from another session to use as the position interpolation reference. When
+            changed, processing is triggered automatically on submit.
+          </p>
+          <BenchmarkLapSelector
+            value={target.benchmarkLap}
+            onChange={(benchmarkLap) => set({ benchmarkLap })}
+            excludeSessionId={target.sessionId}
+            disabled={running}
+          />
+        </div>
+        <div className="reprocess-modal-footer">
+          <button type="button" className="btn btn-secondary" disabled={running} onClick={onClose}>
+            Cancel
+          </button>
+          <button
+            type="button"
+            className="btn btn-primary"
+            disabled={running || (!target.processSmoothing && !target.processPosition)}
+            onClick={onRun}
+          >
+            {running ? (
+              <>
+                <Spinner size="sm" /> Processing…
+              </>
+            ) : (
+              'Run Processing'
+            )}
+          </button>
+        </div>
+      </div>
+    </Modal>
+  );
+}
