@@ -8,7 +8,6 @@ function PageTitle({ title }: { title: string }) {
   );
 }
 
-export const SessionDetailPage = () => <PageTitle title="Session" />;
 export const MyCoachesPage = () => <PageTitle title="My Coaches" />;
 export const CoachPanelPage = () => <PageTitle title="Coach Panel" />;
 export const AdminPanel = () => <PageTitle title="Admin" />;
