@@ -25,3 +25,24 @@ function(pacewise_add_gtest_dir)
       LIBS ${T_LIBS} ENV ${T_ENV} LABELS ${T_LABELS})
   endforeach()
 endfunction()
+
+# pacewise_include_root(<target> <module> [INTERFACE])
+# Makes the headers of src/<module> includable as "<module>/..." by <target> and by whatever
+# links it, and by nothing else: each module gets an include folder of its own in the build tree
+# holding one link to its source folder, so no target sees the whole src/ folder and a layer
+# cannot include a layer it does not link.
+function(pacewise_include_root target module)
+  cmake_parse_arguments(R "INTERFACE" "" "" ${ARGN})
+  string(REPLACE "/" "_" root_name ${module})
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${root_name})
+  get_filename_component(link_parent ${root}/${module} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_parent})
+  if(NOT EXISTS ${root}/${module})
+    file(CREATE_LINK ${PACEWISE_SRC_DIR}/${module} ${root}/${module} SYMBOLIC)
+  endif()
+  if(R_INTERFACE)
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()

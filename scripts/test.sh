@@ -9,10 +9,11 @@ bash scripts/setup.sh
 JOBS="$(nproc)"
 (cd src-frontend && npm run build)
 
-cmake --preset debug
+# CI builds with warnings as errors: a warning fails the run.
+cmake --preset debug -DPACEWISE_WARNINGS_AS_ERRORS=ON
 cmake --build --preset debug -j "$JOBS"
 
-cmake --preset sanitize
+cmake --preset sanitize -DPACEWISE_WARNINGS_AS_ERRORS=ON
 cmake --build --preset sanitize -j "$JOBS"
 ctest --preset sanitize
 

@@ -35,7 +35,8 @@ export default defineConfig({
   },
   server: { port: 5173, strictPort: true },
   test: {
-    environment: 'jsdom',
+    // Files that need a DOM say so with a `@vitest-environment jsdom` comment at their top.
+    environment: 'node',
     setupFiles: ['./test-setup.ts'],
     include: ['{client,api,components,pages,styles}/**/*.test.{ts,tsx}', '*.test.{ts,tsx}'],
   },

@@ -39,7 +39,8 @@ afterEach(async () => {
 /** Runs the analysis, advancing fake time one poll interval at a time until it settles. */
 async function runAnalysis(options?: Parameters<typeof sessionsApi.triggerAnalysis>[1]) {
   const started = Date.now();
-  let outcome: { value?: unknown; error?: unknown } | null = null;
+  type Outcome = { value?: unknown; error?: unknown };
+  let outcome = null as Outcome | null;
   sessionsApi.triggerAnalysis('S', options).then(
     (value) => (outcome = { value }),
     (error) => (outcome = { error }),
@@ -47,7 +48,8 @@ async function runAnalysis(options?: Parameters<typeof sessionsApi.triggerAnalys
   for (let i = 0; i <= ANALYSIS_MAX_POLLS + 1 && outcome === null; i++)
     await vi.advanceTimersByTimeAsync(ANALYSIS_POLL_INTERVAL_MS);
   await vi.advanceTimersByTimeAsync(0);
-  return { ...(outcome ?? {}), elapsedMs: Date.now() - started };
+  const settled = outcome as Outcome | null;
+  return { value: settled?.value, error: settled?.error, elapsedMs: Date.now() - started };
 }
 
 describe('triggerAnalysis', () => {

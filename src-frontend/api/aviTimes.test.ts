@@ -1,10 +1,19 @@
-// @vitest-environment node
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  afterAll,
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+  type MockInstance,
+} from 'vitest';
 import { sessionsApi } from './sessionsApi';
 import { startServiceWorld, type ServiceWorld } from './testing/serviceWorld';
 
 let world: ServiceWorld;
-let log: ReturnType<typeof vi.spyOn>;
+let log: MockInstance<typeof console.log>;
 beforeAll(async () => {
   world = await startServiceWorld();
 });

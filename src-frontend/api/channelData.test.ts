@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import points from './fixtures/channelPoints.json';
 import { sessionsApi } from './sessionsApi';

@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { isApiError } from '../client/apiClient';
 import { API_BASE_URL } from '../client/config';

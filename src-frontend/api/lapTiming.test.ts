@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import metricsFixture from './fixtures/lapTimingMetrics.json';
 import resampledFixture from './fixtures/resampledLaps.json';

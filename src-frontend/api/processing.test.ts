@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { ALIGNMENT_SKIPPED } from './processing';
 import { sessionsApi } from './sessionsApi';

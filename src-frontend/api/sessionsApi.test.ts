@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { sessionsApi } from './sessionsApi';
 import { startServiceWorld, type ServiceWorld } from './testing/serviceWorld';

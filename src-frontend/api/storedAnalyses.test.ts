@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sessionsApi } from './sessionsApi';
 import { startServiceWorld, type ServiceWorld } from './testing/serviceWorld';

@@ -1,4 +1,3 @@
-// @vitest-environment node
 // The platform's own File, which the multipart encoder reads as a web view does.
 import { File as PlatformFile } from 'node:buffer';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';

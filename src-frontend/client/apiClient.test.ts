@@ -105,6 +105,12 @@ describe('apiRequest', () => {
       { message: 'Bad lap', status: 422, code: 'E_LAP' },
     ],
     [
+      'a numeric code, kept as a number',
+      409,
+      '{"message":"Taken","code":1062}',
+      { message: 'Taken', status: 409, code: 1062 },
+    ],
+    [
       'a body that is not JSON',
       500,
       '<html>oops</html>',
@@ -193,9 +199,9 @@ describe('apiRequest', () => {
 
   it('lets a failure of the shell itself reach the caller unchanged', async () => {
     shell.handler = () => ({ networkError: 'Could not resolve host: service' });
-    const error = await apiRequest('/x').catch((e) => e);
+    const error: unknown = await apiRequest('/x').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(ShellHttpError);
-    expect(error.message).toBe('Could not resolve host: service');
+    expect((error as ShellHttpError).message).toBe('Could not resolve host: service');
     expect(isApiError(error)).toBe(false);
   });
 });
@@ -308,7 +314,7 @@ describe('uploadFile', () => {
     expect(request.headers.authorization).toBe('Bearer A1');
     const contentType = request.headers['content-type'];
     expect(contentType).toMatch(/^multipart\/form-data; boundary=/);
-    const form = await new Response(request.body, {
+    const form = await new Response(request.body as BodyInit | null, {
       headers: { 'content-type': contentType },
     }).formData();
     expect([...form.keys()]).toEqual(['file', 'smoothing', 'circuit']);

@@ -15,10 +15,11 @@ import {
 export interface ApiError {
   message: string;
   status: number;
-  code?: string;
+  /** The error body's "code" as the service sent it (a text or a number). */
+  code?: string | number;
 }
 
-export function apiError(message: string, status: number, code?: string): ApiError {
+export function apiError(message: string, status: number, code?: string | number): ApiError {
   return code === undefined ? { message, status } : { message, status, code };
 }
 
@@ -106,7 +107,9 @@ function sessionExpired(outcome: RenewalOutcome): ApiError {
 
 // ---- replies -------------------------------------------------------------------------------
 
-async function readErrorBody(reply: ShellResponse): Promise<{ message?: string; code?: string }> {
+async function readErrorBody(
+  reply: ShellResponse,
+): Promise<{ message?: string; code?: string | number }> {
   try {
     const text = await reply.text();
     const body: unknown = text ? JSON.parse(text) : null;
@@ -114,7 +117,7 @@ async function readErrorBody(reply: ShellResponse): Promise<{ message?: string; 
     const { message, code } = body as { message?: unknown; code?: unknown };
     return {
       message: typeof message === 'string' && message !== '' ? message : undefined,
-      code: code === undefined || code === null ? undefined : String(code),
+      code: typeof code === 'string' || typeof code === 'number' ? code : undefined,
     };
   } catch {
     return {};

@@ -100,12 +100,19 @@ describe('start-up', () => {
     expect(shell.credentials.size).toBe(keysLeft);
   });
 
-  it('sends the profile request with the stored bearer, and without one when nothing is stored', async () => {
+  it('sends the profile request with the stored bearer', async () => {
     shell.credentials.set('access_token', 'acc');
     shell.credentials.set('refresh_token', 'ref');
     service();
     await store().initialize();
     expect(shell.requests[0].headers.authorization).toBe('Bearer acc');
+  });
+
+  it('sends the profile request without a bearer when nothing is stored', async () => {
+    service();
+    await store().initialize();
+    expect(calls()[0]).toBe('GET /auth/profile');
+    expect(shell.requests[0].headers.authorization).toBeUndefined();
   });
 
   it('renews an expired stored token once and asks for the profile again', async () => {

@@ -96,8 +96,11 @@ describe('restoring the sign-in', () => {
     world.service.expireAccessTokens();
     await world.page.reload();
     await world.page.waitForSelector('.sidebar');
+    // The dashboard's own reads follow; only the sign-in's requests count here.
     assert.deepEqual(
-      world.service.log.map((e) => `${e.method} ${e.path} ${e.status}`),
+      world.service.log
+        .filter((e) => e.path.startsWith('/auth/'))
+        .map((e) => `${e.method} ${e.path} ${e.status}`),
       ['GET /auth/profile 401', 'POST /auth/refresh 200', 'GET /auth/profile 200'],
     );
   });

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/plugin.h"
+#include "common/scope.h"
 
 namespace pacewise::config {
-
-using shell::Scope;
 
 struct GrantEntry {
   std::optional<int> scope;           // number of a command scope, if any

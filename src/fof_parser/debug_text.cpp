@@ -1,6 +1,6 @@
 #include "fof_parser/debug_text.h"
 
-#include "fof_parser/unicode_text.h"
+#include "common/utf8_text.h"
 
 namespace pacewise::fof {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/library_platform.h"
-#include "fof_parser/unicode_text.h"
 
 #ifndef PACEWISE_DEVICE_SDK_URL
 #error "PACEWISE_DEVICE_SDK_URL must name the device maker's SDK download page"

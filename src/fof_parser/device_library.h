@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fof_parser/result.h"
+#include "common/result.h"
 
 namespace pacewise::fof {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "common/command_call.h"
+#include "common/result.h"
 #include "fof_parser/imported_session.h"
-#include "fof_parser/result.h"
-#include "lib/command_call.h"
 
 namespace pacewise::fof {
 

@@ -5,12 +5,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/device_library.h"
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/library_platform.h"
 #include "fof_parser/resampling.h"
 #include "fof_parser/unicode_text.h"
+#include "platform/executable_folder.h"
 
 namespace pacewise::fof {
 
@@ -158,7 +160,7 @@ Result<ImportedSession> import_logger_file(std::string_view path,
                      "'.  Please select an .xrk, .drk, or .xrz file."};
   const std::string file_name = path_file_name(path);
 
-  const auto folders = device_library_search_folders(resource_dir, platform::executable_path());
+  const auto folders = device_library_search_folders(resource_dir, pacewise::platform::executable_path());
   diagnostic_line("[fof_parser] DLL search paths: " + debug_list(folders));
 
   ChannelsMap channels_map;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "fof_parser/imported_session.h"
-#include "fof_parser/result.h"
 
 namespace pacewise::fof {
 

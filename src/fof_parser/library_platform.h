@@ -36,7 +36,4 @@ void release_library(void* handle);
 bool path_exists(const std::filesystem::path& path);
 bool path_exists(std::string_view path_text);
 
-// Path of the running program, when the system can tell it.
-std::optional<std::filesystem::path> executable_path();
-
 }  // namespace pacewise::fof::platform

@@ -62,11 +62,4 @@ bool path_exists(const std::filesystem::path& path) {
   return path_exists(std::string_view(path.native()));
 }
 
-std::optional<std::filesystem::path> executable_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || path.empty()) return std::nullopt;
-  return path;
-}
-
 }  // namespace pacewise::fof::platform

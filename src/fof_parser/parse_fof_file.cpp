@@ -4,12 +4,12 @@
 #include <memory>
 #include <utility>
 
+#include "common/async_runtime.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/import_command.h"
 #include "fof_parser/import_logger_file.h"
 #include "fof_parser/session_json.h"
-#include "lib/async_runtime.h"
 
 namespace pacewise::fof {
 

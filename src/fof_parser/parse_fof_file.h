@@ -1,5 +1,5 @@
 #pragma once
-#include "lib/command_call.h"
+#include "common/command_call.h"
 
 namespace pacewise::fof {
 

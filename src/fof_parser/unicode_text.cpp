@@ -28,11 +28,6 @@ bool is_ascii(std::string_view bytes) {
 
 }  // namespace
 
-std::string utf8_lossy(std::string_view bytes) {
-  if (is_ascii(bytes)) return std::string(bytes);
-  return to_utf8(from_utf8(bytes));
-}
-
 std::string unicode_lower(std::string_view utf8) {
   if (is_ascii(utf8)) {
     std::string out(utf8);

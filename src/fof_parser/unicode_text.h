@@ -6,9 +6,6 @@
 
 namespace pacewise::fof {
 
-// The bytes read as UTF-8; every ill-formed sequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // Full Unicode lower-casing (language-neutral, so "İ" becomes "i̇" and "ẞ" becomes "ß").
 std::string unicode_lower(std::string_view utf8);
 

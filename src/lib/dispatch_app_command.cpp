@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/async_runtime.h"
 #include "fof_parser/parse_fof_file.h"
-#include "lib/async_runtime.h"
 #include "lib/media/avi_conversion.h"
 #include "video_server/video_server.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "lib/command_call.h"
+#include "common/command_call.h"
 
 namespace pacewise::shell {
 

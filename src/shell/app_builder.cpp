@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/executable_folder.h"
+#include "platform/gobject_ptr.h"
 #include "shell/app_services.h"
 #include "shell/local_data_dir.h"
 #include "shell/test_seams.h"
@@ -13,14 +15,6 @@
 namespace pacewise::shell {
 
 namespace {
-
-// The folder of the running program, where the resources of the program lie.
-std::optional<std::filesystem::path> resource_folder() {
-  std::error_code error;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
-}
 
 // Files dropped on the window must not replace the page: the window takes no file navigation.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -37,21 +31,23 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
-WebKitWebContext* new_web_context(const config::AppContext& context, const std::filesystem::path& data_dir) {
+platform::GObjectPtr<WebKitWebContext> new_web_context(const config::AppContext& context,
+                                                       const std::filesystem::path& data_dir) {
   std::filesystem::path web_data = data_dir / "webview";
   std::filesystem::path cache = cache_dir_for(context.identity.identifier) / "webview";
   create_private_folder(web_data);
   create_private_folder(cache.parent_path());
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", web_data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  platform::GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", web_data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  platform::GObjectPtr<WebKitWebContext> web_context(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
+  webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   return web_context;
 }
 
-WebKitSettings* new_settings(const config::WindowConfig& window) {
-  WebKitSettings* settings = webkit_settings_new();
+platform::GObjectPtr<WebKitSettings> new_settings(const config::WindowConfig& window) {
+  platform::GObjectPtr<WebKitSettings> owner(webkit_settings_new());
+  WebKitSettings* settings = owner.get();
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, window.devtools);
   webkit_settings_set_media_playback_requires_user_gesture(settings, !window.media_autoplay_without_gesture);
@@ -61,7 +57,7 @@ WebKitSettings* new_settings(const config::WindowConfig& window) {
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (test_seams::compiled_in()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  return settings;
+  return owner;
 }
 
 // The window icon: the page's SVG icon at the origin's root, drawn at 32 x 32.
@@ -74,17 +70,16 @@ void set_window_icon(GtkWindow* window, const config::PageFileTable& table, cons
     }
     auto asset = pages.find(path);
     if (!asset) return;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr);
+    platform::GObjectPtr<GdkPixbufLoader> loader(
+        gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr));
     if (!loader) return;
     const auto* data = reinterpret_cast<const guchar*>(asset->content->data());
-    bool written = gdk_pixbuf_loader_write(loader, data, asset->content->size(), nullptr);
-    bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-    if (GdkPixbuf* full = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
-      GdkPixbuf* icon = gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR);
-      gtk_window_set_icon(window, icon);
-      g_object_unref(icon);
+    bool written = gdk_pixbuf_loader_write(loader.get(), data, asset->content->size(), nullptr);
+    bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+    if (GdkPixbuf* full = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) {
+      platform::GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR));
+      if (icon) gtk_window_set_icon(window, icon.get());
     }
-    g_object_unref(loader);
     return;
   }
 }
@@ -126,22 +121,25 @@ int AppBuilder::run(config::AppContext context) {
 
   auto pages =
       std::make_shared<const PageAssets>(context.page_files, test_seams::value("PACEWISE_TEST_PAGE_DIR"));
-  WebKitWebContext* web_context = new_web_context(context, data_dir);
-  register_uri_schemes(web_context, pages, *services);
+  platform::GObjectPtr<WebKitWebContext> web_context = new_web_context(context, data_dir);
+  register_uri_schemes(web_context.get(), pages, *services);
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitSettings* settings = new_settings(window_config);
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
-      "autoplay", window_config.media_autoplay_without_gesture ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY,
-      nullptr);
-  auto* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                   content, "settings", settings, "website-policies", policies, nullptr));
-  g_object_unref(policies);
-  g_object_unref(settings);
+  platform::GObjectPtr<WebKitUserContentManager> content_owner(webkit_user_content_manager_new());
+  WebKitUserContentManager* content = content_owner.get();
+  WebKitWebView* view = nullptr;
+  {
+    platform::GObjectPtr<WebKitSettings> settings = new_settings(window_config);
+    platform::GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies(
+        "autoplay",
+        window_config.media_autoplay_without_gesture ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY,
+        nullptr));
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+                                        "user-content-manager", content, "settings", settings.get(),
+                                        "website-policies", policies.get(), nullptr));
+  }
 
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
-                                                     resource_folder);
+                                                     platform::executable_folder);
   connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -173,8 +171,6 @@ int AppBuilder::run(config::AppContext context) {
   // The window is gone; let WebKit end its processes so website data reaches the disk.
   services->set_main_window(nullptr);
   services->set_page_script_runner(nullptr);
-  g_object_unref(content);
-  g_object_unref(web_context);
   return 0;
 }
 

@@ -19,7 +19,7 @@ class AppBuilder {
   AppBuilder& invoke_handler(CommandHandler handler);
   AppBuilder& setup(std::function<void()> hook);
 
-  const std::vector<std::unique_ptr<Plugin>>& plugins() const { return plugins_; }
+  const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
 
   // Sets up the plugins, opens the configured window with the page, calls the start-up hook
   // and runs the event loop until the window is closed. Answers the exit code; throws
@@ -27,7 +27,7 @@ class AppBuilder {
   int run(config::AppContext context);
 
  private:
-  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::vector<std::shared_ptr<Plugin>> plugins_;
   CommandHandler handler_;
   std::function<void()> setup_hook_;
 };

@@ -4,12 +4,12 @@
 
 namespace pacewise::shell {
 
-BridgeRouter::BridgeRouter(const config::AccessGrants& grants, std::string window_label,
-                           const std::vector<std::unique_ptr<Plugin>>& plugins, CommandHandler handler,
+BridgeRouter::BridgeRouter(config::AccessGrants grants, std::string window_label,
+                           std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                            std::function<std::optional<std::filesystem::path>()> resource_dir)
-    : grants_(grants),
+    : grants_(std::move(grants)),
       window_label_(std::move(window_label)),
-      plugins_(plugins),
+      plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       resource_dir_(std::move(resource_dir)) {}
 

@@ -1,14 +1,15 @@
 #pragma once
 // Routes one call of the page: plugin commands ("plugin:{plugin}|{command}") through the grant
 // check to their plugin, every other name to the program's command handler; what neither
-// takes is rejected as not found.
+// takes is rejected as not found. The router keeps its own copy of the grants and a share of
+// each plugin, so it may outlive whatever built it (the bridge holds it for the view's life).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/command_call.h"
 #include "config/grant_checker.h"
-#include "lib/command_call.h"
 #include "shell/plugin.h"
 
 namespace pacewise::shell {
@@ -17,8 +18,8 @@ using CommandHandler = std::function<bool(CommandCall)>;
 
 class BridgeRouter {
  public:
-  BridgeRouter(const config::AccessGrants& grants, std::string window_label,
-               const std::vector<std::unique_ptr<Plugin>>& plugins, CommandHandler handler,
+  BridgeRouter(config::AccessGrants grants, std::string window_label,
+               std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                std::function<std::optional<std::filesystem::path>()> resource_dir);
 
   // `reply` must answer at most once (see answer_once); every path through here answers.
@@ -30,9 +31,9 @@ class BridgeRouter {
  private:
   Plugin* find_plugin(const std::string& name) const;
 
-  const config::AccessGrants& grants_;
+  config::AccessGrants grants_;
   std::string window_label_;
-  const std::vector<std::unique_ptr<Plugin>>& plugins_;
+  std::vector<std::shared_ptr<Plugin>> plugins_;
   CommandHandler handler_;
   std::function<std::optional<std::filesystem::path>()> resource_dir_;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gobject_ptr.h"
 #include "shell/answer_once.h"
 #include "shell/webview_parts.h"
 
@@ -20,28 +21,22 @@ struct BridgeState {
 // A pending WebKit reply. Dropped on any thread; released on the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  platform::GObjectPtr<JSCContext> context;
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
 std::shared_ptr<PendingReply> hold_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto* pending =
-      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
-  return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) {
-    invoke_on_main([p] {
-      webkit_script_message_reply_unref(p->reply);
-      g_object_unref(p->context);
-      delete p;
-    });
-  });
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   platform::GObjectPtr<JSCContext>::share(context)};
+  return std::shared_ptr<PendingReply>(pending, [](PendingReply* p) { invoke_on_main([p] { delete p; }); });
 }
 
 CommandReply webkit_reply(std::shared_ptr<PendingReply> pending) {
   CommandReply reply;
   reply.resolve = [pending](std::string json_text) {
     invoke_on_main([pending, text = std::move(json_text)] {
-      JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
-      webkit_script_message_reply_return_value(pending->reply, value);
-      g_object_unref(value);
+      platform::GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
+      webkit_script_message_reply_return_value(pending->reply, value.get());
     });
   };
   reply.reject = [pending](std::string error_text) {
@@ -59,9 +54,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   nlohmann::json message;
   if (jsc_value_is_object(value)) {
-    char* json_text = jsc_value_to_json(value, 0);
-    if (json_text) message = nlohmann::json::parse(json_text, nullptr, false);
-    g_free(json_text);
+    platform::GlibText json_text{jsc_value_to_json(value, 0)};
+    if (json_text) message = nlohmann::json::parse(json_text.get(), nullptr, false);
   }
   auto cmd = message.is_object() ? message.find("cmd") : message.end();
   if (!message.is_object() || cmd == message.end() || !cmd->is_string()) {

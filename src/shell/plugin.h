@@ -11,15 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_call.h"
+#include "common/command_call.h"
+#include "common/scope.h"
 
 namespace pacewise::shell {
-
-// Allowed and denied members, interpreted by the plugin ({"url": ...} or {"path": ...}).
-struct Scope {
-  std::vector<nlohmann::json> allowed;
-  std::vector<nlohmann::json> denied;
-};
 
 // What plugins may ask of the shell. Implemented by the shell; tests supply their own.
 class ShellServices {

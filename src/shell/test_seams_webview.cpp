@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/gobject_ptr.h"
 #include "shell/test_seams.h"
 #include "shell/webview_parts.h"
 
@@ -14,14 +15,38 @@ namespace pacewise::shell {
 namespace {
 
 gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  char* json_text = jsc_value_to_json(value, 0);
-  std::printf("[test] %s\n", json_text ? json_text : "null");
+  platform::GlibText json_text{jsc_value_to_json(value, 0)};
+  std::printf("[test] %s\n", json_text ? json_text.get() : "null");
   std::fflush(stdout);
-  g_free(json_text);
-  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
-  webkit_script_message_reply_return_value(reply, answer);
-  g_object_unref(answer);
+  platform::GObjectPtr<JSCValue> answer(jsc_value_new_null(jsc_value_get_context(value)));
+  webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
+}
+
+// Tells the test a script dialog is up, once the view has shown it and taken the keyboard.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  const char* type = "other";
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      type = "alert";
+      break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      type = "confirm";
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      type = "prompt";
+      break;
+    default:
+      break;
+  }
+  g_idle_add(
+      [](gpointer name) -> gboolean {
+        std::printf("[test] {\"scriptDialog\":\"%s\"}\n", static_cast<const char*>(name));
+        std::fflush(stdout);
+        return G_SOURCE_REMOVE;
+      },
+      const_cast<char*>(type));
+  return FALSE;  // the view shows the dialog as always
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -48,6 +73,7 @@ void connect_test_seams(WebKitUserContentManager* manager, WebKitWebView* view) 
   g_signal_connect(manager, "script-message-with-reply-received::pacewise_test", G_CALLBACK(on_report),
                    nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), script);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 }
 
 }  // namespace pacewise::shell

@@ -7,11 +7,14 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <gio/gunixinputstream.h>
 
+#include "platform/gobject_ptr.h"
+#include "platform/unique_fd.h"
 #include "shell/webview_parts.h"
 
 namespace pacewise::shell {
@@ -27,15 +30,15 @@ struct SchemeState {
   const AppShellServices* services;
 };
 
-void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
+// Takes over `body` and `headers`.
+void finish(WebKitURISchemeRequest* request, GInputStream* body_stream, gint64 length, int status,
             const char* reason, const std::string& mime, SoupMessageHeaders* headers) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
-  webkit_uri_scheme_response_set_status(response, status, reason);
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-  if (headers) webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(body);
+  platform::GObjectPtr<GInputStream> body(body_stream);
+  platform::GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(body.get(), length));
+  webkit_uri_scheme_response_set_status(response.get(), status, reason);
+  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+  if (headers) webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 SoupMessageHeaders* new_headers() {
@@ -69,10 +72,8 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   auto raw_path = path_of(webkit_uri_scheme_request_get_uri(request), kPageOrigin);
   std::optional<std::string> decoded;
   if (raw_path) {
-    if (char* unescaped = g_uri_unescape_string(raw_path->c_str(), nullptr)) {
-      decoded = unescaped;
-      g_free(unescaped);
-    }
+    if (platform::GlibText unescaped{g_uri_unescape_string(raw_path->c_str(), nullptr)})
+      decoded = unescaped.get();
   }
   auto asset = decoded ? state->pages->find(*decoded) : std::nullopt;
   if (!asset) {
@@ -146,11 +147,9 @@ std::optional<std::string> asset_path(const char* uri) {
   text.remove_prefix(kPrefix.size());
   text = text.substr(0, text.find_first_of("?#"));
   std::string encoded(text);
-  char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);  // NULL for "%00"
+  platform::GlibText decoded{g_uri_unescape_string(encoded.c_str(), nullptr)};  // NULL for "%00"
   if (!decoded) return std::nullopt;
-  std::string path(decoded);
-  g_free(decoded);
-  return path;
+  return std::string(decoded.get());
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
@@ -160,10 +159,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     finish_not_found(request);
     return;
   }
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  platform::UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) ::close(fd);
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     finish_not_found(request);
     return;
   }
@@ -180,7 +178,6 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   SoupMessageHeaders* headers = new_headers();
   soup_message_headers_append(headers, "Accept-Ranges", "bytes");
   if (unsatisfiable) {
-    ::close(fd);
     char value[64];
     std::snprintf(value, sizeof value, "bytes */%" PRIu64, size);
     soup_message_headers_append(headers, "Content-Range", value);
@@ -200,27 +197,25 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   bool in_memory = range && range->last;
   if (in_memory) {
     std::size_t count = static_cast<std::size_t>(last - first + 1);
-    auto* buffer = static_cast<char*>(g_malloc(count));
+    std::unique_ptr<char, platform::GFreeDeleter> buffer(static_cast<char*>(g_malloc(count)));
     std::size_t done = 0;
     while (done < count) {
-      ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(first + done));
+      ssize_t n = ::pread(fd.get(), buffer.get() + done, count - done, static_cast<off_t>(first + done));
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    fd.reset();
     if (done != count) {
-      g_free(buffer);
       finish_not_found(request);
       return;
     }
-    body = g_memory_input_stream_new_from_data(buffer, static_cast<gssize>(count), g_free);
+    body = g_memory_input_stream_new_from_data(buffer.release(), static_cast<gssize>(count), g_free);
   } else {
-    if (first > 0 && ::lseek(fd, static_cast<off_t>(first), SEEK_SET) < 0) {
-      ::close(fd);
+    if (first > 0 && ::lseek(fd.get(), static_cast<off_t>(first), SEEK_SET) < 0) {
       finish_not_found(request);
       return;
     }
-    body = g_unix_input_stream_new(fd, TRUE);
+    body = g_unix_input_stream_new(fd.release(), TRUE);
   }
   gint64 length = size == 0 ? 0 : static_cast<gint64>(last - first + 1);
   if (range) {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/unique_fd.h"
 #include "video_server/socket_io.h"
 
 namespace pacewise {
@@ -36,19 +37,19 @@ struct ConnectionSlot {
 
 void run_video_connection_thread(int fd, const std::shared_ptr<ServerState>& state) {
   ConnectionSlot slot{state};
-  if (auto error = handle_video_connection(fd, state->context)) state->log("connection error: " + *error);
+  if (auto served = handle_video_connection(fd, state->context); !served)
+    state->log("connection error: " + served.error());
 }
 
 // Answered from the accept thread without waiting: a fresh socket's buffer takes it.
-void refuse_busy(int fd, const ServerState& state) {
+void refuse_busy(platform::UniqueFd fd, const ServerState& state) {
   state.log("503 Service Unavailable: " + std::to_string(state.options.max_connections) +
             " connections open");
   std::string answer = plain_response_head(503, "Service Unavailable") + "Service Unavailable";
-  (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::close(fd);
+  (void)::send(fd.get(), answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-[[noreturn]] void run_video_accept_loop(int listener, std::shared_ptr<ServerState> state) {
+[[noreturn]] void run_video_accept_loop(platform::UniqueFd listener, std::shared_ptr<ServerState> state) {
   using namespace std::chrono_literals;
   constexpr auto kFirstPause = 5ms, kLongestPause = 1000ms;
   auto pause = kFirstPause;
@@ -58,8 +59,8 @@ void refuse_busy(int fd, const ServerState& state) {
     pause = std::min<std::chrono::milliseconds>(pause * 2, kLongestPause);
   };
   for (;;) {
-    int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
+    platform::UniqueFd fd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) {
       if (errno == EINTR) continue;
       state->log("accept error: " + system_error_text(errno));
       back_off();
@@ -68,14 +69,14 @@ void refuse_busy(int fd, const ServerState& state) {
     pause = kFirstPause;
     if (state->open_connections.fetch_add(1, std::memory_order_acq_rel) >= state->options.max_connections) {
       state->open_connections.fetch_sub(1, std::memory_order_acq_rel);
-      refuse_busy(fd, *state);
+      refuse_busy(std::move(fd), *state);
       continue;
     }
     try {
-      std::thread(run_video_connection_thread, fd, state).detach();
+      std::thread(run_video_connection_thread, fd.get(), state).detach();
+      (void)fd.release();  // the connection's thread closes it now
     } catch (const std::system_error& e) {
       state->open_connections.fetch_sub(1, std::memory_order_acq_rel);
-      ::close(fd);
       state->log(std::string("could not start a connection thread: ") + e.what());
       back_off();
     }
@@ -94,24 +95,18 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
   auto fail = [](const char* what) -> std::system_error {
     return std::system_error(errno, std::generic_category(), what);
   };
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) throw fail("bind video stream server");
+  platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listener) throw fail("bind video stream server");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, SOMAXCONN) != 0) {
-    auto error = fail("bind video stream server");
-    ::close(listener);
-    throw error;
-  }
+  if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener.get(), SOMAXCONN) != 0)
+    throw fail("bind video stream server");
   socklen_t size = sizeof address;
-  if (::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    auto error = fail("read the video stream server's address");
-    ::close(listener);
-    throw error;
-  }
+  if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    throw fail("read the video stream server's address");
   std::uint16_t port = ntohs(address.sin_port);
 
   auto state = std::make_shared<ServerState>();
@@ -126,9 +121,8 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
   if (state->options.on_listening) state->options.on_listening(port);
   state->log("listening on 127.0.0.1:" + std::to_string(port));
   try {
-    std::thread(run_video_accept_loop, listener, state).detach();
+    std::thread(run_video_accept_loop, std::move(listener), state).detach();
   } catch (const std::system_error& e) {
-    ::close(listener);
     throw std::system_error(e.code(), "failed to spawn thread");
   }
   return port;

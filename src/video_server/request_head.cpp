@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "lib/media/utf8_text.h"
+#include "common/ascii_text.h"
+#include "common/utf8_text.h"
 #include "video_server/socket_io.h"
 
 namespace pacewise {
@@ -14,26 +15,6 @@ namespace pacewise {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string_view trim(std::string_view s) {
-  auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Line reader over the socket with one deadline for the whole head.
 class LineReader {
@@ -141,7 +122,7 @@ HeadReadResult read_request_head(int fd, const RequestLimits& limits) {
     result.error = "request line is not valid UTF-8";
     return result;
   }
-  std::string_view request_line = trim(line);
+  std::string_view request_line = trim_ascii_space(line);
   auto first_blank = request_line.find(' ');
   if (first_blank == std::string_view::npos) return result;  // nothing to answer
   result.head.method = std::string(request_line.substr(0, first_blank));
@@ -159,7 +140,7 @@ HeadReadResult read_request_head(int fd, const RequestLimits& limits) {
       result.error = "header line is not valid UTF-8";
       return result;
     }
-    std::string_view header = trim(line);
+    std::string_view header = trim_ascii_space(line);
     if (header.empty()) break;
     if (count == limits.max_header_lines) {
       result.outcome = HeadOutcome::headers_too_large;
@@ -168,7 +149,7 @@ HeadReadResult read_request_head(int fd, const RequestLimits& limits) {
     auto colon = header.find(':');
     if (colon == std::string_view::npos) continue;
     auto name = header.substr(0, colon);
-    auto value = std::string(trim(header.substr(colon + 1)));
+    auto value = std::string(trim_ascii_space(header.substr(colon + 1)));
     if (equals_ignoring_ascii_case(name, "range"))
       result.head.range = std::move(value);
     else if (equals_ignoring_ascii_case(name, "host"))

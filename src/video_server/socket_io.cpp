@@ -11,20 +11,20 @@ std::string system_error_text(int error_number) {
   return std::strerror(error_number);
 }
 
-std::optional<std::string> send_all(int fd, const void* data, std::size_t size, bool more) {
+Result<void> send_all(int fd, const void* data, std::size_t size, bool more) {
   const char* p = static_cast<const char*>(data);
   int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
   while (size > 0) {
     ssize_t n = ::send(fd, p, size, flags);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return std::string("write timed out");
-      return system_error_text(errno);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return ErrorText{"write timed out"};
+      return ErrorText{system_error_text(errno)};
     }
     p += n;
     size -= static_cast<std::size_t>(n);
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string plain_response_head(int code, std::string_view reason) {
@@ -35,8 +35,8 @@ std::string plain_response_head(int code, std::string_view reason) {
   return head;
 }
 
-std::optional<std::string> send_plain_response(int fd, int code, std::string_view reason) {
-  if (auto error = send_all(fd, plain_response_head(code, reason), true)) return error;
+Result<void> send_plain_response(int fd, int code, std::string_view reason) {
+  if (auto sent = send_all(fd, plain_response_head(code, reason), true); !sent) return sent;
   return send_all(fd, reason);
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/ascii_text.h"
+#include "platform/unique_fd.h"
 #include "video_server/byte_range.h"
 #include "video_server/socket_io.h"
 #include "video_server/video_paths.h"
@@ -22,27 +24,6 @@ namespace pacewise {
 namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 void set_socket_time(int fd, int option, std::chrono::milliseconds ms) {
   timeval tv{};
@@ -60,13 +41,13 @@ class RequestServer {
  public:
   RequestServer(int fd, const VideoConnectionContext& context) : fd_(fd), context_(context) {}
 
-  std::optional<std::string> serve() {
+  Result<void> serve() {
     HeadReadResult read = read_request_head(fd_, context_.limits);
     switch (read.outcome) {
       case HeadOutcome::nothing:
-        return std::nullopt;
+        return {};
       case HeadOutcome::failed:
-        return read.error;
+        return ErrorText{read.error};
       case HeadOutcome::line_too_long:
         log("414 request line too long");
         return send_plain_response(fd_, 414, "URI Too Long");
@@ -103,12 +84,12 @@ class RequestServer {
       return refuse({403, "Forbidden"}, "403 Forbidden (not a video file): " + shown_path_);
 
     // Non-blocking open: a FIFO named like a video must not hang the thread.
-    UniqueFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    platform::UniqueFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
       return refuse({404, "Not found"}, "404 " + shown_path_ + ": " + system_error_text(errno));
     struct stat st {};
     if (::fstat(file.get(), &st) != 0)
-      return "reading the length of " + shown_path_ + ": " + system_error_text(errno);
+      return ErrorText{"reading the length of " + shown_path_ + ": " + system_error_text(errno)};
     if (!S_ISREG(st.st_mode))
       return refuse({404, "Not found"}, "404 " + shown_path_ + ": not a regular file");
     auto length = static_cast<std::uint64_t>(st.st_size);
@@ -147,19 +128,18 @@ class RequestServer {
                  "\r\nContent-Length: " + std::to_string(length) +
                  "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n";
     }
-    if (auto error = send_all(fd_, response, !head_only)) return error;
-    if (head_only) return std::nullopt;
+    if (auto sent = send_all(fd_, response, !head_only); !sent) return sent;
+    if (head_only) return {};
 
-    std::uint64_t short_by = 0;
-    if (auto error = copy_range_to_stream(file.get(), fd_, start, count, short_by))
-      return "reading " + shown_path_ + ": " + *error;
-    if (short_by > 0)
-      log(shown_path_ + " ended during the transfer: " + std::to_string(short_by) + " B not sent");
-    return std::nullopt;
+    auto short_by = copy_range_to_stream(file.get(), fd_, start, count);
+    if (!short_by) return ErrorText{"reading " + shown_path_ + ": " + short_by.error()};
+    if (*short_by > 0)
+      log(shown_path_ + " ended during the transfer: " + std::to_string(*short_by) + " B not sent");
+    return {};
   }
 
  private:
-  std::optional<std::string> refuse(Refusal refusal, const std::string& line) {
+  Result<void> refuse(Refusal refusal, const std::string& line) {
     log(line);
     return send_plain_response(fd_, refusal.code, refusal.reason);
   }
@@ -177,34 +157,30 @@ class RequestServer {
 }  // namespace
 
 bool is_allowed_host(std::string_view host, std::uint16_t port) {
-  std::string lower = lower_ascii(host);
+  std::string lower = ascii_lower(host);
   std::string suffix = ":" + std::to_string(port);
   return lower == "127.0.0.1" + suffix || lower == "localhost" + suffix;
 }
 
-std::optional<std::string> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
-                                                std::uint64_t count, std::uint64_t& short_by) {
-  short_by = 0;
+Result<std::uint64_t> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
+                                           std::uint64_t count) {
   std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
   while (count > 0) {
     std::size_t want = count < kCopyChunk ? static_cast<std::size_t>(count) : kCopyChunk;
     ssize_t n = ::pread(file_fd, buffer.get(), want, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return system_error_text(errno);
+      return ErrorText{system_error_text(errno)};
     }
-    if (n == 0) {  // the file shrank since its length was read
-      short_by = count;
-      return std::nullopt;
-    }
-    if (send_all(socket_fd, buffer.get(), static_cast<std::size_t>(n))) return std::nullopt;
+    if (n == 0) return count;  // the file shrank since its length was read
+    if (!send_all(socket_fd, buffer.get(), static_cast<std::size_t>(n))) return std::uint64_t{0};
     offset += static_cast<std::uint64_t>(n);
     count -= static_cast<std::uint64_t>(n);
   }
-  return std::nullopt;
+  return std::uint64_t{0};
 }
 
-std::optional<std::string> handle_video_connection(int fd, const VideoConnectionContext& context) {
+Result<void> handle_video_connection(int fd, const VideoConnectionContext& context) {
   struct Closer {
     int fd;
     ~Closer() { close_connection(fd); }

@@ -2,10 +2,10 @@
 // Serving the one request of one client connection.
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
 #include "video_server/byte_range.h"
 #include "video_server/request_head.h"
 
@@ -21,9 +21,9 @@ struct VideoConnectionContext {
   VideoLogSink log;
 };
 
-// Reads the request, answers it and closes `fd` in every case. Answers the error that
-// ended the request early (nothing more was sent then), or nullopt.
-std::optional<std::string> handle_video_connection(int fd, const VideoConnectionContext& context);
+// Reads the request, answers it and closes `fd` in every case. Fails with the error that
+// ended the request early (nothing more was sent then).
+Result<void> handle_video_connection(int fd, const VideoConnectionContext& context);
 
 // Closes a client connection without destroying an answer that the client has not read.
 void close_connection(int fd);
@@ -34,8 +34,8 @@ bool is_allowed_host(std::string_view host, std::uint16_t port);
 
 // Copies `count` bytes of the file from `offset` to the connection through one 64 KiB
 // buffer. A failed write ends the copy quietly (the client went away); a read error is
-// answered. `short_by` receives how many bytes were missing when the file ended early.
-std::optional<std::string> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
-                                                std::uint64_t count, std::uint64_t& short_by);
+// answered. Answers how many bytes were missing when the file ended early.
+Result<std::uint64_t> copy_range_to_stream(int file_fd, int socket_fd, std::uint64_t offset,
+                                           std::uint64_t count);
 
 }  // namespace pacewise

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "lib/media/utf8_text.h"
+#include "common/ascii_text.h"
+#include "common/utf8_text.h"
 
 namespace pacewise {
 
@@ -19,10 +20,6 @@ int hex_value(char c) {
 
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool is_separator(char c) {
@@ -109,18 +106,14 @@ std::string_view mime_type_for_path(std::string_view path) {
 
 bool has_video_extension(std::string_view path) {
   auto ext = extension_of(path);
-  std::string lower;
-  for (char c : ext) lower.push_back(ascii_lower(c));
+  const std::string lower = ascii_lower(ext);
   for (auto& entry : kMimeTypes)
     if (lower == entry.first) return true;
   return false;
 }
 
 bool is_head_method(std::string_view method) {
-  if (method.size() != 4) return false;
-  std::string lower;
-  for (char c : method) lower.push_back(ascii_lower(c));
-  return lower == "head";
+  return equals_ignoring_ascii_case(method, "head");
 }
 
 std::string printable_for_log(std::string_view text) {

@@ -8,13 +8,12 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script, reports_of  # noqa: E402
-from run_program import DesktopSession, HarnessError  # noqa: E402
+from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
 
@@ -131,7 +130,14 @@ class SmokeTest(unittest.TestCase):
         with DesktopSession(PROGRAM) as session:
             run = session.start(script=page_script(session, "dialogs.js", r"""
               report({ width: window.innerWidth });
-              await new Promise((resolve) => setTimeout(resolve, 1500));  // zoom keys arrive here
+              // The four zoom keys reach the page after the window has had its chance at them.
+              await new Promise((resolve) => {
+                let seen = 0;
+                window.addEventListener('keydown', (event) => {
+                  if (event.ctrlKey && event.key !== 'Control' && ++seen === 4) resolve();
+                });
+              });
+              await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
               report({ widthAfterZoomKeys: window.innerWidth, asking: true });
               const kept = confirm('Delete this session?');
               report({ confirmed: kept });
@@ -142,13 +148,11 @@ class SmokeTest(unittest.TestCase):
             self.assertEqual(run.next_report(), {"width": 1280})
             run.press_keys(window, "ctrl+plus", "ctrl+equal", "ctrl+KP_Add", "ctrl+minus")
             self.assertEqual(run.next_report(), {"widthAfterZoomKeys": 1280, "asking": True})
-            time.sleep(1)
-            # The confirmation holds the script until it is answered.
-            with self.assertRaises(HarnessError):
-                run.next_report(timeout=1)
+            # The confirmation is up and holds the script until it is answered.
+            self.assertEqual(run.next_report(), {"scriptDialog": "confirm"})
             run.press_keys(window, "Escape")
             self.assertEqual(run.next_report(), {"confirmed": False})
-            time.sleep(0.5)
+            self.assertEqual(run.next_report(), {"scriptDialog": "alert"})
             run.press_keys(window, "Return")
             self.assertEqual(run.next_report(), {"alerted": True})
             self.assertEqual(run.next_report(), {"done": True})

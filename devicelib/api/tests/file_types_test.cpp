@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "api/file_types.h"
 
-TEST(FileTypes, ExtensionsInAnyCase) {
+TEST(FileTypes, ExtensionsInAnyCaseAndWhichOfThemOpen) {
+  // Only tagged, compressed tagged and drag-race analysis files open.
+  const std::u16string opening[] = {u"/data/run.xrk", u"/data/RUN.XRK", u"C:\\data\\run.hrk",
+                                    u"/data/RUN.XRZ", u"/data/run.hrz", u"/data/run.drk",
+                                    u".xrk"};
   const struct {
     const char16_t* path;
     int type;
@@ -33,13 +41,10 @@ TEST(FileTypes, ExtensionsInAnyCase) {
       {u"/data/run.xrkz", 21},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GetFileTypeFromExtension(c.path), c.type)
-        << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
-  }
-}
-
-TEST(FileTypes, OnlyTaggedCompressedAndAnalysisFilesOpen) {
-  for (int type = 0; type <= 21; ++type) {
-    EXPECT_EQ(IsOpenableFileType(type), type == 2 || type == 3 || type == 9) << type;
+    const std::string shown(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+    const int type = GetFileTypeFromExtension(c.path);
+    EXPECT_EQ(type, c.type) << shown;
+    const bool opens = std::find(std::begin(opening), std::end(opening), c.path) != std::end(opening);
+    EXPECT_EQ(IsOpenableFileType(type), opens) << shown;
   }
 }

@@ -167,14 +167,13 @@ bool MemoryMappedArray::NextRecord(void** record) {
     return false;
   bool newWindow = false;
   if (uint64_t(recordsUsed_ + 1) * recordSize_ > windowSize_) {
-    const int64_t size = mappingSize_;
+    // Mapping again reads the file's length anew: the next window ends where the file now ends,
+    // whether it has shrunk or grown since the last mapping.
     UnmapFileFromMemory();
     ++windowIndex_;
     recordsUsed_ = 0;
     MapInPresentMode();
     newWindow = true;
-    // The file may have shrunk since it was first mapped; never hand out a record past its end.
-    if (mappingSize_ > size) mappingSize_ = size;
   }
   if (!viewBase_) return newWindow;
   if (size_t(recordsUsed_ + 1) * recordSize_ > viewLength_) return newWindow;

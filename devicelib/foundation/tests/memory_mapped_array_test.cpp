@@ -132,6 +132,23 @@ TEST(MemoryMappedArray, AFileThatShrinksWhileReadIsReadOnlyToItsNewEnd) {
   EXPECT_EQ(ReadAll(r).size(), 5u);
 }
 
+TEST(MemoryMappedArray, AFileThatGrowsWhileReadIsReadToItsNewEndWhenTheWindowMoves) {
+  TempFolder tmp;
+  {
+    MemoryMappedArray w(tmp.wide("grow.tmp"), 12, MemoryMappedArray::kAppend, false);
+    AppendRecords(w, 2 * G);
+  }
+  MemoryMappedArray r(tmp.wide("grow.tmp"), 12, MemoryMappedArray::kWindowedRead, false);
+  EXPECT_EQ(r.GetRecordCount(), 2 * G);
+  for (uint64_t i = 0; i < G; ++i) {
+    void* slot = nullptr;
+    r.NextRecord(&slot);
+    ASSERT_NE(slot, nullptr);
+  }
+  ASSERT_EQ(::truncate((tmp / "grow.tmp").c_str(), static_cast<off_t>(12 * 3 * G)), 0);
+  EXPECT_EQ(ReadAll(r).size(), 2 * G);  // the rest of the second window and the whole third
+}
+
 TEST(MemoryMappedArray, ReadWriteModeChangesRecordsInPlace) {
   TempFolder tmp;
   MemoryMappedArray a(tmp.wide("rw.tmp"), 12, MemoryMappedArray::kAppend, true);

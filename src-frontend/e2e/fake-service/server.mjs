@@ -401,6 +401,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const port = portIndex > 0 ? Number(process.argv[portIndex + 1]) : 0;
   const service = await startFakeService({ port, quiet: false });
   seedDemoAccounts(service);
+  service.sessions.addCircuit({ id: 'demo-circuit', name: 'Demo Circuit', sections: [] });
   console.log(
     'Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
       `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`,

@@ -220,12 +220,13 @@ export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
   }
 
   async function handle({ method, path, url, body, multipart, req }) {
-    const isCircuits = path === '/circuits/ids' || path.startsWith('/circuits/');
+    const key = `${method} ${path}`;
+    const pinnedHere = canned.has(key) || canned.has(key + url.search);
     const known =
-      isCircuits ||
+      pinnedHere ||
+      path.startsWith('/circuits/') ||
       path.startsWith('/telemetry/') ||
-      path.startsWith('/analysis/') ||
-      path.startsWith('/coaches/sessions/');
+      path.startsWith('/analysis/');
     if (!known) return undefined;
     // The circuit list is public; everything else needs a signed-in user.
     const account = bearerAccount(req);

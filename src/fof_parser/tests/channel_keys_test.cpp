@@ -82,16 +82,6 @@ TEST(UnicodeText, LowerCasingIsFullUnicode) {
   EXPECT_EQ(unicode_lower("KM/H"), "km/h");
 }
 
-TEST(UnicodeText, IllFormedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(utf8_lossy("ok"), "ok");
-  EXPECT_EQ(utf8_lossy("a\xff"
-                       "b"),
-            "a\ufffd"
-            "b");
-  EXPECT_EQ(utf8_lossy("\xe2\x82"), "\ufffd");  // truncated sequence: one replacement
-  EXPECT_EQ(utf8_lossy("\xc3\xa9"), "\u00e9");
-}
-
 TEST(UnicodeText, TrimsOnlyOuterWhiteSpace) {
   EXPECT_EQ(trim_unicode_white_space("  a b\t"), "a b");
   EXPECT_EQ(trim_unicode_white_space("\u00a0\u2003x\u00a0y\u205f"), "x\u00a0y");

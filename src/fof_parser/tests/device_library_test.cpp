@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "fake_library_fixture.h"
@@ -20,6 +24,20 @@ using testing::write_file;
 const std::string k2022 = "Kelvane-2022-64-ReleaseU.so";
 const std::string k2024 = "Kelvane-2024-64-ReleaseU.so";
 const std::string kPlain = "Kelvane-64-ReleaseU.so";
+
+// True once thread `tid` of this process sits in a futex wait (a mutex it cannot take), false
+// when that does not happen within ten seconds. Read from /proc, so no fixed pause is needed.
+bool wait_until_asleep_on_a_lock(pid_t tid) {
+  const std::string file = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    long number = -1;
+    std::ifstream in(file);
+    if (in >> number && number == SYS_futex) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
 
 TEST(DeviceLibraryLoading, FileNamesAreTheOuterLoopAndFoldersTheInner) {
   TempFolder root;
@@ -129,12 +147,16 @@ TEST(DeviceLibraryLoading, OneLoadedLibraryAtATimeInTheProcess) {
   auto first = std::make_optional(load_device_library({root.path()}));
   ASSERT_TRUE(*first);
   std::atomic<bool> second_loaded{false};
+  std::atomic<pid_t> other_thread{0};
   std::thread other([&] {
+    other_thread = static_cast<pid_t>(::syscall(SYS_gettid));
     auto second = load_device_library({root.path()});
     second_loaded = second.ok();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_FALSE(second_loaded.load());  // waits for the first import to release the library
+  while (other_thread.load() == 0) std::this_thread::yield();
+  // The second import waits for the first to release the library: its thread is asleep on the lock.
+  EXPECT_TRUE(wait_until_asleep_on_a_lock(other_thread.load()));
+  EXPECT_FALSE(second_loaded.load());
   first.reset();
   other.join();
   EXPECT_TRUE(second_loaded.load());

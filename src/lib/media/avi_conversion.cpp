@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/utf8_text.h"
 #include "lib/media/child_process.h"
 #include "lib/media/conversion_paths.h"
 #include "lib/media/ffmpeg_locator.h"
 #include "lib/media/path_locks.h"
-#include "lib/media/utf8_text.h"
 
 namespace pacewise {
 
@@ -21,8 +21,8 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
-ConversionOutcome failure(std::string text) {
-  return {false, std::move(text)};
+ErrorText failure(std::string text) {
+  return {std::move(text)};
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ std::vector<std::string> build_ffmpeg_convert_args(const std::string& source, Vi
   return args;
 }
 
-ConversionOutcome convert_avi_to_mp4(const std::string& avi_path, const MediaTools& tools,
-                                     const std::function<VideoEncoder()>& encoder_choice) {
+Result<std::string> convert_avi_to_mp4(const std::string& avi_path, const MediaTools& tools,
+                                       const std::function<VideoEncoder()>& encoder_choice) {
   // A relative path would be looked up below whatever folder the program runs in, and
   // one that begins with "-" would reach ffmpeg as an option.
   if (!std::filesystem::path(avi_path).is_absolute())
@@ -48,7 +48,7 @@ ConversionOutcome convert_avi_to_mp4(const std::string& avi_path, const MediaToo
   ConversionPaths paths = conversion_paths_for(avi_path);
   PathLock lock(path_lock_key(paths.temporary));
 
-  if (exists(paths.mp4)) return {true, utf8_lossy(paths.mp4)};
+  if (exists(paths.mp4)) return utf8_lossy(paths.mp4);
   if (!is_valid_utf8(paths.temporary)) return failure("Temp path contains invalid characters");
 
   VideoEncoder choice = encoder_choice();
@@ -74,17 +74,17 @@ ConversionOutcome convert_avi_to_mp4(const std::string& avi_path, const MediaToo
   std::error_code ec;
   std::filesystem::rename(paths.temporary, paths.mp4, ec);
   if (ec) return failure("Conversion succeeded but failed to rename temp file: " + ec.message());
-  return {true, utf8_lossy(paths.mp4)};
+  return utf8_lossy(paths.mp4);
 }
 
 void convert_avi_to_mp4_command(CommandCall call) {
   auto avi_path = take_text_argument(call, "aviPath");
   if (!avi_path) return;
-  ConversionOutcome outcome = convert_avi_to_mp4(*avi_path, default_media_tools(), video_encoder_choice);
-  if (outcome.ok)
-    call.reply.resolve(nlohmann::json(outcome.text).dump());
+  Result<std::string> outcome = convert_avi_to_mp4(*avi_path, default_media_tools(), video_encoder_choice);
+  if (outcome)
+    call.reply.resolve(nlohmann::json(*outcome).dump());
   else
-    call.reply.reject(outcome.text);
+    call.reply.reject(outcome.error());
 }
 
 }  // namespace pacewise

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/command_call.h"
+#include "common/command_call.h"
+#include "common/result.h"
 #include "lib/media/media_tools.h"
 #include "lib/media/video_encoder.h"
 
@@ -13,16 +14,11 @@ namespace pacewise {
 // itself with the MP4 path as a JSON string, or with the conversion's error text.
 void convert_avi_to_mp4_command(CommandCall call);
 
-struct ConversionOutcome {
-  bool ok = false;
-  std::string text;  // the MP4 path, or the error text
-};
-
-// Converts the AVI at `avi_path` (absolute) into the MP4 beside it, or answers an MP4 that
-// is already there. Blocks while ffmpeg runs. `encoder_choice` is read only when ffmpeg
-// is really needed.
-ConversionOutcome convert_avi_to_mp4(const std::string& avi_path, const MediaTools& tools,
-                                     const std::function<VideoEncoder()>& encoder_choice);
+// Converts the AVI at `avi_path` (absolute) into the MP4 beside it and answers the MP4's
+// path, or answers an MP4 that is already there. Blocks while ffmpeg runs. `encoder_choice` is read only when
+// ffmpeg is really needed.
+Result<std::string> convert_avi_to_mp4(const std::string& avi_path, const MediaTools& tools,
+                                       const std::function<VideoEncoder()>& encoder_choice);
 
 // ffmpeg's arguments (without the program): fast-start H.264 MP4 without audio into `temporary`.
 std::vector<std::string> build_ffmpeg_convert_args(const std::string& source, VideoEncoder choice,

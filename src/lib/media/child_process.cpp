@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/unique_fd.h"
+
 extern char** environ;
 
 namespace pacewise {
@@ -19,25 +21,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Pipe {
-  int read = -1, write = -1;
+  platform::UniqueFd read, write;
   bool open() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    read = fds[0];
-    write = fds[1];
+    read.reset(fds[0]);
+    write.reset(fds[1]);
     return true;
-  }
-  void close_read() {
-    if (read >= 0) ::close(read);
-    read = -1;
-  }
-  void close_write() {
-    if (write >= 0) ::close(write);
-    write = -1;
-  }
-  ~Pipe() {
-    close_read();
-    close_write();
   }
 };
 
@@ -47,11 +37,11 @@ bool drain(Pipe& out, Pipe& err, ChildProcessResult& result, pid_t pid,
            std::optional<Clock::time_point> deadline) {
   bool killed = false;
   char buffer[65536];
-  while (out.read >= 0 || err.read >= 0) {
+  while (out.read || err.read) {
     pollfd fds[2];
     int count = 0;
-    if (out.read >= 0) fds[count++] = {out.read, POLLIN, 0};
-    if (err.read >= 0) fds[count++] = {err.read, POLLIN, 0};
+    if (out.read) fds[count++] = {out.read.get(), POLLIN, 0};
+    if (err.read) fds[count++] = {err.read.get(), POLLIN, 0};
     int timeout = -1;
     if (deadline && !killed) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
@@ -69,11 +59,11 @@ bool drain(Pipe& out, Pipe& err, ChildProcessResult& result, pid_t pid,
     }
     for (int i = 0; i < count; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      bool is_out = fds[i].fd == out.read;
+      bool is_out = fds[i].fd == out.read.get();
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        is_out ? out.close_read() : err.close_read();
+        (is_out ? out : err).read.reset();
         continue;
       }
       (is_out ? result.standard_output : result.standard_error).append(buffer, static_cast<std::size_t>(n));
@@ -101,8 +91,8 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (options.capture_output) {
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -134,8 +124,8 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
     return result;
   }
   result.started = true;
-  out.close_write();
-  err.close_write();
+  out.write.reset();
+  err.write.reset();
 
   std::optional<Clock::time_point> deadline;
   if (options.time_limit) deadline = Clock::now() + *options.time_limit;

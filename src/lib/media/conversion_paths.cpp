@@ -1,6 +1,6 @@
 #include "lib/media/conversion_paths.h"
 
-#include "lib/media/utf8_text.h"
+#include "common/utf8_text.h"
 
 namespace pacewise {
 

@@ -2,14 +2,9 @@
 
 #include <system_error>
 
-namespace pacewise {
+#include "platform/executable_folder.h"
 
-std::optional<std::filesystem::path> program_folder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
-}
+namespace pacewise {
 
 std::string find_ffmpeg_in(const std::optional<std::filesystem::path>& folder) {
   if (folder) {
@@ -21,7 +16,7 @@ std::string find_ffmpeg_in(const std::optional<std::filesystem::path>& folder) {
 }
 
 std::string find_ffmpeg() {
-  return find_ffmpeg_in(program_folder());
+  return find_ffmpeg_in(platform::executable_folder());
 }
 
 }  // namespace pacewise

@@ -13,14 +13,11 @@ inline constexpr const char* kFfmpegProgramName = "ffmpeg.exe";
 inline constexpr const char* kFfmpegProgramName = "ffmpeg";
 #endif
 
-// The folder of the running executable, or nullopt when it cannot be found.
-std::optional<std::filesystem::path> program_folder();
-
 // The full path of ffmpeg in `folder` when anything of that name is there, else the bare
 // name for the search path.
 std::string find_ffmpeg_in(const std::optional<std::filesystem::path>& folder);
 
-// find_ffmpeg_in(program_folder()), computed anew at every call.
+// find_ffmpeg_in(the program's folder), computed anew at every call.
 std::string find_ffmpeg();
 
 }  // namespace pacewise

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/command_call.h"
+#include "common/command_call.h"
 
 namespace pacewise::testing {
 

@@ -4,9 +4,12 @@
 // waits on D-Bus and a "set" is seen by the "get" the page makes after it.
 #include <libsecret/secret.h>
 
+#include <memory>
+
+#include "common/thread_pool.h"
+#include "platform/gobject_ptr.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
-#include "shell/plugins/serial_worker.h"
 
 namespace pacewise::shell {
 
@@ -24,12 +27,16 @@ const SecretSchema* credential_schema() {
   return &schema;
 }
 
+// A secret the store handed out: wiped and freed by the store's own call.
+struct SecretFree {
+  void operator()(gchar* secret) const noexcept { secret_password_free(secret); }
+};
+
 // Answers the reply from a finished store call: `on_success` when there was no error.
 template <typename OnSuccess>
-void answer(const CommandReply& reply, GError* error, OnSuccess on_success) {
-  if (error) {
+void answer(const CommandReply& reply, GError* raw_error, OnSuccess on_success) {
+  if (platform::GErrorPtr error{raw_error}) {
     reply.reject(std::string("credential store unavailable: ") + error->message);
-    g_error_free(error);
     return;
   }
   on_success();
@@ -38,7 +45,7 @@ void answer(const CommandReply& reply, GError* error, OnSuccess on_success) {
 class CredentialsPlugin final : public Plugin {
  public:
   const char* name() const override { return "credentials"; }
-  void setup(ShellServices&) override { worker_ = std::make_unique<SerialWorker>(); }
+  void setup(ShellServices&) override { worker_ = std::make_unique<SerialWorker>(kPluginJobFailure); }
 
   void handle(PluginCall call) override {
     if (call.command != "get" && call.command != "set" && call.command != "delete") {
@@ -58,11 +65,10 @@ class CredentialsPlugin final : public Plugin {
     if (call.command == "get") {
       worker_->post([key = *key, reply = std::move(call.reply)] {
         GError* error = nullptr;
-        gchar* value =
-            secret_password_lookup_sync(credential_schema(), nullptr, &error, "key", key.c_str(), nullptr);
+        std::unique_ptr<gchar, SecretFree> value(
+            secret_password_lookup_sync(credential_schema(), nullptr, &error, "key", key.c_str(), nullptr));
         answer(reply, error,
-               [&] { resolve_json(reply, value ? nlohmann::json(value) : nlohmann::json(nullptr)); });
-        if (value) secret_password_free(value);
+               [&] { resolve_json(reply, value ? nlohmann::json(value.get()) : nlohmann::json(nullptr)); });
       });
     } else if (call.command == "set") {
       auto value = text_argument(call, "value");

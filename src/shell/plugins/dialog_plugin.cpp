@@ -3,6 +3,7 @@
 // while the dialog is up. A pick widens the fs and asset scopes before the page hears of it.
 #include <gtk/gtk.h>
 
+#include "platform/gobject_ptr.h"
 #include "shell/plugins/open_dialog_options.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
@@ -21,14 +22,13 @@ struct OpenDialog {
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<OpenDialog> state(static_cast<OpenDialog*>(data));
+  // The dialog's own reference, taken when it was made, ends with its answer.
+  platform::GObjectPtr<GtkNativeDialog> owner(dialog);
   std::vector<fs::path> picked;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    for (GSList* n = names; n; n = n->next) {
-      picked.emplace_back(static_cast<char*>(n->data));
-      g_free(n->data);
-    }
-    g_slist_free(names);
+    for (GSList* n = names; n; n = n->next) picked.emplace_back(static_cast<char*>(n->data));
+    g_slist_free_full(names, g_free);
   }
   for (const auto& p : picked) {
     if (state->options.directory)
@@ -37,7 +37,6 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       state->services->add_picked_file(p);
   }
   resolve_json(state->reply, open_dialog_answer(picked, state->options.multiple));
-  g_object_unref(dialog);
 }
 
 void apply_default_path(GtkFileChooser* chooser, const fs::path& path) {

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <memory>
 
+#include "common/result.h"
+#include "common/thread_pool.h"
+#include "platform/unique_fd.h"
 #include "shell/plugins/base64.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
-#include "shell/plugins/serial_worker.h"
 
 namespace pacewise::shell {
 
@@ -28,35 +30,24 @@ std::string not_found(const char* command, const fs::path& path) {
   return failure(command, path, std::strerror(ENOENT));
 }
 
-// The whole content of a regular file; on failure false with the reason in `error`.
-bool read_whole_file(const fs::path& path, std::string& content, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+// The whole content of a regular file, or the system's reason.
+Result<std::string> read_whole_file(const fs::path& path) {
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return ErrorText{std::strerror(errno)};
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) error = std::strerror(errno);
-  if (ok && S_ISDIR(st.st_mode)) {
-    ok = false;
-    error = std::strerror(EISDIR);
-  }
-  if (ok && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd.get(), &st) != 0) return ErrorText{std::strerror(errno)};
+  if (S_ISDIR(st.st_mode)) return ErrorText{std::strerror(EISDIR)};
+  std::string content;
+  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
-  while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      error = std::strerror(errno);
-    } else {
-      content.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (n < 0) return ErrorText{std::strerror(errno)};
+    content.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return ok;
+  return content;
 }
 
 class FsPlugin final : public Plugin {
@@ -64,7 +55,7 @@ class FsPlugin final : public Plugin {
   const char* name() const override { return "fs"; }
   void setup(ShellServices& services) override {
     services_ = &services;
-    worker_ = std::make_unique<SerialWorker>();
+    worker_ = std::make_unique<SerialWorker>(kPluginJobFailure);
   }
 
   void handle(PluginCall call) override {
@@ -113,12 +104,12 @@ class FsPlugin final : public Plugin {
     } else if (command == "read_dir") {
       read_dir(path, reply);
     } else {
-      std::string content, error;
-      if (!read_whole_file(path, content, error)) {
-        reply.reject(failure("read_file", path, error));
+      auto content = read_whole_file(path);
+      if (!content) {
+        reply.reject(failure("read_file", path, content.error()));
         return;
       }
-      resolve_json(reply, base64_encode(content));
+      resolve_json(reply, base64_encode(*content));
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/ascii_text.h"
 #include "shell/plugins/base64.h"
 
 namespace pacewise::shell::http {
@@ -111,27 +112,9 @@ const char* canonical_reason(long status) {
   }
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool has_header(const Request& request, std::string_view name) {
   for (const auto& [n, v] : request.headers)
-    if (iequals(n, name)) return true;
+    if (equals_ignoring_ascii_case(n, name)) return true;
   return false;
 }
 
@@ -266,8 +249,9 @@ struct Client::Impl {
       t.block_has_status_line = true;
       const auto code_at = line.find(' ');
       const auto reason_at = code_at == std::string_view::npos ? code_at : line.find(' ', code_at + 1);
-      t.block_reason =
-          reason_at == std::string_view::npos ? "" : std::string(trim(line.substr(reason_at + 1)));
+      t.block_reason = reason_at == std::string_view::npos
+                           ? ""
+                           : std::string(trim_ascii_space(line.substr(reason_at + 1)));
     } else if (line.empty()) {
       long status = 0;
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -286,11 +270,11 @@ struct Client::Impl {
     } else if ((line.front() == ' ' || line.front() == '\t') && !t.block_headers.empty()) {
       auto& value = t.block_headers.back().second;
       value += ' ';
-      value += trim(line);
+      value += trim_ascii_space(line);
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-      std::string name(trim(line.substr(0, colon)));
-      if (iequals(name, "location")) t.block_has_location = true;
-      t.block_headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
+      std::string name(trim_ascii_space(line.substr(0, colon)));
+      if (equals_ignoring_ascii_case(name, "location")) t.block_has_location = true;
+      t.block_headers.emplace_back(std::move(name), std::string(trim_ascii_space(line.substr(colon + 1))));
     }
     return total;
   }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/command_call.h"
+#include "common/command_call.h"
 
 namespace pacewise::shell::http {
 

@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/unique_fd.h"
 #include "shell/plugins/http_client.h"
 #include "shell/plugins/http_request.h"
 #include "shell/plugins/plugin_support.h"
@@ -39,10 +40,9 @@ void ensure_cookie_file(const std::filesystem::path& folder, const std::filesyst
   if (ec)
     throw std::runtime_error("cannot create the local data folder " + folder.string() + ": " + ec.message());
   // Cookies carry sign-in state: the file is the user's alone.
-  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
+  const platform::UniqueFd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd)
     throw std::runtime_error("cannot open the cookie file " + file.string() + ": " + std::strerror(errno));
-  ::close(fd);
 }
 
 class HttpPlugin final : public Plugin {

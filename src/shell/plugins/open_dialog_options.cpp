@@ -1,6 +1,6 @@
 #include "shell/plugins/open_dialog_options.h"
 
-#include "lib/command_call.h"
+#include "common/command_call.h"
 
 namespace pacewise::shell {
 

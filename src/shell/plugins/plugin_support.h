@@ -11,6 +11,9 @@
 
 namespace pacewise::shell {
 
+// The start of the standard-error line for a plugin job on a SerialWorker that throws.
+inline constexpr const char* kPluginJobFailure = "[shell] plugin job failed";
+
 inline void resolve_json(const CommandReply& reply, const nlohmann::json& value) {
   reply.resolve(value.dump());
 }

@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include "platform/gobject_ptr.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
 #include "shell/plugins/shell_open_target.h"
@@ -18,14 +19,15 @@ struct PendingOpen {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingOpen> pending(static_cast<PendingOpen*>(data));
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+  GError* raw_error = nullptr;
+  const bool launched = g_app_info_launch_default_for_uri_finish(result, &raw_error);
+  platform::GErrorPtr error(raw_error);
+  if (launched) {
     resolve_json(pending->reply, nullptr);
   } else {
     pending->reply.reject("failed to open " + pending->target + ": " +
                           (error ? error->message : "unknown error"));
   }
-  if (error) g_error_free(error);
 }
 
 class ShellOpenPlugin final : public Plugin {
@@ -45,13 +47,13 @@ class ShellOpenPlugin final : public Plugin {
                         ": only mailto:, tel:, http:// and https:// addresses may be opened");
       return;
     }
-    GAppLaunchContext* context = nullptr;
+    platform::GObjectPtr<GAppLaunchContext> context;
     if (GdkDisplay* display = gdk_display_get_default())
-      context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+      context.reset(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
     auto* pending = new PendingOpen{*target, std::move(call.reply)};
     // Answers from the main loop once the launch is done; the main thread does not wait.
-    g_app_info_launch_default_for_uri_async(pending->target.c_str(), context, nullptr, &on_launched, pending);
-    if (context) g_object_unref(context);
+    g_app_info_launch_default_for_uri_async(pending->target.c_str(), context.get(), nullptr, &on_launched,
+                                            pending);
   }
 
  private:

@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "common/thread_pool.h"
 #include "shell/plugins/minisign.h"
 #include "shell/plugins/plugin_support.h"
 #include "shell/plugins/plugins.h"
 #include "shell/plugins/program_file.h"
-#include "shell/plugins/serial_worker.h"
 #include "shell/plugins/update_feed.h"
 #include "shell/plugins/update_install.h"
 #include "shell/plugins/update_transfer.h"
@@ -187,7 +187,7 @@ class UpdaterPlugin final : public Plugin {
   std::string current_version_;
   std::filesystem::path program_file_;
   update::TransferOptions transfer_;
-  SerialWorker worker_;  // last: its jobs use the members above until it has stopped
+  SerialWorker worker_{kPluginJobFailure};  // last: its jobs use the members above until it has stopped
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ class BridgeRouterTest : public ::testing::Test {
   }
 
   config::AppContext context_;
-  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::vector<std::shared_ptr<Plugin>> plugins_;
   FakeRecordingPlugin* fs_;
   FakeRecordingPlugin* http_;
   std::unique_ptr<BridgeRouter> router_;
@@ -121,6 +121,26 @@ TEST_F(BridgeRouterTest, APageFromElsewhereGetsNothing) {
     EXPECT_NE(probe.text().find("not allowed"), std::string::npos) << probe.text();
   }
   EXPECT_TRUE(fs_->calls.empty());
+}
+
+TEST(BridgeRouter, KeepsWhatItRoutesToAfterItsBuildersAreGone) {
+  std::unique_ptr<BridgeRouter> router;
+  FakeRecordingPlugin* fs = nullptr;
+  {
+    auto context = config::app_context({});
+    std::vector<std::shared_ptr<Plugin>> plugins;
+    auto plugin = std::make_shared<FakeRecordingPlugin>("fs");
+    fs = plugin.get();
+    plugins.push_back(std::move(plugin));
+    router = std::make_unique<BridgeRouter>(context.grants, "main", plugins, nullptr,
+                                            [] { return std::optional<std::filesystem::path>(); });
+  }  // the context's grants and the plugin list end here
+  ReplyProbe probe;
+  router->route("plugin:fs|read_file", {{"path", "/home/u/a.vbo"}}, config::CallOrigin::local,
+                answer_once(probe.reply(), "unanswered"));
+  EXPECT_TRUE(probe.resolved()) << probe.text();
+  ASSERT_EQ(fs->calls.size(), 1u);
+  EXPECT_EQ(fs->calls[0].scopes.size(), 1u);
 }
 
 TEST(AnswerOnce, OnlyTheFirstAnswerGoesThroughAndADroppedCallIsRejected) {

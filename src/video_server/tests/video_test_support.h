@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/media/tests/test_folder.h"
+#include "common/testing/test_folder.h"
 #include "video_server/local_video_server.h"
 
 namespace pacewise::testing {

@@ -477,7 +477,7 @@ TEST_F(ParsedChannelTest, PeriodCountsOnlyForChannelsWithSamples) {
   EXPECT_EQ(count, 4u);
 }
 
-TEST_F(ParsedChannelTest, DescriptiveAttributesStartAndRoundTrip) {
+TEST_F(ParsedChannelTest, DescriptiveAttributesStartValuesDecimalsAndUnits) {
   auto owned = Make();
   IRkChannel& c = *owned;
   EXPECT_EQ(c.GetDataType(), 255u);
@@ -490,41 +490,11 @@ TEST_F(ParsedChannelTest, DescriptiveAttributesStartAndRoundTrip) {
   EXPECT_FALSE(c.HasDecimals());
   EXPECT_EQ(c.GetUnits(), "");
 
-  c.SetSpeedFlag(1);
-  c.SetLateralAccFlag(2);
-  c.SetDrkTypeFlag(3);
-  c.SetFunctionCode(756231);
-  c.SetDataType(13);
-  c.SetDescriptorFlags(0x603);
-  c.SetDrkTypeFlag2(4);
-  c.SetDescriptorBit10(5);
-  c.SetReportIndex(0xBEEF);
-  c.SetReportType(7);
-  c.SetDescriptorWord(0x1234);
-  c.SetDescriptorValue(0xDEADBEEF);
-  c.SetDescriptorBit1(0);
   c.SetDecimals(-2);
-  c.SetUnitsWide(u"km/h\u00B0\u0141");  // each unit's low byte
-  owned->SetSpareWord(9);
-  owned->SetSpareFlag(1);
-  EXPECT_EQ(c.GetSpeedFlag(), 1);
-  EXPECT_EQ(c.GetLateralAccFlag(), 2);
-  EXPECT_EQ(c.GetDrkTypeFlag(), 3);
-  EXPECT_EQ(c.GetFunctionCode(), 756231u);
-  EXPECT_EQ(c.GetDataType(), 13u);
-  EXPECT_EQ(c.GetDescriptorFlags(), 0x603u);
-  EXPECT_EQ(c.GetDrkTypeFlag2(), 4);
-  EXPECT_EQ(c.GetDescriptorBit10(), 5);
-  EXPECT_EQ(c.GetReportIndex(), 0xBEEF);
-  EXPECT_EQ(c.GetReportType(), 7u);
-  EXPECT_EQ(c.GetDescriptorWord(), 0x1234);
-  EXPECT_EQ(c.GetDescriptorValue(), 0xDEADBEEFu);
-  EXPECT_EQ(c.GetDescriptorBit1(), 0);
   EXPECT_EQ(c.GetDecimals(), -2);
   EXPECT_TRUE(c.HasDecimals());
+  c.SetUnitsWide(u"km/h\u00B0\u0141");  // each unit's low byte
   EXPECT_EQ(c.GetUnits(), std::string("km/h\xB0\x41"));
-  EXPECT_EQ(c.GetSpareWord(), 9u);
-  EXPECT_EQ(c.GetSpareFlag(), 1);
   c.SetUnits("rpm");
   EXPECT_EQ(c.GetUnits(), "rpm");
 }

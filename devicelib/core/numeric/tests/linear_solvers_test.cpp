@@ -39,7 +39,7 @@ TEST(SolveGaussJordan, RowSwapNegatesThePivotProduct) {
 }
 
 TEST(SolveGaussJordan, FullPivotingSolvesAndInvertsAGeneralSystem) {
-  // x = (1, -2, 3); the inverse below was worked out by hand (det = 8).
+  // x = (1, -2, 3); the inverse below was worked out by hand (det = -1, so it is whole numbers).
   const double A[] = {2, 1, -1, -3, -1, 2, -2, 1, 2};
   double b[] = {2 * 1 + 1 * -2 - 1 * 3, -3 * 1 - 1 * -2 + 2 * 3, -2 * 1 + 1 * -2 + 2 * 3};
   double x[3], W[9], p = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <thread>
 
 #include "fake_ffmpeg.h"
@@ -17,7 +18,7 @@ using Lines = std::vector<std::string>;
 
 class Conversion : public ::testing::Test {
  protected:
-  ConversionOutcome convert(const FakeFfmpegBehaviour& behaviour, const std::string& avi) {
+  Result<std::string> convert(const FakeFfmpegBehaviour& behaviour, const std::string& avi) {
     fake_ = std::make_unique<FakeFfmpeg>(tools_folder_.path(), behaviour);
     return convert_avi_to_mp4(avi, tools_with(fake_->program(), log_), [] { return VideoEncoder::libx264; });
   }
@@ -31,9 +32,9 @@ class Conversion : public ::testing::Test {
 
 TEST_F(Conversion, WritesTheTemporaryFileThenRenamesIt) {
   write_file(file("lap.avi"), "avi");
-  ConversionOutcome r = convert({}, file("lap.avi"));
-  ASSERT_TRUE(r.ok) << r.text;
-  EXPECT_EQ(r.text, file("lap.mp4"));
+  Result<std::string> r = convert({}, file("lap.avi"));
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_EQ(text_of(r), file("lap.mp4"));
   EXPECT_EQ(read_file(file("lap.mp4")), "converted\n");
   EXPECT_FALSE(exists("lap.mp4.tmp"));
   EXPECT_EQ(read_file(file("lap.avi")), "avi");  // the source is left alone
@@ -48,17 +49,17 @@ TEST_F(Conversion, WritesTheTemporaryFileThenRenamesIt) {
 TEST_F(Conversion, UpperCaseAndMissingExtensions) {
   write_file(file("lap.AVI"), "avi");
   write_file(file("noext"), "avi");
-  EXPECT_EQ(convert({}, file("lap.AVI")).text, file("lap.mp4"));
+  EXPECT_EQ(text_of(convert({}, file("lap.AVI"))), file("lap.mp4"));
   EXPECT_NE(fake_->calls_starting("convert").back().find(" -y " + file("lap.mp4.tmp")), std::string::npos);
-  EXPECT_EQ(convert({}, file("noext")).text, file("noext.mp4"));
+  EXPECT_EQ(text_of(convert({}, file("noext"))), file("noext.mp4"));
 }
 
 TEST_F(Conversion, AnExistingMp4IsAnsweredWithoutFfmpeg) {
   write_file(file("lap.mp4"), "old");
   write_file(file("lap.avi"), "newer avi");  // newer, and still not converted again
-  ConversionOutcome r = convert({}, file("lap.avi"));
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.text, file("lap.mp4"));
+  Result<std::string> r = convert({}, file("lap.avi"));
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(text_of(r), file("lap.mp4"));
   EXPECT_EQ(read_file(file("lap.mp4")), "old");
   EXPECT_EQ(fake_->calls(), Lines{});
   EXPECT_EQ(log_.lines(), Lines{});
@@ -75,38 +76,38 @@ TEST_F(Conversion, RefusalsBeforeFfmpegRuns) {
       {"", "Source path is not absolute: "},
   };
   for (const auto& c : cases) {
-    ConversionOutcome r = convert({}, c.path);
-    EXPECT_FALSE(r.ok) << c.path;
-    EXPECT_EQ(r.text, c.text);
+    Result<std::string> r = convert({}, c.path);
+    EXPECT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(text_of(r), c.text);
   }
   EXPECT_EQ(fake_->calls(), Lines{});
 }
 
 TEST_F(Conversion, AFailingRunEndsWithTheTailOfItsErrorOutput) {
   write_file(file("lap.avi"), "avi");
-  ConversionOutcome r = convert(FakeFfmpegBehaviour().fails(1, 20), file("lap.avi"));
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.text, "ffmpeg exited with code 1 while converting " + file("lap.avi") +
-                        " (encoder: CPU (libx264)).\n\nffmpeg line 13\nffmpeg line 14\nffmpeg line 15\n"
-                        "ffmpeg line 16\nffmpeg line 17\nffmpeg line 18\nffmpeg line 19\nffmpeg line 20");
+  Result<std::string> r = convert(FakeFfmpegBehaviour().fails(1, 20), file("lap.avi"));
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(text_of(r), "ffmpeg exited with code 1 while converting " + file("lap.avi") +
+                            " (encoder: CPU (libx264)).\n\nffmpeg line 13\nffmpeg line 14\nffmpeg line 15\n"
+                            "ffmpeg line 16\nffmpeg line 17\nffmpeg line 18\nffmpeg line 19\nffmpeg line 20");
   EXPECT_FALSE(exists("lap.mp4.tmp"));  // ffmpeg had written part of it
   EXPECT_FALSE(exists("lap.mp4"));
 }
 
 TEST_F(Conversion, ErrorOutputIsCleanedUp) {
   write_file(file("lap.avi"), "avi");
-  ConversionOutcome r =
+  Result<std::string> r =
       convert(FakeFfmpegBehaviour().fails(183, 0, "first\\r\\nbad \\xff\\r\\nlast\\n"), file("lap.avi"));
-  EXPECT_EQ(r.text, "ffmpeg exited with code 183 while converting " + file("lap.avi") +
-                        " (encoder: CPU (libx264)).\n\nfirst\nbad \xEF\xBF\xBD\nlast");
+  EXPECT_EQ(text_of(r), "ffmpeg exited with code 183 while converting " + file("lap.avi") +
+                            " (encoder: CPU (libx264)).\n\nfirst\nbad \xEF\xBF\xBD\nlast");
 }
 
 TEST_F(Conversion, AnFfmpegThatCannotStartLeavesNothingBehind) {
   write_file(file("lap.avi"), "avi");
   LogLines log;
-  ConversionOutcome r = convert_avi_to_mp4(file("lap.avi"), tools_with("/nonexistent/ffmpeg", log),
-                                           [] { return VideoEncoder::libx264; });
-  EXPECT_EQ(r.text,
+  Result<std::string> r = convert_avi_to_mp4(file("lap.avi"), tools_with("/nonexistent/ffmpeg", log),
+                                             [] { return VideoEncoder::libx264; });
+  EXPECT_EQ(text_of(r),
             "Failed to start ffmpeg (tried: /nonexistent/ffmpeg) — is it installed and on the PATH? "
             "(No such file or directory)");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
@@ -119,9 +120,10 @@ TEST_F(Conversion, WithoutFfmpegBesideTheProgramOrOnThePathTheBareNameIsTried) {
   LogLines log;
   MediaTools tools = default_media_tools();
   tools.log = log.sink();
-  ConversionOutcome r = convert_avi_to_mp4(file("lap.avi"), tools, [&] { return detect_gpu_encoder(tools); });
+  Result<std::string> r =
+      convert_avi_to_mp4(file("lap.avi"), tools, [&] { return detect_gpu_encoder(tools); });
   setenv("PATH", saved.c_str(), 1);
-  EXPECT_EQ(r.text,
+  EXPECT_EQ(text_of(r),
             "Failed to start ffmpeg (tried: ffmpeg) — is it installed and on the PATH? "
             "(No such file or directory)");
   EXPECT_EQ(log.lines(), (Lines{"[telemetry] No GPU encoder available; falling back to CPU (libx264)",
@@ -131,16 +133,16 @@ TEST_F(Conversion, WithoutFfmpegBesideTheProgramOrOnThePathTheBareNameIsTried) {
 
 TEST_F(Conversion, AnMp4ThatAppearedMeanwhileIsReplaced) {
   write_file(file("lap.avi"), "avi");
-  ConversionOutcome r = convert(FakeFfmpegBehaviour().creates_mp4_meanwhile("file"), file("lap.avi"));
-  EXPECT_TRUE(r.ok) << r.text;
+  Result<std::string> r = convert(FakeFfmpegBehaviour().creates_mp4_meanwhile("file"), file("lap.avi"));
+  EXPECT_TRUE(r.ok()) << text_of(r);
   EXPECT_EQ(read_file(file("lap.mp4")), "converted\n");
 }
 
 TEST_F(Conversion, AFailedRenameKeepsTheTemporaryFile) {
   write_file(file("lap.avi"), "avi");
-  ConversionOutcome r = convert(FakeFfmpegBehaviour().creates_mp4_meanwhile("folder"), file("lap.avi"));
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.text.rfind("Conversion succeeded but failed to rename temp file: ", 0), 0u) << r.text;
+  Result<std::string> r = convert(FakeFfmpegBehaviour().creates_mp4_meanwhile("folder"), file("lap.avi"));
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(text_of(r).rfind("Conversion succeeded but failed to rename temp file: ", 0), 0u) << text_of(r);
   EXPECT_EQ(read_file(file("lap.mp4.tmp")), "converted\n");
 }
 
@@ -150,7 +152,7 @@ TEST_F(Conversion, TheSameAviTwiceAtOnceRunsFfmpegOnce) {
   fake_ = std::make_unique<FakeFfmpeg>(tools_folder_.path(), FakeFfmpegBehaviour().converts_in(0.3));
   MediaTools tools = tools_with(fake_->program(), log_);
   auto choice = [] { return VideoEncoder::libx264; };
-  std::vector<ConversionOutcome> results(3);
+  std::vector<std::optional<Result<std::string>>> results(3);
   std::vector<std::thread> threads;
   for (int i = 0; i < 3; ++i)
     threads.emplace_back([&, i] {
@@ -158,8 +160,8 @@ TEST_F(Conversion, TheSameAviTwiceAtOnceRunsFfmpegOnce) {
     });
   for (auto& t : threads) t.join();
   for (auto& r : results) {
-    EXPECT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(r.text, file("lap.mp4"));
+    EXPECT_TRUE(r->ok()) << text_of(*r);
+    EXPECT_EQ(text_of(*r), file("lap.mp4"));
   }
   EXPECT_EQ(fake_->calls_starting("convert").size(), 1u);
 }

@@ -2,6 +2,7 @@
 // probe however many first conversions wait for it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "fake_ffmpeg.h"
@@ -79,13 +80,13 @@ TEST(EncoderProbe, TwoFirstConversionsShareOneProbeAndLaterOnesNone) {
   write_file(folder.file("b.avi"), "avi");
   write_file(folder.file("c.avi"), "avi");
 
-  ConversionOutcome a, b;
+  std::optional<Result<std::string>> a, b;
   std::thread ta([&] { a = convert_avi_to_mp4(folder.file("a.avi"), tools, choice); });
   std::thread tb([&] { b = convert_avi_to_mp4(folder.file("b.avi"), tools, choice); });
   ta.join();
   tb.join();
-  EXPECT_TRUE(a.ok) << a.text;
-  EXPECT_TRUE(b.ok) << b.text;
+  EXPECT_TRUE(a->ok()) << text_of(*a);
+  EXPECT_TRUE(b->ok()) << text_of(*b);
   EXPECT_EQ(fake.calls_starting("probe"), (Lines{"probe h264_nvenc", "probe h264_amf"}));
   auto lines = log.lines();
   ASSERT_EQ(lines.size(), 3u);
@@ -96,8 +97,8 @@ TEST(EncoderProbe, TwoFirstConversionsShareOneProbeAndLaterOnesNone) {
   for (auto& call : fake.calls_starting("convert"))
     EXPECT_NE(call.find("-c:v h264_amf -quality balanced"), std::string::npos);
 
-  ConversionOutcome c = convert_avi_to_mp4(folder.file("c.avi"), tools, choice);
-  EXPECT_TRUE(c.ok);
+  Result<std::string> c = convert_avi_to_mp4(folder.file("c.avi"), tools, choice);
+  EXPECT_TRUE(c.ok());
   EXPECT_EQ(fake.calls_starting("probe").size(), 2u);
   EXPECT_EQ(log.lines().back(), "[telemetry] Converting " + folder.file("c.avi") + " with AMD AMF");
 }
@@ -115,9 +116,9 @@ TEST(EncoderProbe, ConversionsThatEndEarlyDoNotProbe) {
   };
   write_file(folder.file("done.avi"), "avi");
   write_file(folder.file("done.mp4"), "mp4");
-  EXPECT_FALSE(convert_avi_to_mp4(folder.file("missing.avi"), tools, choice).ok);
-  EXPECT_TRUE(convert_avi_to_mp4(folder.file("done.avi"), tools, choice).ok);
-  EXPECT_FALSE(convert_avi_to_mp4("relative.avi", tools, choice).ok);
+  EXPECT_FALSE(convert_avi_to_mp4(folder.file("missing.avi"), tools, choice).ok());
+  EXPECT_TRUE(convert_avi_to_mp4(folder.file("done.avi"), tools, choice).ok());
+  EXPECT_FALSE(convert_avi_to_mp4("relative.avi", tools, choice).ok());
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(fake.calls(), Lines{});
 }

@@ -46,9 +46,6 @@ TEST(FindFfmpeg, BesideTheProgramFirstThenTheSearchPath) {
   EXPECT_EQ(find_ffmpeg_in(empty.path()), "ffmpeg");
   EXPECT_EQ(find_ffmpeg_in(std::nullopt), "ffmpeg");
 
-  auto folder = program_folder();
-  ASSERT_TRUE(folder);
-  EXPECT_TRUE(std::filesystem::exists(*folder / "media_ffmpeg_command_lines_test"));
   EXPECT_EQ(find_ffmpeg(), "ffmpeg");  // nothing named ffmpeg beside this test program
 }
 

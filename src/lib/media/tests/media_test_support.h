@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+#include "common/testing/test_folder.h"
 #include "lib/media/media_tools.h"
-#include "lib/media/tests/test_folder.h"
 
 namespace pacewise::testing {
+
+// A conversion's answer as one text: the MP4 path, or the error text.
+inline std::string text_of(const Result<std::string>& outcome) {
+  return outcome ? *outcome : outcome.error();
+}
 
 class LogLines {
  public:

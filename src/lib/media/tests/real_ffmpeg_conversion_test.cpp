@@ -57,17 +57,17 @@ TEST(RealFfmpegConversion, MakesAFastStartH264Mp4WithoutAudio) {
   MediaTools tools = default_media_tools();
   tools.log = log.sink();
   EncoderChoiceCell cell;
-  ConversionOutcome r = convert_avi_to_mp4(avi, tools, [&] { return cell.get(tools); });
-  ASSERT_TRUE(r.ok) << r.text;
-  EXPECT_EQ(r.text, folder.file("onboard.mp4"));
+  Result<std::string> r = convert_avi_to_mp4(avi, tools, [&] { return cell.get(tools); });
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_EQ(text_of(r), folder.file("onboard.mp4"));
   EXPECT_FALSE(std::filesystem::exists(folder.file("onboard.mp4.tmp")));
 
-  auto streams = probe_streams(r.text);
+  auto streams = probe_streams(text_of(r));
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0]["codec_type"], "video");
   EXPECT_EQ(streams[0]["codec_name"], "h264");
 
-  auto boxes = top_level_boxes(r.text);
+  auto boxes = top_level_boxes(text_of(r));
   auto moov = std::find(boxes.begin(), boxes.end(), "moov");
   auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
   ASSERT_NE(moov, boxes.end());
@@ -88,12 +88,12 @@ TEST(RealFfmpegConversion, AFileThatIsNoVideoFailsWithFfmpegsOwnWords) {
   LogLines log;
   MediaTools tools = default_media_tools();
   tools.log = log.sink();
-  ConversionOutcome r = convert_avi_to_mp4(avi, tools, [] { return VideoEncoder::libx264; });
-  EXPECT_FALSE(r.ok);
+  Result<std::string> r = convert_avi_to_mp4(avi, tools, [] { return VideoEncoder::libx264; });
+  EXPECT_FALSE(r.ok());
   std::string head = "ffmpeg exited with code 1 while converting " + avi + " (encoder: CPU (libx264)).\n\n";
-  EXPECT_EQ(r.text.substr(0, head.size()), head) << r.text;
-  EXPECT_NE(r.text.find("\n" + avi + ": Invalid data found when processing input"), std::string::npos)
-      << r.text;
+  EXPECT_EQ(text_of(r).substr(0, head.size()), head) << text_of(r);
+  EXPECT_NE(text_of(r).find("\n" + avi + ": Invalid data found when processing input"), std::string::npos)
+      << text_of(r);
   EXPECT_FALSE(std::filesystem::exists(folder.file("broken.mp4.tmp")));
   EXPECT_FALSE(std::filesystem::exists(folder.file("broken.mp4")));
 }

@@ -18,12 +18,10 @@ class NoServices : public pacewise::shell::ShellServices {
   std::filesystem::path local_data_dir() const override { return "/nonexistent"; }
   void* main_window() const override { return nullptr; }
   void run_on_main(std::function<void()> job) override { job(); }
-  bool fs_allows(const std::filesystem::path&, const std::vector<pacewise::shell::Scope>&) const override {
+  bool fs_allows(const std::filesystem::path&, const std::vector<pacewise::Scope>&) const override {
     return false;
   }
-  bool http_allows(const std::string&, const std::vector<pacewise::shell::Scope>&) const override {
-    return false;
-  }
+  bool http_allows(const std::string&, const std::vector<pacewise::Scope>&) const override { return false; }
   void add_picked_file(const std::filesystem::path&) override {}
   void add_picked_folder(const std::filesystem::path&) override {}
 };

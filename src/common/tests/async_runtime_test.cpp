@@ -1,4 +1,4 @@
-#include "lib/async_runtime.h"
+#include "common/async_runtime.h"
 
 #include <gtest/gtest.h>
 

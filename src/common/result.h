@@ -1,10 +1,11 @@
 #pragma once
-// A value or one human-readable error text: every step of an import answers one of the two.
+// A value or one human-readable error text: every fallible step of the program answers one
+// of the two. Result<void> is the form for steps that have nothing to answer but success.
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace pacewise::fof {
+namespace pacewise {
 
 struct ErrorText {
   std::string text;
@@ -35,4 +36,21 @@ class Result {
   std::variant<T, ErrorText> state_;
 };
 
-}  // namespace pacewise::fof
+template <>
+class Result<void> {
+ public:
+  Result() = default;
+  Result(ErrorText error) : error_(std::move(error)), failed_(true) {}
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+
+  const std::string& error() const { return error_.text; }
+  ErrorText take_error() && { return std::move(error_); }
+
+ private:
+  ErrorText error_;
+  bool failed_ = false;
+};
+
+}  // namespace pacewise
