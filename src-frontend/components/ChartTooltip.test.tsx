@@ -1,5 +1,8 @@
-import { render } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+// @vitest-environment jsdom
+import { cleanup, render } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+
+afterEach(cleanup);
 import { ChartTooltip } from './ChartTooltip';
 import { TelemetryChart } from './TelemetryChart';
 

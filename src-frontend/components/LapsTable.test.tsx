@@ -1,5 +1,8 @@
-import { fireEvent, render } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+
+afterEach(cleanup);
 import type { LapRecord } from '../api/sessionTypes';
 import type { BenchmarkLap } from './benchmarkLaps';
 import { LapsTable } from './LapsTable';

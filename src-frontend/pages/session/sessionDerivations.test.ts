@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LapRecord, MetricRecord, TrackPath } from '../../api/sessionTypes';
+import type { LapRecord, MetricRecord, SectorHierarchy, TrackPath } from '../../api/sessionTypes';
 import {
   buildTimingByScope,
   buildTransitionMarkers,
@@ -80,7 +80,7 @@ describe('deriveSectorNames', () => {
     },
     { name: 'nothing at all', laps: [], hierarchy: {}, names: [] },
   ])('$name', ({ laps, hierarchy, names }) => {
-    expect(deriveSectorNames(laps, hierarchy)).toEqual(names);
+    expect(deriveSectorNames(laps, hierarchy as SectorHierarchy)).toEqual(names);
   });
 });
 

@@ -1,7 +1,8 @@
+// @vitest-environment jsdom
 // The hook over a stand-in for the remote service's replies (each sessionsApi request answers
 // canned data), in fake time so that the debounce and the idle fallback are seen to the millisecond.
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, renderHook } from '@testing-library/react';
+import { act, cleanup, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiError } from '../../client/apiClient';
@@ -80,6 +81,7 @@ beforeEach(() => {
   localStorage.clear();
 });
 afterEach(() => {
+  cleanup();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
