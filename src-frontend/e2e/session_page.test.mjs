@@ -227,4 +227,29 @@ describe('session page', () => {
     assert.ok(refetch > first(/^POST .*\/process\/alignment/), lines.join('\n'));
     assert.ok(await page().isDisabled('button:text("↻ Refresh Data")'));
   });
+
+  test('"All Laps" stays chosen, the last channel chip falls back to speed, Delete leaves', async () => {
+    seed();
+    await open('s1');
+    await tab('Charts');
+    await page().waitForSelector('.lap-btn.active:text("L2")');
+    await page().click('.lap-btn:text-is("All Laps")');
+    await page().click('.channel-chips .chip:text-is("rpm")');
+    await page().click('.channel-chips .chip >> nth=0');
+    await waitFor(async () => (await texts('.channel-chips .chip.active')).join() === 'rpm');
+    await page().click('.channel-chips .chip:text-is("rpm")');
+    await waitFor(
+      async () => (await texts('.channel-chips .chip.active')).join() === 'speed,speed',
+    );
+    assert.deepEqual(await texts('.lap-selector .lap-btn.active'), ['All Laps']);
+    page().once('dialog', (dialog) => {
+      assert.equal(dialog.message(), 'Delete this session? This cannot be undone.');
+      void dialog.accept();
+    });
+    await page().click('button:text-is("Delete")');
+    await page().waitForURL('**/sessions');
+    assert.ok(
+      world.service.log.some((e) => e.method === 'DELETE' && e.path.endsWith('/sessions/s1')),
+    );
+  });
 });
