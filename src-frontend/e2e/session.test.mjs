@@ -76,6 +76,7 @@ describe('guards', () => {
 describe('restoring the sign-in', () => {
   test('a reload on a signed-in page shows the loading view, then returns to that page', async () => {
     await signedIn();
+    world.service.sessions.addSession({ id: '42', session_name: 'Track day' });
     await navigate('/sessions/42');
     world.service.delayNext('/auth/profile', 600);
     await world.page.reload({ waitUntil: 'commit' });

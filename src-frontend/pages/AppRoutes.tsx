@@ -10,7 +10,7 @@ import { MfaVerifyPage } from './MfaVerifyPage';
 import { AdminPanel } from './AdminPanel';
 import { CoachPanelPage } from './CoachPanelPage';
 import { MyCoachesPage } from './MyCoachesPage';
-import { SessionDetailPage } from './PlaceholderPages';
+import { SessionDetailPage } from './session/SessionDetailPage';
 import { RegisterPage } from './RegisterPage';
 import { ResetPasswordPage } from './ResetPasswordPage';
 import { SessionsPage } from './sessions/SessionsPage';

@@ -1,0 +1,123 @@
+// One page, two ways of drawing the same series: the Charts tab's TelemetryChart, and plain SVG
+// polylines of the same rows (the floor). Each run times a new selection until its lines are in
+// the document and laid out.
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import type { ChannelSeries } from "../../src-frontend/api/sessionTypes";
+import { TelemetryChart } from "../../src-frontend/components/TelemetryChart";
+import {
+  buildChartRows,
+  buildTimeByDistance,
+  originsOf,
+} from "../../src-frontend/components/telemetryChartData";
+
+const CHANNELS = ["speed", "rpm", "throttle_pct"];
+
+// 100 Hz at about 40 m/s: 0.4 m and 10 ms per sample; `seed` varies the values between runs.
+function series(rows: number, seed: number, slower: number): ChannelSeries[] {
+  return CHANNELS.map((channel, c) => ({
+    channel,
+    unit: "",
+    data: Array.from({ length: rows }, (_, i) => ({
+      distance: i * 0.4,
+      time: i * 0.01 * slower,
+      value: Math.sin(i / 50 + c + seed) * 100 + c * 50,
+    })),
+  }));
+}
+
+const stage = document.getElementById("stage")!;
+const root = createRoot(stage);
+
+function chartRows(data: ChannelSeries[], benchmark: ChannelSeries[]) {
+  const s = originsOf(data, "distance");
+  const b = originsOf(benchmark, "distance");
+  return buildChartRows({
+    data,
+    benchmarkData: benchmark,
+    xAxisMode: "distance",
+    tables: {
+      session: buildTimeByDistance(data, s.distance, s.time),
+      benchmark: buildTimeByDistance(benchmark, b.distance, b.time),
+    },
+  });
+}
+
+function Floor({
+  data,
+  benchmark,
+}: {
+  data: ChannelSeries[];
+  benchmark: ChannelSeries[];
+}) {
+  const rows = chartRows(data, benchmark);
+  const maxX = rows.length > 0 ? rows[rows.length - 1].scopeX : 1;
+  const keys = [...CHANNELS, ...CHANNELS.map((c) => `ref_${c}`), "deltaT"];
+  return (
+    <svg width={1200} height={400}>
+      {keys.map((key) => (
+        <polyline
+          key={key}
+          className="floor-line"
+          fill="none"
+          stroke="#3b82f6"
+          points={rows
+            .filter((r) => r[key] !== undefined)
+            .map((r) => `${(r.scopeX / maxX) * 1200},${200 - r[key]}`)
+            .join(" ")}
+        />
+      ))}
+    </svg>
+  );
+}
+
+function drawn(selector: string, count: number): Promise<void> {
+  return new Promise((resolve) => {
+    const check = () => {
+      const lines = stage.querySelectorAll(selector);
+      if (
+        lines.length === count &&
+        [...lines].every((l) => l.getAttribute("d") || l.getAttribute("points"))
+      ) {
+        stage.getBoundingClientRect();
+        resolve();
+      } else requestAnimationFrame(check);
+    };
+    check();
+  });
+}
+
+let runs = 0;
+async function time(
+  kind: "chart" | "floor" | "rows",
+  rows: number,
+): Promise<number> {
+  runs += 1;
+  const data = series(rows, runs, 1);
+  const benchmark = series(rows, runs, 1.02);
+  if (kind === "rows") {
+    // the rows and ΔT alone, the part both drawings share
+    const start = performance.now();
+    chartRows(data, benchmark);
+    return performance.now() - start;
+  }
+  flushSync(() => root.render(null));
+  const start = performance.now();
+  if (kind === "chart")
+    flushSync(() =>
+      root.render(
+        <TelemetryChart
+          data={data}
+          benchmarkData={benchmark}
+          benchmarkName="ref"
+        />,
+      ),
+    );
+  else
+    flushSync(() => root.render(<Floor data={data} benchmark={benchmark} />));
+  // 3 session lines, 3 benchmark lines and ΔT (drawn below the main chart for 3 channels)
+  await drawn(kind === "chart" ? ".recharts-line-curve" : ".floor-line", 7);
+  return performance.now() - start;
+}
+
+(window as unknown as { benchTime: typeof time }).benchTime = time;

@@ -1,0 +1,60 @@
+// Charts tab draw time against plain SVG polylines of the same rows, in Debian's Chromium.
+// Builds the bench page, then for each size alternates chart and floor (A B A B …) and prints
+// the median times and their ratio.   node bench/telemetry_chart/run.mjs [repeats]
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { createRequire } from "node:module";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const frontend = path.resolve(here, "../../src-frontend");
+const need = createRequire(path.join(frontend, "package.json"));
+const { build } = await import(pathToFileURL(need.resolve("vite")).href);
+const react = (
+  await import(pathToFileURL(need.resolve("@vitejs/plugin-react")).href)
+).default;
+const { launchBrowser, serveDist } = await import(
+  pathToFileURL(path.join(frontend, "e2e/support/browser.mjs")).href
+);
+
+const outDir = path.join(here, ".bundle");
+const modules = path.join(frontend, "node_modules");
+await build({
+  root: here,
+  logLevel: "warn",
+  plugins: [react()],
+  resolve: {
+    alias: [
+      {
+        find: /^(react|react-dom|recharts|clsx)(\/.*)?$/,
+        replacement: `${modules}/$1$2`,
+      },
+    ],
+  },
+  build: { outDir, emptyOutDir: true },
+});
+
+const repeats = Number(process.argv[2] ?? 5);
+const server = await serveDist(outDir);
+const browser = await launchBrowser();
+const page = await browser.context.newPage();
+await page.goto(`${server.url}/index.html`);
+await page.waitForFunction(() => "benchTime" in window);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+console.log("rows     chart ms   floor ms   ratio   (rows and ΔT alone ms)");
+for (const rows of [1_000, 10_000, 100_000]) {
+  const chart = [];
+  const floor = [];
+  const shared = [];
+  await page.evaluate((n) => window.benchTime("chart", n), rows); // warm-up
+  for (let i = 0; i < repeats; i++) {
+    chart.push(await page.evaluate((n) => window.benchTime("chart", n), rows));
+    floor.push(await page.evaluate((n) => window.benchTime("floor", n), rows));
+    shared.push(await page.evaluate((n) => window.benchTime("rows", n), rows));
+  }
+  const [c, f] = [median(chart), median(floor)];
+  console.log(
+    `${String(rows).padEnd(8)} ${c.toFixed(1).padStart(8)}   ${f.toFixed(1).padStart(8)}   ${(c / f).toFixed(2).padStart(5)}   ${median(shared).toFixed(1)}`,
+  );
+}
+await browser.close();
+await server.close();

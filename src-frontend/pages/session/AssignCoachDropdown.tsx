@@ -1,0 +1,64 @@
+import { useState } from 'react';
+import { isApiError } from '../../client/apiClient';
+import { coachesApi, type CoachAccess } from '../../api/coachesApi';
+import { sessionsApi } from '../../api/sessionsApi';
+
+export function assignFailureText(error: unknown): string {
+  if (isApiError(error))
+    return error.status === 403
+      ? 'Access denied. You do not have permission to assign a coach to this session.'
+      : error.message;
+  return 'Failed to assign coach';
+}
+
+export function AssignCoachDropdown({ sessionId }: { sessionId: string }) {
+  const [open, setOpen] = useState(false);
+  const [coaches, setCoaches] = useState<CoachAccess[]>([]);
+  const [assigning, setAssigning] = useState(false);
+
+  const toggle = () => {
+    if (open) return setOpen(false);
+    setOpen(true);
+    coachesApi
+      .listMyCoaches()
+      .then((list) => setCoaches(list.filter((c) => c.status === 'active')))
+      .catch(() => setCoaches([]));
+  };
+  const assign = async (coach: CoachAccess) => {
+    setAssigning(true);
+    try {
+      await sessionsApi.assignCoach(sessionId, coach.coach_user_id);
+      setOpen(false);
+    } catch (error) {
+      window.alert(assignFailureText(error));
+    } finally {
+      setAssigning(false);
+    }
+  };
+  return (
+    <div className="coach-assign">
+      <button type="button" className="btn btn-secondary btn-sm" onClick={toggle}>
+        Assign Coach
+      </button>
+      {open && (
+        <div className="dropdown">
+          {coaches.length === 0 ? (
+            <div className="dropdown-empty">No active coaches</div>
+          ) : (
+            coaches.map((coach) => (
+              <button
+                type="button"
+                key={coach.coach_user_id}
+                className="dropdown-item"
+                disabled={assigning}
+                onClick={() => void assign(coach)}
+              >
+                {coach.coach_email || coach.coach_user_id}
+              </button>
+            ))
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,74 @@
+import clsx from 'clsx';
+import type { ChannelSeries } from '../../api/sessionTypes';
+import { TelemetryChart } from '../../components/TelemetryChart';
+
+/** The channel chosen when none is: speed where the session has it, else its first. */
+export function defaultChannels(channels: string[] | undefined): string[] | undefined {
+  if (!channels || channels.length === 0) return undefined;
+  return [channels.includes('speed') ? 'speed' : channels[0]];
+}
+
+export interface ChartsTabProps {
+  channels: string[];
+  selectedChannels: string[];
+  onChannels: (channels: string[]) => void;
+  xAxisMode: 'distance' | 'time';
+  onXAxisMode: (mode: 'distance' | 'time') => void;
+  data: ChannelSeries[];
+  benchmarkData: ChannelSeries[];
+  benchmarkName: string | undefined;
+}
+
+export function ChartsTab(props: ChartsTabProps) {
+  const { channels, selectedChannels } = props;
+  const toggle = (key: string) => {
+    const next = selectedChannels.includes(key)
+      ? selectedChannels.filter((c) => c !== key)
+      : [...selectedChannels, key];
+    // the selection never stays empty
+    props.onChannels(next.length > 0 ? next : (defaultChannels(channels) ?? []));
+  };
+  return (
+    <div className="charts-panel">
+      <div className="chart-controls">
+        <div className="channel-selector">
+          <label>Channels:</label>
+          <div className="channel-chips">
+            {channels.map((key, i) => (
+              // channel lists may repeat a key, so chips are keyed by position
+              <button
+                type="button"
+                key={i}
+                className={clsx('chip', selectedChannels.includes(key) && 'active')}
+                onClick={() => toggle(key)}
+              >
+                {key}
+              </button>
+            ))}
+          </div>
+        </div>
+        <div className="xaxis-selector">
+          <label>X-Axis:</label>
+          <div className="period-toggle">
+            {(['distance', 'time'] as const).map((mode) => (
+              <button
+                type="button"
+                key={mode}
+                className={clsx('toggle-btn', props.xAxisMode === mode && 'active')}
+                onClick={() => props.onXAxisMode(mode)}
+              >
+                {mode === 'distance' ? 'Distance' : 'Time'}
+              </button>
+            ))}
+          </div>
+        </div>
+      </div>
+      <TelemetryChart
+        data={props.data}
+        benchmarkData={props.benchmarkData}
+        benchmarkName={props.benchmarkName}
+        xAxisMode={props.xAxisMode}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,75 @@
+// Cache keys of the session page's queries. The idle prefetch builds its keys here too, so that a
+// prefetched entry is found by the query that later asks for the same view.
+export type Lap = number | null | undefined;
+export type Scope = string | null | undefined;
+
+export const sessionKeys = {
+  session: (id: string | undefined) => ['session', id] as const,
+  lapTiming: (id: string | undefined, dataVersion?: number) =>
+    dataVersion === undefined
+      ? (['lapTiming', id] as const)
+      : (['lapTiming', id, dataVersion] as const),
+  sectorHierarchy: (id: string | undefined, dataVersion: number) =>
+    ['sectorHierarchy', id, dataVersion] as const,
+  aviTimes: (id: string | undefined, dataVersion?: number) =>
+    dataVersion === undefined
+      ? (['aviTimes', id] as const)
+      : (['aviTimes', id, dataVersion] as const),
+  analyses: (id: string | undefined) => ['analyses', id] as const,
+  channelData: (
+    id: string | undefined,
+    channels: string[],
+    lap: Lap,
+    sector: Scope,
+    subSector: Scope,
+    dataVersion: number,
+  ) => ['channelData', id, channels, lap, sector, subSector, dataVersion] as const,
+  benchmarkChannelData: (
+    benchmarkSessionId: string | undefined,
+    benchmarkLap: Lap,
+    channels: string[],
+    sector: Scope,
+    subSector: Scope,
+    dataVersion: number,
+  ) =>
+    [
+      'benchmarkChannelData',
+      benchmarkSessionId,
+      benchmarkLap,
+      channels,
+      sector,
+      subSector,
+      dataVersion,
+    ] as const,
+  trackPath: (
+    id: string | undefined,
+    lap: Lap,
+    sector: Scope,
+    subSector: Scope,
+    dataVersion: number,
+  ) => ['trackPath', id, lap, sector, subSector, dataVersion] as const,
+  trackPathRef: (
+    benchmarkSessionId: string | undefined,
+    benchmarkLap: Lap,
+    sector: Scope,
+    subSector: Scope,
+    dataVersion: number,
+  ) => ['trackPathRef', benchmarkSessionId, benchmarkLap, sector, subSector, dataVersion] as const,
+  transitions: (id: string | undefined, dataVersion: number) =>
+    ['transitions', id, dataVersion] as const,
+  timingMetrics: (id: string | undefined, dataVersion: number) =>
+    ['timingMetrics', id, dataVersion] as const,
+};
+
+/** Key prefixes that a re-processing makes stale. */
+export function invalidationPrefixes(sessionId: string | undefined): unknown[][] {
+  return [
+    ...['session', 'lapTiming', 'sectorHierarchy', 'aviTimes', 'channelData', 'trackPath'].map(
+      (name) => [name, sessionId],
+    ),
+    ['transitions', sessionId],
+    ['timingMetrics', sessionId],
+    ['benchmarkChannelData'],
+    ['trackPathRef'],
+  ];
+}
