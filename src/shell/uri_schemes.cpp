@@ -16,6 +16,7 @@
 #include "platform/gobject_ptr.h"
 #include "platform/opened_file.h"
 #include "platform/unique_fd.h"
+#include "shell/asset_range.h"
 #include "shell/webview_parts.h"
 
 namespace pacewise::shell {
@@ -93,53 +94,6 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   finish(request, body, length, 200, "OK", asset->mime_type, headers);
 }
 
-struct ByteRange {
-  std::uint64_t first;
-  std::optional<std::uint64_t> last;  // inclusive; open-ended when absent
-};
-
-// One range "bytes=a-b", "bytes=a-" or "bytes=-n" of a file of `size` bytes; nullopt when the
-// header asks for something else (then the whole file is served).
-std::optional<ByteRange> parse_range(const char* header, std::uint64_t size, bool& unsatisfiable) {
-  unsatisfiable = false;
-  if (!header) return std::nullopt;
-  std::string_view text(header);
-  if (text.substr(0, 6) != "bytes=" || text.find(',') != std::string_view::npos) return std::nullopt;
-  text.remove_prefix(6);
-  auto dash = text.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
-    if (digits.empty() || digits.size() > 19) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-  };
-  std::string_view first = text.substr(0, dash), last = text.substr(dash + 1);
-  if (first.empty()) {
-    auto suffix = number(last);
-    if (!suffix) return std::nullopt;
-    if (*suffix == 0 || size == 0) {
-      unsatisfiable = true;
-      return std::nullopt;
-    }
-    std::uint64_t n = *suffix < size ? *suffix : size;
-    return ByteRange{size - n, size - 1};
-  }
-  auto start = number(first);
-  if (!start) return std::nullopt;
-  if (*start >= size) {
-    unsatisfiable = true;
-    return std::nullopt;
-  }
-  if (last.empty()) return ByteRange{*start, std::nullopt};
-  auto end = number(last);
-  if (!end || *end < *start) return std::nullopt;
-  return ByteRange{*start, *end < size ? *end : size - 1};
-}
-
 // "asset://localhost/{percent-encoded absolute path}" to the path.
 std::optional<std::string> asset_path(const char* uri) {
   static const std::string kPrefix = std::string(kAssetScheme) + "://localhost/";
@@ -176,7 +130,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     range_header = soup_message_headers_get_one(request_headers, "Range");
   }
   bool unsatisfiable = false;
-  auto range = parse_range(range_header, size, unsatisfiable);
+  auto range = parse_asset_range(range_header, size, unsatisfiable);
 
   SoupMessageHeaders* headers = new_headers();
   soup_message_headers_append(headers, "Accept-Ranges", "bytes");

@@ -1,9 +1,10 @@
 #pragma once
-// The server's reading of a Range value (after "bytes="), which is deliberately lenient:
-// media elements only ever send "N-" or "N-M", and anything else still gets bytes.
+// The server's reading of a Range value (any leading "bytes=" skipped), which is deliberately
+// lenient: media elements only ever send "N-" or "N-M", and anything else still gets bytes.
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "common/range_header.h"
 
 namespace pacewise {
 
@@ -19,8 +20,5 @@ inline constexpr std::uint64_t kOpenRangeCap = 2 * 1024 * 1024;
 // `length` is never 0. Both ends are pulled back to the last byte of the file.
 ByteRange parse_byte_range(std::string_view range_text, std::uint64_t length,
                            std::uint64_t open_range_cap = kOpenRangeCap);
-
-// An unsigned decimal number with an optional leading "+", digits only, no overflow.
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
 
 }  // namespace pacewise

@@ -108,9 +108,7 @@ class RequestServer {
     std::uint64_t start = 0, end = length - 1;
     bool partial = false;
     if (head.range) {
-      std::string_view text = *head.range;
-      while (text.substr(0, 6) == "bytes=") text.remove_prefix(6);
-      ByteRange r = parse_byte_range(text, length, context_.open_range_cap);
+      ByteRange r = parse_byte_range(*head.range, length, context_.open_range_cap);
       if (r.end >= r.start) {
         partial = true;
         start = r.start;

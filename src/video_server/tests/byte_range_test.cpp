@@ -66,16 +66,12 @@ TEST(ParseByteRange, HugeLengthsNeitherWrapNorOverflow) {
   EXPECT_EQ(r.end, kMax - 1);
 }
 
-TEST(ParseUnsignedDecimal, DigitsWithAnOptionalPlusOnly) {
-  EXPECT_EQ(parse_unsigned_decimal("0"), 0u);
-  EXPECT_EQ(parse_unsigned_decimal("+42"), 42u);
-  EXPECT_EQ(parse_unsigned_decimal("18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_FALSE(parse_unsigned_decimal("18446744073709551616"));
-  EXPECT_FALSE(parse_unsigned_decimal(""));
-  EXPECT_FALSE(parse_unsigned_decimal("+"));
-  EXPECT_FALSE(parse_unsigned_decimal("-1"));
-  EXPECT_FALSE(parse_unsigned_decimal("1 "));
-  EXPECT_FALSE(parse_unsigned_decimal("0x10"));
+TEST(ParseByteRange, SkipsEveryLeadingUnit) {
+  for (const char* text : {"bytes=10-20", "bytes=bytes=10-20"}) {
+    ByteRange r = parse_byte_range(text, 1000);
+    EXPECT_EQ(r.start, 10u) << text;
+    EXPECT_EQ(r.end, 20u) << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "shell/asset_range.h"
+
+#include "common/range_header.h"
+
+namespace pacewise::shell {
+
+std::optional<AssetRange> parse_asset_range(const char* header, std::uint64_t size, bool& unsatisfiable) {
+  unsatisfiable = false;
+  if (!header) return std::nullopt;
+  RangeHeader range = parse_range_header(header, /*plus_sign=*/false);
+  if (range.units != 1 || range.list || !range.dash) return std::nullopt;
+  if (range.first.text.empty()) {
+    auto suffix = range.last.number;
+    if (!suffix) return std::nullopt;
+    if (*suffix == 0 || size == 0) {
+      unsatisfiable = true;
+      return std::nullopt;
+    }
+    std::uint64_t n = *suffix < size ? *suffix : size;
+    return AssetRange{size - n, size - 1};
+  }
+  auto start = range.first.number;
+  if (!start) return std::nullopt;
+  if (*start >= size) {
+    unsatisfiable = true;
+    return std::nullopt;
+  }
+  if (range.last.text.empty()) return AssetRange{*start, std::nullopt};
+  auto end = range.last.number;
+  if (!end || *end < *start) return std::nullopt;
+  return AssetRange{*start, *end < size ? *end : size - 1};
+}
+
+}  // namespace pacewise::shell
