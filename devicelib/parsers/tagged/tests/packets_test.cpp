@@ -233,7 +233,11 @@ TEST_F(TaggedPackets, LapAndGpsPacketsRouteTheirRecordsAndOdometersAreDropped) {
   const auto& laps = parser_->GetSessions().begin()->second->laps;
   ASSERT_FALSE(laps.empty());
   EXPECT_EQ(laps.begin()->second->lapTime, 2000000u);
-  EXPECT_NE(parser_->GpsSources().find("GPS"), parser_->GpsSources().end());
+  const auto source = parser_->GpsSources().find("GPS");
+  ASSERT_NE(source, parser_->GpsSources().end());
+  std::vector<GpsFixRecord> raw;
+  source->second->GetRawFixes(raw);
+  EXPECT_EQ(raw.size(), 20u);
 }
 
 }  // namespace
