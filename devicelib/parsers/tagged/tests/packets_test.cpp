@@ -241,3 +241,75 @@ TEST_F(TaggedPackets, LapAndGpsPacketsRouteTheirRecordsAndOdometersAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TaggedPackets, LatitudeSamplesAreStoredAsDoublesFromTheirRawIntegers) {
+  Channel latitude = Plain(6, "Lat");
+  latitude.fpCode = 756231;
+  latitude.fmt = 21;
+  TaggedFileBuilder file = WithChannels(ConfigurationBuilder().Add(latitude));
+  file.Raw(SamplePacket(1000, 6, Samples(std::vector<int32_t>{451234567})));
+  Parse(file);
+  ASSERT_TRUE(result_.ok);
+  const Samples_ got = Read("Lat");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_DOUBLE_EQ(got[0].second, 45.1234567);
+}
+
+TEST_F(TaggedPackets, AnotherDefaultUnitInALaterConfigurationStartsTheChannelAfresh) {
+  Channel speed = Plain(1, "A");
+  speed.fpCode = 16;
+  TaggedFileBuilder file = WithChannels(ConfigurationBuilder().Add(Plain(1, "A")));
+  file.Raw(SamplePacket(1000, 1, F({1})));
+  file.Configuration(ConfigurationBuilder().Add(speed));
+  file.Raw(SamplePacket(2000, 1, F({2})));
+  Parse(file);
+  ASSERT_TRUE(result_.ok);
+  const Samples_ got = Read("A");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, 2000000);
+}
+
+TEST_F(TaggedPackets, DescriptorsThatCannotBeUsedAsTheySayMakeNoChannel) {
+  Channel gpsOfAnotherReceiver;
+  gpsOfAnotherReceiver.id = 11;
+  gpsOfAnotherReceiver.name = "Fix";
+  gpsOfAnotherReceiver.fpCode = 26 | (3u << 7);
+  gpsOfAnotherReceiver.sampleSize = 56;
+  gpsOfAnotherReceiver.idInDevice = 2;
+  Channel shortLap;
+  shortLap.id = 10;
+  shortLap.name = "Lap";
+  shortLap.fpCode = 26 | (1u << 7) | (3u << 15);
+  shortLap.sampleSize = 8;  // shorter than a lap record
+  Channel huge = Plain(3, "Huge");
+  huge.sampleSize = 0x7FFFFFFF;  // larger than the file
+  TaggedFileBuilder file =
+      WithChannels(ConfigurationBuilder().Add(gpsOfAnotherReceiver).Add(shortLap).Add(huge));
+  const GpsFixRecord fix =
+      FixBuilder().Logger(1000).Tow(201000).Week(2300).Ecef(448000000, 120000000, 453000000);
+  file.Raw(SamplePacket(1000, 11, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes)));
+  file.Raw(SamplePacket(1000, 10, Bytes(8, 1)));
+  Parse(file);
+  ASSERT_TRUE(result_.ok);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(parser_->GpsSources().count("GPS2"), 0u);
+  // Only the closing lap: the short lap packet was dropped.
+  EXPECT_TRUE(parser_->GetSessions().empty() || parser_->GetSessions().begin()->second->laps.size() <= 1);
+}
+
+TEST_F(TaggedPackets, ABitfieldChannelTakesItsSamplesWithoutUnits) {
+  Channel bits = Plain(1, "Bits");
+  bits.fmt = 13;
+  bits.sampleSize = 1;
+  TaggedFileBuilder file = WithChannels(ConfigurationBuilder().Add(bits));
+  file.Raw(SamplePacket(1000, 1, Bytes{5}));
+  Parse(file);
+  ASSERT_TRUE(result_.ok);
+  ASSERT_NE(Find("Bits"), nullptr);
+  EXPECT_EQ(Find("Bits")->GetUnits(), "");
+  EXPECT_EQ(Read("Bits").size(), 1u);
+}
+
+}  // namespace
