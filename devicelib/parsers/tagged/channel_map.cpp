@@ -205,13 +205,16 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
     ++storesUsable;
     IRkChannel& parsed = *channel->Parsed();
     parsed.SetName(name);
-    parsed.SetDrkTypeFlag2((d.flags & 0x200) != 0 || d.fmt == kFmtBitfield);
+    parsed.SetStepValues((d.flags & 0x200) != 0 || d.fmt == kFmtBitfield);
     parsed.SetDescriptorBit1((d.flags & 0x2) != 0);
-    auto* spare = dynamic_cast<CParsedChannel<float>*>(&parsed);
-    auto* spareDouble = dynamic_cast<CParsedChannel<double>*>(&parsed);
-    auto setSpare = [&](uint8_t valid, uint32_t value) {
-      if (spare) spare->SetSpareFlag(valid), spare->SetSpareWord(value);
-      if (spareDouble) spareDouble->SetSpareFlag(valid), spareDouble->SetSpareWord(value);
+    auto setSpare = [&parsed](uint8_t valid, uint32_t value) {
+      if (auto* single = dynamic_cast<CParsedChannel<float>*>(&parsed)) {
+        single->SetSpareFlag(valid);
+        single->SetSpareWord(value);
+      } else if (auto* twice = dynamic_cast<CParsedChannel<double>*>(&parsed)) {
+        twice->SetSpareFlag(valid);
+        twice->SetSpareWord(value);
+      }
     };
     if (d.flags & 0x1) {
       setSpare(1, d.aux_value);
@@ -220,7 +223,7 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
     }
     if (d.fmt == kFmtBitfield) {
       parsed.SetDrkTypeFlag(1);
-      parsed.SetStepValues(true);
+      parsed.SetDrkTypeFlag2(1);
     }
     if (d.flags & 0x400) parsed.SetDescriptorBit10(1);
     parsed.SetFunctionCode(d.fp_code);

@@ -309,7 +309,37 @@ TEST_F(TaggedPackets, ABitfieldChannelTakesItsSamplesWithoutUnits) {
   ASSERT_TRUE(result_.ok);
   ASSERT_NE(Find("Bits"), nullptr);
   EXPECT_EQ(Find("Bits")->GetUnits(), "");
+  EXPECT_EQ(Find("Bits")->GetDrkTypeFlag(), 1);
+  EXPECT_EQ(Find("Bits")->GetDrkTypeFlag2(), 1);
+  EXPECT_TRUE(Find("Bits")->GetStepValues());
   EXPECT_EQ(Read("Bits").size(), 1u);
+}
+
+TEST_F(TaggedPackets, DescriptorFieldsAndFlagsLandInTheChannelsAttributes) {
+  Channel speed = Plain(1, "Speed", 20000);
+  speed.fpCode = 16;
+  speed.flags = 0x1 | 0x2 | 0x200 | 0x400;
+  speed.idInDevice = 7;
+  Channel plain = Plain(2, "Plain");
+  Parse(WithChannels(ConfigurationBuilder().Add(speed).Add(plain)));
+  ASSERT_TRUE(result_.ok);
+  IRkChannel* s = Find("Speed");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetSpeedFlag(), 1);
+  EXPECT_TRUE(s->GetStepValues());
+  EXPECT_EQ(s->GetDescriptorBit1(), 1);
+  EXPECT_EQ(s->GetDescriptorBit10(), 1);
+  EXPECT_EQ(s->GetSpareFlag(), 1);
+  EXPECT_EQ(s->GetReportIndex(), 7);
+  EXPECT_EQ(s->GetFunctionCode(), 16u);
+  EXPECT_EQ(s->GetSamplePeriod(), 20000u);
+  EXPECT_FLOAT_EQ(s->GetFrequency(), 50.0f);
+  IRkChannel* p = Find("Plain");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetSpeedFlag(), 0);
+  EXPECT_FALSE(p->GetStepValues());
+  EXPECT_EQ(p->GetDescriptorBit1(), 0);
+  EXPECT_EQ(p->GetSpareFlag(), 0);
 }
 
 }  // namespace
