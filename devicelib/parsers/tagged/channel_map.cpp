@@ -12,6 +12,7 @@
 #include "parsers/tagged/catalogue/funzioni.h"
 #include "parsers/tagged/converters/data_types.h"
 #include "parsers/tagged/converters/lat_lon.h"
+#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/tagged_parser.h"
 #include "units/units_manager.h"
 
@@ -48,12 +49,6 @@ std::unique_ptr<T> Make() {
   return std::unique_ptr<T>(new (std::nothrow) T());
 }
 
-uint16_t U16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 }  // namespace
 
 bool CParserVantor_2Gv4::HandleConfigurationTag(const uint8_t* payload, uint32_t length) {
@@ -75,12 +70,12 @@ bool CParserVantor_2Gv4::HandleConfigurationTag(const uint8_t* payload, uint32_t
   if (!GeneraMappeSCanale(chs)) return false;
   for (const SAtomTag& tag : cde) {
     if (tag.payloadLength < sizeof(SChannelCde)) continue;
-    if (CCanaleXRK* channel = FindChannel(U16(tag.payload)))
+    if (CCanaleXRK* channel = FindChannel(ReadU16(tag.payload)))
       std::memcpy(&channel->cde, tag.payload, sizeof(SChannelCde));
   }
   for (const SAtomTag& tag : ft1) {
     if (tag.payloadLength < sizeof(SChannelFt1)) continue;
-    if (CCanaleXRK* channel = FindChannel(U16(tag.payload)))
+    if (CCanaleXRK* channel = FindChannel(ReadU16(tag.payload)))
       std::memcpy(&channel->ft1, tag.payload, sizeof(SChannelFt1));
   }
   ParseArrayDefinitions(acd);
@@ -247,7 +242,7 @@ namespace {
 bool ReadMembers(const uint8_t* p, uint16_t count, const std::map<uint16_t, std::unique_ptr<CCanaleXRK>>& map,
                  SPacketGroup& group) {
   for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t index = U16(p + 2u * i);
+    const uint16_t index = ReadU16(p + 2u * i);
     const auto found = map.find(index);
     const uint32_t size = found == map.end() ? 0 : found->second->descriptor.sample_size;
     group.members.push_back(index);
@@ -262,11 +257,11 @@ bool ReadMembers(const uint8_t* p, uint16_t count, const std::map<uint16_t, std:
 void CParserVantor_2Gv4::ParseArrayDefinitions(const std::vector<SAtomTag>& records) {
   for (const SAtomTag& tag : records) {
     if (tag.payloadLength < 6) continue;
-    const uint16_t count = U16(tag.payload + 4);
+    const uint16_t count = ReadU16(tag.payload + 4);
     if (count == 0 || tag.payloadLength != 6u + 2u * count) continue;
     SPacketGroup group;
-    group.id = U16(tag.payload);
-    group.unit = U16(tag.payload + 2);
+    group.id = ReadU16(tag.payload);
+    group.unit = ReadU16(tag.payload + 2);
     ReadMembers(tag.payload + 6, count, channelMap_, group);
     arrayMap_.emplace(group.id, std::move(group));
   }
@@ -275,10 +270,10 @@ void CParserVantor_2Gv4::ParseArrayDefinitions(const std::vector<SAtomTag>& reco
 void CParserVantor_2Gv4::ParseGroupDefinitions(const std::vector<SAtomTag>& records) {
   for (const SAtomTag& tag : records) {
     if (tag.payloadLength < 4) continue;
-    const uint16_t count = U16(tag.payload + 2);
+    const uint16_t count = ReadU16(tag.payload + 2);
     if (count == 0 || tag.payloadLength != 4u + 2u * count) continue;
     SPacketGroup group;
-    group.id = U16(tag.payload);
+    group.id = ReadU16(tag.payload);
     ReadMembers(tag.payload + 4, count, channelMap_, group);
     groupMap_.emplace(group.id, std::move(group));
   }

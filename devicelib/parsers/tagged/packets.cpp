@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/parser/progress_sink.h"
+#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/tagged_parser.h"
 
 namespace {
@@ -11,18 +12,8 @@ namespace {
 constexpr uint64_t kTimeWindow = 60000000;  // 60 s either side of the running maximum
 constexpr uint32_t kBad = 1;
 
-uint16_t U16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-uint32_t U32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 uint64_t PacketTime(const uint8_t* p) {
-  return uint64_t{U32(p + 2)} * 1000;
+  return uint64_t{ReadU32(p + 2)} * 1000;
 }
 
 uint64_t ArrayStep(uint16_t unit) {
@@ -89,7 +80,7 @@ uint32_t CParserVantor_2Gv4::HandleSamplePacket(const uint8_t* p, const uint8_t*
                                                 bool top) {
   if (top && !ReportProgress(OffsetOf(p))) return kStopWalk;
   const uint64_t remaining = length - static_cast<uint64_t>(p - base);
-  CCanaleXRK* channel = remaining >= 8 ? FindChannel(U16(p + 6)) : nullptr;
+  CCanaleXRK* channel = remaining >= 8 ? FindChannel(ReadU16(p + 6)) : nullptr;
   const uint64_t size = channel ? uint64_t{channel->descriptor.sample_size} + 9 : 0;
   if (!channel || remaining < size || p[size - 1] != ')') {
     RecordBadData(PositionOf(p));
@@ -112,8 +103,8 @@ uint32_t CParserVantor_2Gv4::HandleMultiSamplePacket(const uint8_t* p, const uin
                                                      bool top) {
   if (top && !ReportProgress(OffsetOf(p))) return kStopWalk;
   const uint64_t remaining = length - static_cast<uint64_t>(p - base);
-  CCanaleXRK* channel = remaining >= 10 ? FindChannel(U16(p + 6)) : nullptr;
-  const uint32_t count = channel ? U16(p + 8) : 0;
+  CCanaleXRK* channel = remaining >= 10 ? FindChannel(ReadU16(p + 6)) : nullptr;
+  const uint32_t count = channel ? ReadU16(p + 8) : 0;
   const uint64_t size = channel ? uint64_t{count} * channel->descriptor.sample_size + 11 : 0;
   if (!channel || remaining < size || p[size - 1] != ')') {
     RecordBadData(PositionOf(p));
@@ -152,7 +143,7 @@ uint32_t CParserVantor_2Gv4::HandleGroupPacket(const uint8_t* p, const uint8_t* 
   const uint64_t remaining = length - static_cast<uint64_t>(p - base);
   const SPacketGroup* group = nullptr;
   if (remaining >= 8) {
-    const auto found = groupMap_.find(U16(p + 6));
+    const auto found = groupMap_.find(ReadU16(p + 6));
     if (found != groupMap_.end()) group = &found->second;
   }
   const uint64_t size = group ? group->total + 9 : 0;
@@ -189,7 +180,7 @@ uint32_t CParserVantor_2Gv4::HandleArrayPacket(const uint8_t* p, const uint8_t* 
   const uint64_t remaining = length - static_cast<uint64_t>(p - base);
   const SPacketGroup* array = nullptr;
   if (remaining >= 8) {
-    const auto found = arrayMap_.find(U16(p + 6));
+    const auto found = arrayMap_.find(ReadU16(p + 6));
     if (found != arrayMap_.end()) array = &found->second;
   }
   const uint64_t size = array ? array->total + 9 : 0;
@@ -246,7 +237,7 @@ uint32_t CParserVantor_2Gv4::HandleFragmentPacket(const uint8_t* p, bool withLen
     }
     dataLength = static_cast<uint32_t>(at - 6);
   }
-  const uint32_t header = U32(p + 2);
+  const uint32_t header = ReadU32(p + 2);
   const uint32_t number = header & 0x3FF;
   const bool last = (header >> 10) & 1;
   const uint16_t id = static_cast<uint16_t>((header >> 11) & 0x1FF);
@@ -350,7 +341,7 @@ bool CParserVantor_2Gv4::RebuildFragments(uint32_t kind, uint16_t id, SFragmentA
       break;
     }
     default: {
-      if (firstLength < 6 || groupMap_.count(U16(data.data() + 4)) == 0) return false;
+      if (firstLength < 6 || groupMap_.count(ReadU16(data.data() + 4)) == 0) return false;
       out.push_back('G');
       out.insert(out.end(), data.begin(), data.end());
       break;
