@@ -342,4 +342,23 @@ TEST_F(TaggedPackets, DescriptorFieldsAndFlagsLandInTheChannelsAttributes) {
   EXPECT_EQ(p->GetSpareFlag(), 0);
 }
 
+TEST_F(TaggedPackets, ASampleStoreThatCannotBeMadeFailsTheWholeParse) {
+  TaggedFileBuilder file = WithChannels(ConfigurationBuilder().Add(Plain(1, "A")).Add(Plain(2, "B")));
+  file.Text("NTE", "end of run");
+  const std::string path = folder_.File("run.xrk");
+  file.WriteTo(path);
+  const std::string missing = folder_.File("no such folder") + "/";
+  CParserVantor_2Gv4 parser(GetNullGestInfoWIP(), std::u16string(missing.begin(), missing.end()),
+                            std::u16string(path.begin(), path.end()));
+  ParseResult result;
+  parser.ParsaFile(result);
+  EXPECT_FALSE(result.ok);
+  const std::string message(result.message.begin(), result.message.end());
+  EXPECT_EQ(message.rfind(
+                "Something went bad: Can't use memory mapped file for 2/0 channel(s) - i.e. " + missing, 0),
+            0u)
+      << message;
+  EXPECT_TRUE(parser.GetChannels().empty());
+}
+
 }  // namespace
