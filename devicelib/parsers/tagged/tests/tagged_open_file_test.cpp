@@ -296,3 +296,63 @@ TEST_F(TaggedOpenFile, ChannelsOfPacketsComeOutAsWrittenFromATaggedAndACompresse
     EXPECT_EQ(library_->CloseFile(opened), opened);
   }
 }
+
+TEST_F(TaggedOpenFile, GpsFixesInPacketsDrawTheCircleThatWasDriven) {
+  // A circle of 200 m around 45 N 9 E at 20 m/s, one fix per 100 ms for a whole turn.
+  constexpr double kRadius = 200.0, kSpeed = 20.0;
+  constexpr double kMetresPerDegreeLat = 111132.0, kMetresPerDegreeLon = 78847.0;
+  Channel gps;
+  gps.id = 11;
+  gps.name = "GPS fix";
+  gps.fpCode = 26 | (3u << 7);
+  gps.sampleSize = 56;
+  TaggedFileBuilder file;
+  file.Src(430, 77).Configuration(ConfigurationBuilder().Add(gps));
+  const int fixes = static_cast<int>(2 * kPi * kRadius / kSpeed * 10);
+  for (int i = 0; i < fixes; ++i) {
+    const uint32_t t = 1000 + 100 * static_cast<uint32_t>(i);
+    const double angle = kSpeed * (i / 10.0) / kRadius;
+    const double latitude = 45.0 + kRadius * std::cos(angle) / kMetresPerDegreeLat;
+    const double longitude = 9.0 + kRadius * std::sin(angle) / kMetresPerDegreeLon;
+    const GpsFixRecord fix =
+        FixBuilder()
+            .Logger(t)
+            .Tow(300000 + t)
+            .Week(2300)
+            .At(latitude, longitude, 200)
+            .MovingEnu(latitude, longitude, kSpeed * std::cos(angle), -kSpeed * std::sin(angle), 0);
+    file.Raw(SamplePacket(t, 11, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes)));
+  }
+  file.Text("NTE", "end of run");
+  const int opened = library_->OpenFile(Write("circle.xrk", file.bytes()));
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  const int resampled = library_->Count("get_GPS_channels_count", opened);
+  ASSERT_GT(resampled, 0);
+  std::set<std::string> checked;
+  for (int channel = 0; channel < resampled; ++channel) {
+    const std::string name = library_->Text("get_GPS_channel_name", opened, channel);
+    const int n = library_->SamplesCount("get_GPS_channel_samples_count", opened, channel);
+    if (n < 100) continue;
+    std::vector<double> times(n), values(n);
+    ASSERT_EQ(library_->Samples("get_GPS_channel_samples", opened, channel, times.data(), values.data(), n),
+              n);
+    const std::string units = library_->Text("get_GPS_channel_units", opened, channel);
+    for (int k = n / 10; k < n - n / 10; k += n / 10) {
+      if (name == "GPS Speed") {
+        EXPECT_NEAR(values[k], units == "km/h" ? 72.0 : 20.0, 0.3) << units << " " << k;
+        checked.insert(name);
+      } else if (name == "GPS Radius") {
+        EXPECT_NEAR(std::fabs(values[k]), kRadius, 10.0) << units << " " << k;
+        checked.insert(name);
+      } else if (name == "GPS Latitude") {
+        EXPECT_NEAR(values[k], 45.0, kRadius / kMetresPerDegreeLat * 1.01) << k;
+        checked.insert(name);
+      } else if (name == "GPS Longitude") {
+        EXPECT_NEAR(values[k], 9.0, kRadius / kMetresPerDegreeLon * 1.01) << k;
+        checked.insert(name);
+      }
+    }
+  }
+  EXPECT_EQ(checked, (std::set<std::string>{"GPS Speed", "GPS Latitude", "GPS Longitude", "GPS Radius"}));
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+}
