@@ -80,7 +80,8 @@ class DesktopImportTest(unittest.TestCase):
             self.assertIn("[fof_parser] Done: 21 points, 2.0s, 10.0 Hz", run.stderr_lines)
 
     def test_a_built_tagged_file_imports_through_the_real_library(self):
-        # Ten seconds of fixes at 10 Hz driving north at 20 m/s, and one lap (see the writer).
+        # Ten seconds of fixes at 10 Hz driving north at 20 m/s, engine speed and throttle in
+        # packets, and one lap (see the writer).
         with DesktopSession(PROGRAM) as session:
             folder, program = self.install_program(session)
             shutil.copy2(REAL_LIBRARY, os.path.join(folder, "dlls", LIBRARY_NAME))
@@ -99,6 +100,8 @@ class DesktopImportTest(unittest.TestCase):
             self.assertIn("speed", record["channels"])
             self.assertIn("latitude", record["channels"])
             self.assertIn("longitude", record["channels"])
+            self.assertIn("rpm", record["channels"])
+            self.assertIn("throttle_pct", record["channels"])
             self.assertEqual(record["device_info"]["source_file"], "Track day.xrk")
             data = record["data"]
             self.assertGreater(len(data), 50)
@@ -106,6 +109,8 @@ class DesktopImportTest(unittest.TestCase):
             self.assertAlmostEqual(middle["speed"], 20.0, delta=0.3)
             self.assertAlmostEqual(middle["longitude"], 9.0, delta=1e-4)
             self.assertTrue(45.0 < middle["latitude"] < 45.002, middle)
+            self.assertTrue(6000 <= middle["rpm"] <= 10000, middle)
+            self.assertTrue(0 <= middle["throttle_pct"] <= 100, middle)
             self.assertIn("[fof_parser] Mapped %d channels, 2 laps" % len(record["channels"]), run.stderr_lines)
 
     def test_a_library_beside_the_logger_file_is_not_loaded(self):

@@ -51,7 +51,10 @@ bool CParserVantor_2Gv4::FoundTag(const SAtomTag& tag) {
   const uint8_t* payload = tag.payload;
   const uint32_t length = tag.payloadLength;
   if (name == "CNF") {
-    // The channel configuration comes with the channel map.
+    if (!HandleConfigurationTag(payload, length)) {
+      sink_.FineLivello(progressTask_, false);
+      return false;
+    }
   } else if (name == "SRC") {
     srcTags_.push_back(tag);
   } else if (name == "iSLV") {

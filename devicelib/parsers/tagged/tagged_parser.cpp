@@ -106,6 +106,10 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
     message = u"Exception caught!";
     ok = false;
   }
+  channelMap_.clear();
+  arrayMap_.clear();
+  groupMap_.clear();
+  assemblers_.clear();
   if (ok) {
     try {
       RunCompanionStep();
@@ -122,6 +126,7 @@ void CParserVantor_2Gv4::FinishContent() {
   ReadSessionDateTime(dateTimeTags_);
   EstraiIdents(srcTags_, MutableSourceIdents());
   EstraiIdents(islvTags_, MutableSlaveIdents());
+  HandOverChannels();
   uint64_t firstSampleTime = std::numeric_limits<uint64_t>::max();
   for (const auto& channel : GetChannels()) {
     channel->CloseStore();
@@ -238,25 +243,6 @@ uint32_t CParserVantor_2Gv4::FoundUnknownData(const uint8_t* buffer, uint32_t le
   }
   const uint64_t consumed = static_cast<uint64_t>(p - first);
   return consumed == 0 ? 1 : static_cast<uint32_t>(consumed);
-}
-
-uint32_t CParserVantor_2Gv4::HandlePacket(const uint8_t* p) {
-  switch (p[1]) {
-    case 'S':
-    case 'M':
-    case 'G':
-    case 'A':
-    case 'c':
-    case 'C':
-      if (!ReportProgress(OffsetOf(p))) return kStopWalk;
-      // No channel, array or group is known without a channel configuration, so no packet
-      // passes its checks.
-      RecordBadData(OffsetOf(p));
-      return 1;
-    default:
-      RecordBadData(OffsetOf(p));
-      return 0;
-  }
 }
 
 void CParserVantor_2Gv4::RecordBadData(uint64_t) {

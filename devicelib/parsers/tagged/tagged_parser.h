@@ -10,6 +10,7 @@
 
 #include "core/parser/parser.h"
 #include "parsers/tagged/atom_tags.h"
+#include "parsers/tagged/channels/packet_channel.h"
 #include "parsers/tagged/lap_records.h"
 
 class IGestInfoWIP;
@@ -27,6 +28,25 @@ struct SStatLap {
 struct DebugTagRequest {
   std::string suffix;
   std::vector<uint8_t> bytes;
+};
+
+// An array or group definition. Members are kept by channel index with the sample size they had
+// when the definition was read (0: not in the map then); a member whose channel a later
+// configuration replaced is treated as absent but keeps its bytes.
+struct SPacketGroup {
+  uint16_t id = 0;
+  uint16_t unit = 0;  // arrays: the time unit of the step between elements
+  std::vector<uint16_t> members;
+  std::vector<uint32_t> memberSizes;
+  uint64_t total = 0;
+};
+
+// Fragments of one packet, by fragment number.
+struct SFragmentAssembler {
+  int32_t highest = -1;
+  std::map<uint16_t, std::pair<const uint8_t*, uint32_t>> fragments;
+  std::vector<uint8_t> rebuilt;
+  uint32_t badData = 0;
 };
 
 class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatLap {
@@ -53,6 +73,20 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   void HandleLapTagV3(const uint8_t* payload, uint32_t length);
   void HandleLapTagV2(const uint8_t* payload, uint32_t length);
   void GestioneLap2G(uint64_t position, uint32_t timeMs, const LapRecord& record);
+
+  // The channel configuration.
+  bool HandleConfigurationTag(const uint8_t* payload, uint32_t length);
+  bool GeneraMappeSCanale(const std::vector<SAtomTag>& descriptors);
+  void ParseArrayDefinitions(const std::vector<SAtomTag>& records);
+  void ParseGroupDefinitions(const std::vector<SAtomTag>& records);
+  void BuildConverters();
+  const std::map<uint16_t, std::unique_ptr<CCanaleXRK>>& ChannelMap() const { return channelMap_; }
+  const std::map<uint16_t, SPacketGroup>& ArrayMap() const { return arrayMap_; }
+  const std::map<uint16_t, SPacketGroup>& GroupMap() const { return groupMap_; }
+  const std::u16string& ErrorText() const { return errorText_; }
+
+  // The file offset of a byte inside the file; 0 for bytes of a rebuilt packet.
+  uint64_t PositionOf(const uint8_t* p) const;
 
   uint64_t RunningMaximum() const { return runningMax_; }
   uint32_t TagCount() const { return tagCount_; }
@@ -81,8 +115,19 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   bool LapExists(int32_t session, int32_t key);
   void RemoveLap(int32_t session, int32_t key);
 
-  // A packet at p; answers the bytes it took or kStopWalk. Packets come with the channel map.
+  // A packet at p; answers the bytes it took or kStopWalk.
   uint32_t HandlePacket(const uint8_t* p);
+  uint32_t HandleSamplePacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
+  uint32_t HandleMultiSamplePacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
+  uint32_t HandleGroupPacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
+  uint32_t HandleArrayPacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
+  uint32_t HandleFragmentPacket(const uint8_t* p, bool withLength);
+  bool RebuildFragments(uint32_t kind, uint16_t id, SFragmentAssembler& assembler);
+  uint32_t StopOnFullStore();
+  bool TimeRejected(uint64_t t) const;
+  CCanaleXRK* FindChannel(uint16_t index) const;
+  // Hands the parsed channels to the parser base and frees the channel objects.
+  void HandOverChannels();
   void RecordBadData(uint64_t position);
   bool ReportProgress(uint64_t offset);
   uint64_t OffsetOf(const uint8_t* p) const { return static_cast<uint64_t>(p - fileStart_); }
@@ -104,6 +149,10 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   std::map<std::string, DebugTagRequest> debugTags_;
   std::u16string errorText_;
   uint32_t badData_ = 0;
+  std::map<uint16_t, std::unique_ptr<CCanaleXRK>> channelMap_;
+  std::map<uint16_t, SPacketGroup> arrayMap_;
+  std::map<uint16_t, SPacketGroup> groupMap_;
+  std::map<uint32_t, SFragmentAssembler> assemblers_;
 
   static constexpr uint32_t kNoTask = 0xFFFFFFFF;
 };

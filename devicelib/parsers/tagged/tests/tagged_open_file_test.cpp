@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -204,5 +205,154 @@ TEST_F(TaggedOpenFile, GpsFixesOfAFileComeOutAsRawAndResampledGpsChannels) {
     EXPECT_NEAR(values[n / 2], units == "km/h" ? 72.0 : 20.0, 0.2) << units;
   }
   EXPECT_TRUE(speedSeen);
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// 10 s of a 1 Hz sine sampled at 100 Hz in runs of ten, a ramp at 20 Hz in single samples, GPS
+// fixes and a lap in packets of their own channels.
+Bytes SineAndRamp() {
+  Channel sine;
+  sine.id = 1;
+  sine.name = "Sine";
+  sine.periodUs = 10000;
+  Channel ramp;
+  ramp.id = 2;
+  ramp.name = "Ramp";
+  ramp.periodUs = 50000;
+  Channel gps;
+  gps.id = 11;
+  gps.name = "GPS fix";
+  gps.fpCode = 26 | (3u << 7);
+  gps.sampleSize = 56;
+  Channel lap;
+  lap.id = 10;
+  lap.name = "Lap";
+  lap.fpCode = 26 | (1u << 7) | (3u << 15);
+  lap.sampleSize = 20;
+  TaggedFileBuilder file;
+  file.Src(430, 77).DateTime("06/14/2026", "10:00:00");
+  file.Configuration(ConfigurationBuilder().Add(sine).Add(ramp).Add(gps).Add(lap));
+  for (uint32_t block = 0; block < 100; ++block) {
+    const uint32_t startMs = 1000 + 100 * block;
+    std::vector<float> values;
+    for (uint32_t i = 0; i < 10; ++i)
+      values.push_back(static_cast<float>(std::sin(2 * kPi * (block * 10 + i) / 100.0)));
+    file.Raw(MultiSamplePacket(startMs, 1, 10, Samples(values)));
+    for (uint32_t i = 0; i < 2; ++i) {
+      const uint32_t k = block * 2 + i;
+      file.Raw(SamplePacket(startMs + 50 * i, 2, Samples(std::vector<float>{0.5f * static_cast<float>(k)})));
+    }
+    const double latitude = 45.0 + 20.0 * (startMs - 1000) / 1000.0 / 111132.0;
+    const GpsFixRecord fix = FixBuilder()
+                                 .Logger(startMs)
+                                 .Tow(300000 + startMs)
+                                 .Week(2300)
+                                 .At(latitude, 9.0, 200)
+                                 .MovingEnu(latitude, 9.0, 0, 20, 0);
+    file.Raw(SamplePacket(startMs, 11, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes)));
+  }
+  file.Raw(SamplePacket(7000, 10, LapRecordV3({1, 0, 1, 6000, 0, 0, 3, 7000})));
+  file.Text("NTE", "end of run");
+  return file.bytes();
+}
+
+}  // namespace
+
+TEST_F(TaggedOpenFile, ChannelsOfPacketsComeOutAsWrittenFromATaggedAndACompressedFile) {
+  const Bytes bytes = SineAndRamp();
+  const std::string compressed = ZlibCompress(std::string(bytes.begin(), bytes.end()));
+  // Times come relative to the start of the recording (1 s on the logger clock).
+  for (const std::string& path :
+       {Write("run.xrk", bytes), Write("run.xrz", Bytes(compressed.begin(), compressed.end()))}) {
+    const int opened = library_->OpenFile(path);
+    ASSERT_GT(opened, 0) << path << ": " << library_->LastOpenError();
+    const int channels = library_->Count("get_channels_count", opened);
+    ASSERT_EQ(channels, 2) << path;
+    for (int channel = 0; channel < channels; ++channel) {
+      const std::string name = library_->Text("get_channel_name", opened, channel);
+      const int n = library_->SamplesCount("get_channel_samples_count", opened, channel);
+      ASSERT_EQ(n, name == "Sine" ? 1000 : 200) << path << " " << name;
+      std::vector<double> times(n), values(n);
+      ASSERT_EQ(library_->Samples("get_channel_samples", opened, channel, times.data(), values.data(), n), n);
+      for (int k = 0; k < n; k += 7) {
+        if (name == "Sine") {
+          EXPECT_NEAR(times[k], k * 0.01, 1e-6) << path << " sine " << k;
+          EXPECT_NEAR(values[k], std::sin(2 * kPi * k / 100.0), 1e-5) << path << " sine " << k;
+        } else {
+          ASSERT_EQ(name, "Ramp");
+          EXPECT_NEAR(times[k], k * 0.05, 1e-6) << path << " ramp " << k;
+          EXPECT_NEAR(values[k], 0.5 * k, 1e-5) << path << " ramp " << k;
+        }
+      }
+    }
+    // The lap of the lap packet and the closing lap after it.
+    EXPECT_EQ(library_->LapsCount(opened), 2) << path;
+    ASSERT_GT(library_->Count("get_GPS_raw_channels_count", opened), 0) << path;
+    EXPECT_EQ(library_->SamplesCount("get_GPS_raw_channel_samples_count", opened, 0), 100) << path;
+    EXPECT_EQ(library_->CloseFile(opened), opened);
+  }
+}
+
+TEST_F(TaggedOpenFile, GpsFixesInPacketsDrawTheCircleThatWasDriven) {
+  // A circle of 200 m around 45 N 9 E at 20 m/s, one fix per 100 ms for a whole turn.
+  constexpr double kRadius = 200.0, kSpeed = 20.0;
+  constexpr double kMetresPerDegreeLat = 111132.0, kMetresPerDegreeLon = 78847.0;
+  Channel gps;
+  gps.id = 11;
+  gps.name = "GPS fix";
+  gps.fpCode = 26 | (3u << 7);
+  gps.sampleSize = 56;
+  TaggedFileBuilder file;
+  file.Src(430, 77).Configuration(ConfigurationBuilder().Add(gps));
+  const int fixes = static_cast<int>(2 * kPi * kRadius / kSpeed * 10);
+  for (int i = 0; i < fixes; ++i) {
+    const uint32_t t = 1000 + 100 * static_cast<uint32_t>(i);
+    const double angle = kSpeed * (i / 10.0) / kRadius;
+    const double latitude = 45.0 + kRadius * std::cos(angle) / kMetresPerDegreeLat;
+    const double longitude = 9.0 + kRadius * std::sin(angle) / kMetresPerDegreeLon;
+    const GpsFixRecord fix =
+        FixBuilder()
+            .Logger(t)
+            .Tow(300000 + t)
+            .Week(2300)
+            .At(latitude, longitude, 200)
+            .MovingEnu(latitude, longitude, kSpeed * std::cos(angle), -kSpeed * std::sin(angle), 0);
+    file.Raw(SamplePacket(t, 11, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes)));
+  }
+  file.Text("NTE", "end of run");
+  const int opened = library_->OpenFile(Write("circle.xrk", file.bytes()));
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  const int resampled = library_->Count("get_GPS_channels_count", opened);
+  ASSERT_GT(resampled, 0);
+  std::set<std::string> checked;
+  for (int channel = 0; channel < resampled; ++channel) {
+    const std::string name = library_->Text("get_GPS_channel_name", opened, channel);
+    const int n = library_->SamplesCount("get_GPS_channel_samples_count", opened, channel);
+    if (n < 100) continue;
+    std::vector<double> times(n), values(n);
+    ASSERT_EQ(library_->Samples("get_GPS_channel_samples", opened, channel, times.data(), values.data(), n),
+              n);
+    const std::string units = library_->Text("get_GPS_channel_units", opened, channel);
+    for (int k = n / 10; k < n - n / 10; k += n / 10) {
+      if (name == "GPS Speed") {
+        EXPECT_NEAR(values[k], units == "km/h" ? 72.0 : 20.0, 0.3) << units << " " << k;
+        checked.insert(name);
+      } else if (name == "GPS Radius") {
+        EXPECT_NEAR(std::fabs(values[k]), kRadius, 10.0) << units << " " << k;
+        checked.insert(name);
+      } else if (name == "GPS Latitude") {
+        EXPECT_NEAR(values[k], 45.0, kRadius / kMetresPerDegreeLat * 1.01) << k;
+        checked.insert(name);
+      } else if (name == "GPS Longitude") {
+        EXPECT_NEAR(values[k], 9.0, kRadius / kMetresPerDegreeLon * 1.01) << k;
+        checked.insert(name);
+      }
+    }
+  }
+  EXPECT_EQ(checked, (std::set<std::string>{"GPS Speed", "GPS Latitude", "GPS Longitude", "GPS Radius"}));
   EXPECT_EQ(library_->CloseFile(opened), opened);
 }

@@ -114,6 +114,114 @@ inline Bytes LapRecordV2(const Lap& lap) {
   return out;
 }
 
+// One channel of a configuration tag; what is not set is what a logger writes for a plain
+// acquired channel.
+struct Channel {
+  uint16_t id = 0;
+  std::string name;
+  uint32_t fpCode = 0;
+  uint32_t fmt = 6;  // 32-bit float
+  uint32_t periodUs = 0;
+  uint32_t sampleSize = 4;
+  uint32_t flags = 0;
+  uint32_t raw = 255;
+  uint32_t acquired = 1;
+  uint16_t idInDevice = 0;
+};
+
+inline Bytes DescriptorBytes(const Channel& c) {
+  Bytes out(112, 0);
+  PutAt<uint16_t>(out, 0, c.id);
+  PutAt<uint16_t>(out, 6, c.idInDevice);
+  PutAt<uint32_t>(out, 12, c.fpCode);
+  PutAt<uint32_t>(out, 20, c.fmt);
+  std::memcpy(out.data() + 32, c.name.data(), std::min<size_t>(c.name.size(), 32));
+  PutAt<uint32_t>(out, 64, c.periodUs);
+  PutAt<uint32_t>(out, 72, c.sampleSize);
+  PutAt<uint32_t>(out, 80, c.flags);
+  PutAt<uint32_t>(out, 84, c.raw);
+  PutAt<uint32_t>(out, 92, c.acquired);
+  return out;
+}
+
+// The payload of a configuration tag: sub-tags in the tag framing.
+class ConfigurationBuilder {
+ public:
+  ConfigurationBuilder& Add(const Channel& c) { return Sub("CHS", DescriptorBytes(c)); }
+  ConfigurationBuilder& Array(uint16_t id, uint16_t unit, const std::vector<uint16_t>& members) {
+    Bytes out;
+    Put<uint16_t>(out, id);
+    Put<uint16_t>(out, unit);
+    Put<uint16_t>(out, static_cast<uint16_t>(members.size()));
+    for (uint16_t m : members) Put<uint16_t>(out, m);
+    return Sub("ACD", out);
+  }
+  ConfigurationBuilder& Group(uint16_t id, const std::vector<uint16_t>& members) {
+    Bytes out;
+    Put<uint16_t>(out, id);
+    Put<uint16_t>(out, static_cast<uint16_t>(members.size()));
+    for (uint16_t m : members) Put<uint16_t>(out, m);
+    return Sub("GRP", out);
+  }
+  ConfigurationBuilder& Sub(const std::string& name, const Bytes& payload) {
+    const Bytes tag = Tag(name, 1, payload);
+    bytes_.insert(bytes_.end(), tag.begin(), tag.end());
+    return *this;
+  }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
+template <typename T>
+Bytes Samples(const std::vector<T>& values) {
+  Bytes out;
+  for (T v : values) Put<T>(out, v);
+  return out;
+}
+
+inline Bytes SamplePacket(uint32_t timeMs, uint16_t index, const Bytes& sample) {
+  Bytes out = {'(', 'S'};
+  Put<uint32_t>(out, timeMs);
+  Put<uint16_t>(out, index);
+  out.insert(out.end(), sample.begin(), sample.end());
+  out.push_back(')');
+  return out;
+}
+
+inline Bytes MultiSamplePacket(uint32_t timeMs, uint16_t index, uint16_t count, const Bytes& samples) {
+  Bytes out = {'(', 'M'};
+  Put<uint32_t>(out, timeMs);
+  Put<uint16_t>(out, index);
+  Put<uint16_t>(out, count);
+  out.insert(out.end(), samples.begin(), samples.end());
+  out.push_back(')');
+  return out;
+}
+
+// "(G" or "(A": time, id, the members' samples.
+inline Bytes MemberPacket(char kind, uint32_t timeMs, uint16_t id, const Bytes& samples) {
+  Bytes out = {'(', static_cast<uint8_t>(kind)};
+  Put<uint32_t>(out, timeMs);
+  Put<uint16_t>(out, id);
+  out.insert(out.end(), samples.begin(), samples.end());
+  out.push_back(')');
+  return out;
+}
+
+// One fragment; kind 0 "(S", 1 "(M", 2 "(G", 3 "(A". withLength gives "(c", else "(C".
+inline Bytes FragmentPacket(uint32_t kind, uint16_t id, uint16_t number, bool last, const Bytes& data,
+                            bool withLength = true) {
+  Bytes out = {'(', static_cast<uint8_t>(withLength ? 'c' : 'C')};
+  const uint32_t header = (number & 0x3FFu) | (last ? 1u << 10 : 0u) | ((id & 0x1FFu) << 11) | (kind << 20);
+  Put<uint32_t>(out, header);
+  if (withLength) out.push_back(static_cast<uint8_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  out.push_back(')');
+  return out;
+}
+
 // A whole file: tags and raw runs in order, with the offset where each piece begins.
 class TaggedFileBuilder {
  public:
@@ -134,6 +242,7 @@ class TaggedFileBuilder {
   TaggedFileBuilder& DateTime(const std::string& date, const std::string& time) {
     return Text("TMD", date).Text("TMT", time);
   }
+  TaggedFileBuilder& Configuration(const ConfigurationBuilder& cnf) { return Add("CNF", 1, cnf.bytes()); }
   TaggedFileBuilder& LapV3(const Lap& lap) { return Add("LAP", 3, LapRecordV3(lap)); }
   TaggedFileBuilder& LapV2(const Lap& lap) { return Add("LAP", 2, LapRecordV2(lap)); }
   TaggedFileBuilder& LapOld(const Lap& lap) { return Add("LAP", 1, LapRecord28(lap)); }
