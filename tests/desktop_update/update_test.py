@@ -98,6 +98,7 @@ class DesktopUpdateTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="pacewise-update-")
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
         cls.site = os.path.join(cls.tmp, "site")
         os.makedirs(cls.site)
         cls.pub = os.path.join(cls.tmp, "publisher.pub")
@@ -105,16 +106,14 @@ class DesktopUpdateTest(unittest.TestCase):
         cls.cert, key = os.path.join(cls.tmp, "cert.pem"), os.path.join(cls.tmp, "key.pem")
         run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cls.cert,
              "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"])
+        # Class clean-ups run even when the set-up fails half-way, so no server outlives the test
+        # (an orphan holding the test's output open would keep CTest waiting).
         cls.https = HttpsFolder(cls.site, cls.cert, key)
+        cls.addClassCleanup(cls.https.close)
         cls.service = FakeService().__enter__()
+        cls.addClassCleanup(cls.service.__exit__, None, None, None)
         cls.page = os.path.join(cls.tmp, "page")
         build_page(cls.service.base_url, cls.page)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.service.__exit__(None, None, None)
-        cls.https.close()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def publish(self, name, tamper=False):
         package = os.path.join(self.site, name)
