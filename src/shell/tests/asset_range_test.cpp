@@ -9,11 +9,11 @@ namespace pacewise::shell {
 namespace {
 
 enum class Answer { Whole, Part, Unsatisfiable };
+constexpr auto kOpen = std::nullopt;
 
 // The asset protocol is strict where the video server is lenient: what it does not read as one
 // range gets the whole file, and a range wholly past the end gets 416.
 TEST(ParseAssetRange, AnswersAThousandByteFile) {
-  constexpr auto kOpen = std::nullopt;
   struct Case {
     const char* header;
     Answer answer;
