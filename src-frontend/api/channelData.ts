@@ -67,27 +67,25 @@ export function _mapResampledToChannelData(
   }));
 }
 
-export async function _getChannelDataFromAligned(
-  id: string,
-  channels: string[],
-  lap?: Lap,
-  sector?: string | null,
-  subSector?: string | null,
-): Promise<ChannelSeries[]> {
-  const points = await read<ResampledPoint>(id, 'position-resampled-aligned', lap);
-  return _mapResampledToChannelData(points, channels, sector, subSector);
+// The aligned and the plain resampled stages differ only in the stage they read.
+function fromResampledStage(stage: string) {
+  return async (
+    id: string,
+    channels: string[],
+    lap?: Lap,
+    sector?: string | null,
+    subSector?: string | null,
+  ): Promise<ChannelSeries[]> =>
+    _mapResampledToChannelData(
+      await read<ResampledPoint>(id, stage, lap),
+      channels,
+      sector,
+      subSector,
+    );
 }
 
-export async function _getChannelDataFromResampled(
-  id: string,
-  channels: string[],
-  lap?: Lap,
-  sector?: string | null,
-  subSector?: string | null,
-): Promise<ChannelSeries[]> {
-  const points = await read<ResampledPoint>(id, 'position-resampled', lap);
-  return _mapResampledToChannelData(points, channels, sector, subSector);
-}
+export const _getChannelDataFromAligned = fromResampledStage('position-resampled-aligned');
+export const _getChannelDataFromResampled = fromResampledStage('position-resampled');
 
 export async function _getChannelDataFromRaw(
   id: string,

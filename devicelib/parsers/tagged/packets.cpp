@@ -139,52 +139,28 @@ CCanaleXRK* Member(const SPacketGroup& group, size_t i, CCanaleXRK* found) {
 
 uint32_t CParserVantor_2Gv4::HandleGroupPacket(const uint8_t* p, const uint8_t* base, uint64_t length,
                                                bool top) {
-  if (top && !ReportProgress(OffsetOf(p))) return kStopWalk;
-  const uint64_t remaining = length - static_cast<uint64_t>(p - base);
-  const SPacketGroup* group = nullptr;
-  if (remaining >= 8) {
-    const auto found = groupMap_.find(ReadU16(p + 6));
-    if (found != groupMap_.end()) group = &found->second;
-  }
-  const uint64_t size = group ? group->total + 9 : 0;
-  if (!group || remaining < size || p[size - 1] != ')') {
-    RecordBadData(PositionOf(p));
-    return kBad;
-  }
-  const uint64_t t = PacketTime(p);
-  if (TimeRejected(t)) {
-    RecordBadData(PositionOf(p));
-    return static_cast<uint32_t>(size);
-  }
-  runningMax_ = std::max(runningMax_, t);
-  const uint8_t* sample = p + 8;
-  for (size_t i = 0; i < group->members.size(); ++i) {
-    CCanaleXRK* channel = Member(*group, i, FindChannel(group->members[i]));
-    if (!channel) {
-      RecordBadData(PositionOf(p));
-      sample += group->memberSizes[i];
-      continue;
-    }
-    ++channel->samples;
-    const int result = channel->ConvertiAndAddValore(t, sample);
-    if (result == kStoreOutOfMemory) return StopOnFullStore();
-    if (result == kStoreTimeNotAfter) ++channel->rejected;
-    sample += group->memberSizes[i];
-  }
-  return static_cast<uint32_t>(size);
+  return HandleMemberPacket(p, base, length, top, groupMap_, false);
 }
 
 uint32_t CParserVantor_2Gv4::HandleArrayPacket(const uint8_t* p, const uint8_t* base, uint64_t length,
                                                bool top) {
+  return HandleMemberPacket(p, base, length, top, arrayMap_, true);
+}
+
+// Group and array packets share their frame: a definition id, one sample per member and ")".
+// A group's members all take the packet time; an array's member i lies i steps after it.
+uint32_t CParserVantor_2Gv4::HandleMemberPacket(const uint8_t* p, const uint8_t* base, uint64_t length,
+                                                bool top, const std::map<uint16_t, SPacketGroup>& definitions,
+                                                bool isArray) {
   if (top && !ReportProgress(OffsetOf(p))) return kStopWalk;
   const uint64_t remaining = length - static_cast<uint64_t>(p - base);
-  const SPacketGroup* array = nullptr;
+  const SPacketGroup* definition = nullptr;
   if (remaining >= 8) {
-    const auto found = arrayMap_.find(ReadU16(p + 6));
-    if (found != arrayMap_.end()) array = &found->second;
+    const auto found = definitions.find(ReadU16(p + 6));
+    if (found != definitions.end()) definition = &found->second;
   }
-  const uint64_t size = array ? array->total + 9 : 0;
-  if (!array || remaining < size || p[size - 1] != ')') {
+  const uint64_t size = definition ? definition->total + 9 : 0;
+  if (!definition || remaining < size || p[size - 1] != ')') {
     RecordBadData(PositionOf(p));
     return kBad;
   }
@@ -194,13 +170,13 @@ uint32_t CParserVantor_2Gv4::HandleArrayPacket(const uint8_t* p, const uint8_t* 
     return static_cast<uint32_t>(size);
   }
   runningMax_ = std::max(runningMax_, t);
-  const uint64_t step = ArrayStep(array->unit);
+  const uint64_t step = isArray ? ArrayStep(definition->unit) : 0;
   const uint8_t* sample = p + 8;
-  for (size_t i = 0; i < array->members.size(); ++i) {
-    CCanaleXRK* channel = Member(*array, i, FindChannel(array->members[i]));
+  for (size_t i = 0; i < definition->members.size(); ++i) {
+    CCanaleXRK* channel = Member(*definition, i, FindChannel(definition->members[i]));
     if (!channel) {
       RecordBadData(PositionOf(p));
-      sample += array->memberSizes[i];
+      sample += definition->memberSizes[i];
       continue;
     }
     const uint64_t ti = t + i * step;
@@ -209,7 +185,7 @@ uint32_t CParserVantor_2Gv4::HandleArrayPacket(const uint8_t* p, const uint8_t* 
     const int result = channel->ConvertiAndAddValore(ti, sample);
     if (result == kStoreOutOfMemory) return StopOnFullStore();
     if (result == kStoreTimeNotAfter) ++channel->rejected;
-    sample += array->memberSizes[i];
+    sample += definition->memberSizes[i];
   }
   return static_cast<uint32_t>(size);
 }

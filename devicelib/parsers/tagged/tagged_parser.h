@@ -121,6 +121,8 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   uint32_t HandleMultiSamplePacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
   uint32_t HandleGroupPacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
   uint32_t HandleArrayPacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top);
+  uint32_t HandleMemberPacket(const uint8_t* p, const uint8_t* base, uint64_t length, bool top,
+                              const std::map<uint16_t, SPacketGroup>& definitions, bool isArray);
   uint32_t HandleFragmentPacket(const uint8_t* p, bool withLength);
   bool RebuildFragments(uint32_t kind, uint16_t id, SFragmentAssembler& assembler);
   uint32_t StopOnFullStore();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "kelvane_device_library.h"
 #include "foundation/text/encoding.h"
+#include "kelvane_device_library.h"
 #include "units/units_manager.h"
 
 // Copies the user's unit of the code as UTF-8 with its terminator when it fits; answers its length.
