@@ -2,8 +2,10 @@
 import clsx from 'clsx';
 import { useMemo, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
+import type { AnalysisOptions } from '../../api/analysisTypes';
 import { isApiError } from '../../client/apiClient';
 import { useAuthStore } from '../../client/authStore';
+import { inDesktopShell } from '../../client/bridge';
 import { sessionsApi } from '../../api/sessionsApi';
 import type { TelemetrySession } from '../../api/sessionTypes';
 import { Badge } from '../../components/Badge';
@@ -11,13 +13,18 @@ import { filterCompleteLaps, type BenchmarkLap } from '../../components/benchmar
 import { ErrorMessage } from '../../components/ErrorMessage';
 import { LapsTable } from '../../components/LapsTable';
 import { Spinner } from '../../components/Spinner';
+import { TrackMap } from '../../components/trackMap/TrackMap';
 import { AdminDebugPanel, benchmarkText, orAll } from './AdminDebugPanel';
 import { AssignCoachDropdown } from './AssignCoachDropdown';
 import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
 import { ChartsTab, defaultChannels } from './ChartsTab';
 import { FilterSelectors } from './FilterSelectors';
+import { buildFindingHighlights, lapOfFinding } from './findingHighlights';
+import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
 import { DEBOUNCE_MS, useSessionData } from './useSessionData';
+import { pickFolder, readVboDir, storeVboDir } from './vboFolders';
+import { VideoFolderControls } from './VideoFolderControls';
 
 export const SESSION_TABS = [
   ['benchmark', 'Benchmark Lap'],
@@ -37,7 +44,8 @@ export function deleteFailureText(error: unknown): string {
   return 'Failed to delete session';
 }
 
-function LaterTab({ title }: { title: string }) {
+/** Stands where a tab's own component comes; `tabProps` is what that component will take. */
+function LaterTab({ title }: { title: string; tabProps: VideoTabProps | AnalysisTabProps }) {
   return (
     <div className="empty-state">
       <h3>{title}</h3>
@@ -48,9 +56,16 @@ function LaterTab({ title }: { title: string }) {
 
 export function SessionDetailPage() {
   const { id = '' } = useParams();
+  // A page of its own per session, so no selection or folder carries over to another session.
+  return <SessionDetail key={id} id={id} />;
+}
+
+function SessionDetail({ id }: { id: string }) {
   const navigate = useNavigate();
   const isAdmin = useAuthStore((s) => !!(s.user as { is_admin?: boolean } | null)?.is_admin);
   const [tab, setTab] = useState<SessionTab>('benchmark');
+  // The finding shown on the map lives only while the map tab is open.
+  const [selectedFinding, setSelectedFinding] = useState<string | null>(null);
   // Until the user chooses, the lap follows the best valid lap and the benchmark the one the
   // session record names; derived rather than copied so that a late reply still applies.
   const [lapChoice, setLapChoice] = useState<{ lap: number | undefined } | null>(null);
@@ -67,6 +82,13 @@ export function SessionDetailPage() {
   const [dataVersion, setDataVersion] = useState(0);
   const [sessionRecord, setSessionRecord] = useState<TelemetrySession | undefined>();
   const [bestLap, setBestLap] = useState<number | undefined>();
+  const [sessionFolder, setSessionFolder] = useState(() => readVboDir(id));
+  const [benchmarkFolderOverride, setBenchmarkFolderOverride] = useState<string | undefined>();
+  const [selectedRunId, setSelectedRunId] = useState<string | null>(null);
+  const [analysisOptions, setAnalysisOptions] = useState<AnalysisOptions>({});
+  const [optionsShown, setOptionsShown] = useState(false);
+  const [analysing, setAnalysing] = useState(false);
+  const [videoFileMap, setVideoFileMap] = useState<VideoFileMap>({});
 
   const recordBenchmark = useMemo(
     () => (sessionRecord ? benchmarkFromRecord(sessionRecord) : null),
@@ -94,6 +116,12 @@ export function SessionDetailPage() {
   const best = validLaps.find((lap) => lap.is_best)?.lap_number;
   if (bestLap === undefined && best !== undefined) setBestLap(best);
   const completeLaps = useMemo(() => filterCompleteLaps(validLaps), [validLaps]);
+  const analysis = session?.analysis;
+  const { trackPaths, timingByScope } = data;
+  const highlights = useMemo(
+    () => buildFindingHighlights(analysis, trackPaths, timingByScope),
+    [analysis, trackPaths, timingByScope],
+  );
 
   const channels = session?.channels;
 
@@ -108,6 +136,40 @@ export function SessionDetailPage() {
 
   const dirty = isBenchmarkDirty(pending, committed);
   const chooseLap = (lap: number | undefined) => setLapChoice({ lap });
+  const selectTab = (key: SessionTab) => {
+    setTab(key);
+    if (key !== 'map') setSelectedFinding(null);
+  };
+  const showOnMap = (findingId: string) => {
+    const lap = lapOfFinding(analysis, findingId);
+    if (lap !== undefined) chooseLap(lap);
+    setSelectedSector(undefined);
+    setSelectedSubSector(undefined);
+    setSelectedFinding(findingId);
+    setTab('map');
+  };
+  const chooseSessionFolder = async () => {
+    try {
+      const folder = await pickFolder();
+      if (!folder) return;
+      setSessionFolder(folder);
+      storeVboDir(session.id, folder);
+    } catch (error) {
+      console.error('Failed to select VBO directory:', error);
+    }
+  };
+  const chooseBenchmarkFolder = async () => {
+    try {
+      const folder = await pickFolder();
+      if (!folder) return;
+      setBenchmarkFolderOverride(folder);
+      // the benchmark's session keeps its own folder under its own key
+      if (committed) storeVboDir(committed.session_id, folder);
+    } catch (error) {
+      console.error('Failed to select benchmark VBO directory:', error);
+    }
+  };
+  const effectiveBenchmarkFolder = benchmarkFolderOverride ?? data.benchmarkVboDir;
   const refresh = async () => {
     const benchmark = pending;
     setCommittedChoice({ value: benchmark });
@@ -154,6 +216,49 @@ export function SessionDetailPage() {
   );
   const scopeLine = `Selected lap: ${orAll(selectedLap)} | Sector: ${orAll(selectedSector)} | Sub-Sector: ${orAll(selectedSubSector)}`;
   const points = (list: { data: unknown[] }[]) => list.reduce((n, s) => n + s.data.length, 0);
+  const hierarchyText =
+    Object.entries(data.sectorHierarchy)
+      .map(([sector, subs]) => `${sector}→[${subs.join(',')}]`)
+      .join(' | ') || 'none';
+  const pathPoints = trackPaths.reduce((n, path) => n + path.points.length, 0);
+  const markers = data.transitionMarkers;
+  const referenceMarkers = markers.filter((m) => m.isReference).length;
+
+  const videoTabProps: VideoTabProps = {
+    vboFileName: session.vbo_file_name,
+    vboDir: sessionFolder,
+    laps: completeLaps,
+    benchmarkLap: committed,
+    benchmarkLaps: data.benchmarkLaps,
+    benchmarkVboFileName: data.benchmarkVboFileName,
+    benchmarkVboDir: effectiveBenchmarkFolder,
+    sessionAviTimes: data.sessionAviTimes,
+    benchmarkAviTimes: data.benchmarkAviTimes,
+    sectorHierarchy: data.sectorHierarchy,
+  };
+  const analysisTabProps: AnalysisTabProps = {
+    session,
+    patchSession: data.patchSession,
+    allAnalyses: data.allAnalyses,
+    analysesLoading: data.analysesLoading,
+    setAnalyses: data.setAnalyses,
+    validLaps,
+    benchmarkVboFileName: data.benchmarkVboFileName,
+    vboDir: sessionFolder,
+    benchmarkVboDir: effectiveBenchmarkFolder,
+    isAdmin,
+    onShowOnMap: showOnMap,
+    selectedRunId,
+    setSelectedRunId,
+    analysisOptions,
+    setAnalysisOptions,
+    optionsShown,
+    setOptionsShown,
+    analysing,
+    setAnalysing,
+    videoFileMap,
+    setVideoFileMap,
+  };
 
   return (
     <div className="page">
@@ -178,7 +283,7 @@ export function SessionDetailPage() {
             type="button"
             key={key}
             className={clsx('tab', tab === key && 'active')}
-            onClick={() => setTab(key)}
+            onClick={() => selectTab(key)}
           >
             {label}
           </button>
@@ -261,11 +366,42 @@ export function SessionDetailPage() {
         {tab === 'map' && (
           <>
             {selectors}
-            <LaterTab title="Track Map" />
+            <TrackMap
+              paths={trackPaths}
+              markers={markers}
+              highlights={highlights}
+              selectedFindingId={selectedFinding}
+            />
+            {isAdmin && (
+              <AdminDebugPanel
+                lines={[
+                  '🔧 Debug (Track Map)',
+                  scopeLine,
+                  `Hierarchy: ${hierarchyText}`,
+                  `Path count: ${trackPaths.length} | Total points: ${pathPoints}`,
+                  `Transition markers: ${markers.length} (driver: ${markers.length - referenceMarkers}, ref: ${referenceMarkers})`,
+                  `Finding highlights: ${highlights.length}${selectedFinding ? ` | Selected: ${selectedFinding}` : ''}`,
+                  `Data: React Query cached | Debounce: ${DEBOUNCE_MS}ms`,
+                ]}
+              />
+            )}
           </>
         )}
-        {tab === 'findings' && <LaterTab title="Analysis" />}
-        {tab === 'video' && <LaterTab title="Video" />}
+        {tab === 'findings' && <LaterTab title="Analysis" tabProps={analysisTabProps} />}
+        {tab === 'video' && (
+          <>
+            {inDesktopShell() && (
+              <VideoFolderControls
+                sessionFolder={videoTabProps.vboDir}
+                hasBenchmark={videoTabProps.benchmarkLap !== null}
+                benchmarkFolder={videoTabProps.benchmarkVboDir}
+                onChooseSessionFolder={() => void chooseSessionFolder()}
+                onChooseBenchmarkFolder={() => void chooseBenchmarkFolder()}
+              />
+            )}
+            <LaterTab title="Video" tabProps={videoTabProps} />
+          </>
+        )}
       </div>
     </div>
   );
