@@ -20,21 +20,12 @@ import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
 import { ChartsTab, defaultChannels } from './ChartsTab';
 import { FilterSelectors } from './FilterSelectors';
-import { buildFindingHighlights, lapOfFinding } from './findingHighlights';
+import { buildFindingHighlights } from './findingHighlights';
 import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
 import { DEBOUNCE_MS, useSessionData } from './useSessionData';
+import { SESSION_TABS, useTabFocus } from './useTabFocus';
 import { pickFolder, readVboDir, storeVboDir } from './vboFolders';
 import { VideoFolderControls } from './VideoFolderControls';
-
-export const SESSION_TABS = [
-  ['benchmark', 'Benchmark Lap'],
-  ['timing', 'Timing'],
-  ['charts', 'Charts'],
-  ['map', 'Track Map'],
-  ['findings', 'Analysis'],
-  ['video', 'Video'],
-] as const;
-export type SessionTab = (typeof SESSION_TABS)[number][0];
 
 export function deleteFailureText(error: unknown): string {
   if (isApiError(error))
@@ -63,9 +54,6 @@ export function SessionDetailPage() {
 function SessionDetail({ id }: { id: string }) {
   const navigate = useNavigate();
   const isAdmin = useAuthStore((s) => !!(s.user as { is_admin?: boolean } | null)?.is_admin);
-  const [tab, setTab] = useState<SessionTab>('benchmark');
-  // The finding shown on the map lives only while the map tab is open.
-  const [selectedFinding, setSelectedFinding] = useState<string | null>(null);
   // Until the user chooses, the lap follows the best valid lap and the benchmark the one the
   // session record names; derived rather than copied so that a late reply still applies.
   const [lapChoice, setLapChoice] = useState<{ lap: number | undefined } | null>(null);
@@ -97,6 +85,13 @@ function SessionDetail({ id }: { id: string }) {
   const committed = committedChoice ? committedChoice.value : recordBenchmark;
   const pending = pendingChoice ? pendingChoice.value : committed;
   const selectedLap = lapChoice ? lapChoice.lap : bestLap;
+  const { tab, selectedFinding, selectTab, showOnMap } = useTabFocus({
+    chooseLap: (lap) => setLapChoice({ lap }),
+    clearSectors: () => {
+      setSelectedSector(undefined);
+      setSelectedSubSector(undefined);
+    },
+  });
   const selectedChannels =
     channelChoice.length > 0 ? channelChoice : (defaultChannels(sessionRecord?.channels) ?? []);
 
@@ -136,18 +131,6 @@ function SessionDetail({ id }: { id: string }) {
 
   const dirty = isBenchmarkDirty(pending, committed);
   const chooseLap = (lap: number | undefined) => setLapChoice({ lap });
-  const selectTab = (key: SessionTab) => {
-    setTab(key);
-    if (key !== 'map') setSelectedFinding(null);
-  };
-  const showOnMap = (findingId: string) => {
-    const lap = lapOfFinding(analysis, findingId);
-    if (lap !== undefined) chooseLap(lap);
-    setSelectedSector(undefined);
-    setSelectedSubSector(undefined);
-    setSelectedFinding(findingId);
-    setTab('map');
-  };
   const chooseSessionFolder = async () => {
     try {
       const folder = await pickFolder();
@@ -247,7 +230,7 @@ function SessionDetail({ id }: { id: string }) {
     vboDir: sessionFolder,
     benchmarkVboDir: effectiveBenchmarkFolder,
     isAdmin,
-    onShowOnMap: showOnMap,
+    onShowOnMap: (findingId) => showOnMap(findingId, analysis),
     selectedRunId,
     setSelectedRunId,
     analysisOptions,
