@@ -13,18 +13,18 @@ import { filterCompleteLaps, type BenchmarkLap } from '../../components/benchmar
 import { ErrorMessage } from '../../components/ErrorMessage';
 import { LapsTable } from '../../components/LapsTable';
 import { Spinner } from '../../components/Spinner';
-import { TrackMap } from '../../components/trackMap/TrackMap';
 import { AdminDebugPanel, benchmarkText, orAll } from './AdminDebugPanel';
 import { AssignCoachDropdown } from './AssignCoachDropdown';
 import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
 import { ChartsTab, defaultChannels } from './ChartsTab';
 import { FilterSelectors } from './FilterSelectors';
+import { MapTab } from './MapTab';
 import { buildFindingHighlights } from './findingHighlights';
 import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
 import { DEBOUNCE_MS, useSessionData } from './useSessionData';
 import { SESSION_TABS, useTabFocus } from './useTabFocus';
-import { pickFolder, readVboDir, storeVboDir } from './vboFolders';
+import { useVideoFolders } from './useVideoFolders';
 import { VideoFolderControls } from './VideoFolderControls';
 
 export function deleteFailureText(error: unknown): string {
@@ -70,8 +70,6 @@ function SessionDetail({ id }: { id: string }) {
   const [dataVersion, setDataVersion] = useState(0);
   const [sessionRecord, setSessionRecord] = useState<TelemetrySession | undefined>();
   const [bestLap, setBestLap] = useState<number | undefined>();
-  const [sessionFolder, setSessionFolder] = useState(() => readVboDir(id));
-  const [benchmarkFolderOverride, setBenchmarkFolderOverride] = useState<string | undefined>();
   const [selectedRunId, setSelectedRunId] = useState<string | null>(null);
   const [analysisOptions, setAnalysisOptions] = useState<AnalysisOptions>({});
   const [optionsShown, setOptionsShown] = useState(false);
@@ -111,6 +109,8 @@ function SessionDetail({ id }: { id: string }) {
   const best = validLaps.find((lap) => lap.is_best)?.lap_number;
   if (bestLap === undefined && best !== undefined) setBestLap(best);
   const completeLaps = useMemo(() => filterCompleteLaps(validLaps), [validLaps]);
+  const folders = useVideoFolders(id, committed?.session_id, data.benchmarkVboDir);
+  const { sessionFolder, effectiveBenchmarkFolder } = folders;
   const analysis = session?.analysis;
   const { trackPaths, timingByScope } = data;
   const highlights = useMemo(
@@ -131,28 +131,6 @@ function SessionDetail({ id }: { id: string }) {
 
   const dirty = isBenchmarkDirty(pending, committed);
   const chooseLap = (lap: number | undefined) => setLapChoice({ lap });
-  const chooseSessionFolder = async () => {
-    try {
-      const folder = await pickFolder();
-      if (!folder) return;
-      setSessionFolder(folder);
-      storeVboDir(session.id, folder);
-    } catch (error) {
-      console.error('Failed to select VBO directory:', error);
-    }
-  };
-  const chooseBenchmarkFolder = async () => {
-    try {
-      const folder = await pickFolder();
-      if (!folder) return;
-      setBenchmarkFolderOverride(folder);
-      // the benchmark's session keeps its own folder under its own key
-      if (committed) storeVboDir(committed.session_id, folder);
-    } catch (error) {
-      console.error('Failed to select benchmark VBO directory:', error);
-    }
-  };
-  const effectiveBenchmarkFolder = benchmarkFolderOverride ?? data.benchmarkVboDir;
   const refresh = async () => {
     const benchmark = pending;
     setCommittedChoice({ value: benchmark });
@@ -199,13 +177,6 @@ function SessionDetail({ id }: { id: string }) {
   );
   const scopeLine = `Selected lap: ${orAll(selectedLap)} | Sector: ${orAll(selectedSector)} | Sub-Sector: ${orAll(selectedSubSector)}`;
   const points = (list: { data: unknown[] }[]) => list.reduce((n, s) => n + s.data.length, 0);
-  const hierarchyText =
-    Object.entries(data.sectorHierarchy)
-      .map(([sector, subs]) => `${sector}→[${subs.join(',')}]`)
-      .join(' | ') || 'none';
-  const pathPoints = trackPaths.reduce((n, path) => n + path.points.length, 0);
-  const markers = data.transitionMarkers;
-  const referenceMarkers = markers.filter((m) => m.isReference).length;
 
   const videoTabProps: VideoTabProps = {
     vboFileName: session.vbo_file_name,
@@ -349,25 +320,15 @@ function SessionDetail({ id }: { id: string }) {
         {tab === 'map' && (
           <>
             {selectors}
-            <TrackMap
+            <MapTab
               paths={trackPaths}
-              markers={markers}
+              markers={data.transitionMarkers}
               highlights={highlights}
               selectedFindingId={selectedFinding}
+              isAdmin={isAdmin}
+              scopeLine={scopeLine}
+              sectorHierarchy={data.sectorHierarchy}
             />
-            {isAdmin && (
-              <AdminDebugPanel
-                lines={[
-                  '🔧 Debug (Track Map)',
-                  scopeLine,
-                  `Hierarchy: ${hierarchyText}`,
-                  `Path count: ${trackPaths.length} | Total points: ${pathPoints}`,
-                  `Transition markers: ${markers.length} (driver: ${markers.length - referenceMarkers}, ref: ${referenceMarkers})`,
-                  `Finding highlights: ${highlights.length}${selectedFinding ? ` | Selected: ${selectedFinding}` : ''}`,
-                  `Data: React Query cached | Debounce: ${DEBOUNCE_MS}ms`,
-                ]}
-              />
-            )}
           </>
         )}
         {tab === 'findings' && <LaterTab title="Analysis" tabProps={analysisTabProps} />}
@@ -378,8 +339,8 @@ function SessionDetail({ id }: { id: string }) {
                 sessionFolder={videoTabProps.vboDir}
                 hasBenchmark={videoTabProps.benchmarkLap !== null}
                 benchmarkFolder={videoTabProps.benchmarkVboDir}
-                onChooseSessionFolder={() => void chooseSessionFolder()}
-                onChooseBenchmarkFolder={() => void chooseBenchmarkFolder()}
+                onChooseSessionFolder={() => void folders.chooseSessionFolder()}
+                onChooseBenchmarkFolder={() => void folders.chooseBenchmarkFolder()}
               />
             )}
             <LaterTab title="Video" tabProps={videoTabProps} />
