@@ -8,7 +8,7 @@ APT_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libxml2-dev libxml2-utils libbrotli-dev libicu-dev tzdata units
-  nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
+  nlohmann-json3-dev rapidjson-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common
   xvfb xauth x11-utils xdotool imagemagick
   ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good

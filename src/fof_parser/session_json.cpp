@@ -1,5 +1,6 @@
 #include "fof_parser/session_json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,42 +9,49 @@ namespace pacewise::fof {
 
 namespace {
 
+// The longest number text: "-1.2345678901234567e-308" and every plain form fit.
+constexpr std::size_t kLongestNumber = 25;
+
 // Room for the whole text at once: growing a buffer of hundreds of megabytes step by step
 // copies it over and over into fresh pages. Pages reserved but never written cost nothing.
 std::size_t upper_bound_of_size(const ImportedSession& session) {
-  constexpr std::size_t kNumber = 25;  // "-1.2345678901234567e-308" and every plain form fit
   auto text = [](const std::string& s) { return 2 + 6 * s.size(); };
   std::size_t size = 256 + text(session.filename) + text(session.start_time) + text(session.g_force_source) +
                      text(session.device_info.device) + text(session.device_info.format) +
                      text(session.device_info.source_file);
   for (const auto& [key, name] : session.channels) size += 2 + text(key) + text(name);
   for (const SamplePoint& point : session.data)
-    size += 16 + kNumber + point.present_count() * (4 + 14 + kNumber);  // 14: the longest key
+    size += 16 + kLongestNumber + point.present_count() * (4 + 14 + kLongestNumber);  // 14: the longest key
   return size;
 }
 
 }  // namespace
 
-void append_json_number(std::string& out, double value) {
+namespace {
+
+// Lays the number out at `o` and answers its end: shortest round-trip digits, plain between
+// the decimal exponents -5 and 15 (with ".0" on whole numbers), else "d.ddde±X".
+char* write_number(char* o, double value) {
   if (!std::isfinite(value)) {
-    out.append("null", 4);
-    return;
+    std::memcpy(o, "null", 4);
+    return o + 4;
   }
-  // Shortest round-trip digits in scientific form, "d.ddde±XX", laid out anew in a stack buffer
-  // and appended at once.
-  char sci[32];
+  char sci[32];  // "-d.ddddde-XXX"
   const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-  char text[48];
-  char* o = text;
   const char* p = sci;
   if (*p == '-') {
     *o++ = '-';
     ++p;
   }
-  char digits[24];
-  int count = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits[count++] = *p;
+  // The digits: one before the point, the rest (maybe none) after it.
+  const char first = *p++;
+  const char* rest = p;
+  std::size_t rest_count = 0;
+  if (*p == '.') {
+    rest = ++p;
+    while (*p != 'e') ++p;
+    rest_count = static_cast<std::size_t>(p - rest);
+  }
   ++p;  // 'e'; a sign always follows
   const bool negative_exponent = *p++ == '-';
   int exponent = 0;
@@ -51,36 +59,83 @@ void append_json_number(std::string& out, double value) {
   if (negative_exponent) exponent = -exponent;
 
   if (exponent < -5 || exponent > 15) {
-    *o++ = digits[0];
-    if (count > 1) {
+    *o++ = first;
+    if (rest_count > 0) {
       *o++ = '.';
-      std::memcpy(o, digits + 1, static_cast<std::size_t>(count - 1));
-      o += count - 1;
+      std::memcpy(o, rest, rest_count);
+      o += rest_count;
     }
     *o++ = 'e';
-    o = std::to_chars(o, text + sizeof text, exponent).ptr;
-  } else if (const int integer_digits = exponent + 1; integer_digits <= 0) {  // digits before the point
-    *o++ = '0';
-    *o++ = '.';
-    std::memset(o, '0', static_cast<std::size_t>(-integer_digits));
-    o += -integer_digits;
-    std::memcpy(o, digits, static_cast<std::size_t>(count));
-    o += count;
-  } else if (integer_digits >= count) {
-    std::memcpy(o, digits, static_cast<std::size_t>(count));
-    o += count;
-    std::memset(o, '0', static_cast<std::size_t>(integer_digits - count));
-    o += integer_digits - count;
-    *o++ = '.';
-    *o++ = '0';
-  } else {
-    std::memcpy(o, digits, static_cast<std::size_t>(integer_digits));
-    o += integer_digits;
-    *o++ = '.';
-    std::memcpy(o, digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
-    o += count - integer_digits;
+    return std::to_chars(o, o + 8, exponent).ptr;
   }
+  if (exponent < 0) {  // "0.000ddd"
+    std::memcpy(o, "0.00000", static_cast<std::size_t>(1 - exponent));
+    o += 1 - exponent;
+    *o++ = first;
+    std::memcpy(o, rest, rest_count);
+    return o + rest_count;
+  }
+  const std::size_t integer_rest =
+      static_cast<std::size_t>(exponent);  // digits after the first before the point
+  *o++ = first;
+  if (integer_rest >= rest_count) {
+    std::memcpy(o, rest, rest_count);
+    o += rest_count;
+    std::memset(o, '0', integer_rest - rest_count);
+    o += integer_rest - rest_count;
+    std::memcpy(o, ".0", 2);
+    return o + 2;
+  }
+  std::memcpy(o, rest, integer_rest);
+  o += integer_rest;
+  *o++ = '.';
+  std::memcpy(o, rest + integer_rest, rest_count - integer_rest);
+  return o + (rest_count - integer_rest);
+}
+
+// ',"name":' of every key but the timestamp, indexed by the key.
+struct KeyPrefixes {
+  std::array<std::array<char, 20>, kChannelKeyCount> text{};
+  std::array<std::size_t, kChannelKeyCount> size{};
+  constexpr KeyPrefixes() {
+    for (std::size_t k = 0; k < kChannelKeyCount; ++k) {
+      const std::string_view name = kChannelKeyNames[k];
+      std::size_t n = 0;
+      text[k][n++] = ',';
+      text[k][n++] = '"';
+      for (char c : name) text[k][n++] = c;
+      text[k][n++] = '"';
+      text[k][n++] = ':';
+      size[k] = n;
+    }
+  }
+};
+constexpr KeyPrefixes kKeyPrefixes;
+
+// One point of the data array, laid out in a stack buffer and appended at once.
+void append_point(std::string& out, const SamplePoint& point, bool first) {
+  constexpr std::size_t kLongestPoint =
+      2 + 13 + kLongestNumber + (kChannelKeyCount - 1) * (20 + kLongestNumber);
+  char text[kLongestPoint];
+  char* o = text;
+  if (!first) *o++ = ',';
+  std::memcpy(o, "{\"timestamp\":", 13);
+  o = write_number(o + 13, point.timestamp);
+  for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
+    const auto channel = static_cast<ChannelKey>(k);
+    if (!point.has(channel)) continue;
+    std::memcpy(o, kKeyPrefixes.text[k].data(), 20);  // the unused tail is overwritten next
+    o = write_number(o + kKeyPrefixes.size[k], point.value(channel));
+  }
+  *o++ = '}';
   out.append(text, static_cast<std::size_t>(o - text));
+}
+
+}  // namespace
+
+void append_json_number(std::string& out, double value) {
+  char text[kLongestNumber];
+  out.append(text, static_cast<std::size_t>(write_number(text, value) - text));
 }
 
 void append_json_string(std::string& out, std::string_view utf8) {
@@ -173,21 +228,7 @@ std::string session_to_json(ImportedSession&& session) {
   out += ',';
   key("data");
   out += '[';
-  for (std::size_t i = 0; i < session.data.size(); ++i) {
-    const SamplePoint& point = session.data[i];
-    if (i) out += ',';
-    out += "{\"timestamp\":";
-    append_json_number(out, point.timestamp);
-    for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
-      const auto channel = static_cast<ChannelKey>(k);
-      if (!point.has(channel)) continue;
-      out += ",\"";
-      out += key_name(channel);
-      out += "\":";
-      append_json_number(out, point.value(channel));
-    }
-    out += '}';
-  }
+  for (std::size_t i = 0; i < session.data.size(); ++i) append_point(out, session.data[i], i == 0);
   out += "]}";
   session.data = {};
   return out;

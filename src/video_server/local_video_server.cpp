@@ -2,97 +2,22 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/unique_fd.h"
-#include "video_server/socket_io.h"
+#include "video_server/connection_loop.h"
 
 namespace pacewise {
-
-namespace {
-
-struct ServerState {
-  VideoServerOptions options;
-  VideoConnectionContext context;
-  std::atomic<std::size_t> open_connections{0};
-
-  void log(const std::string& line) const { context.log("[video-server] " + line); }
-};
-
-// Frees the connection's place under the cap when its thread ends.
-struct ConnectionSlot {
-  std::shared_ptr<ServerState> state;
-  ~ConnectionSlot() {
-    if (state) state->open_connections.fetch_sub(1, std::memory_order_acq_rel);
-  }
-};
-
-void run_video_connection_thread(int fd, const std::shared_ptr<ServerState>& state) {
-  ConnectionSlot slot{state};
-  if (auto served = handle_video_connection(fd, state->context); !served)
-    state->log("connection error: " + served.error());
-}
-
-// Answered from the accept thread without waiting: a fresh socket's buffer takes it. What
-// the client sent already is read first and the write side is shut before the close: closing
-// with unread bytes would reset the connection and wipe the answer before the client reads it.
-void refuse_busy(platform::UniqueFd fd, const ServerState& state) {
-  state.context.refusals->write("[video-server] 503 Service Unavailable: " +
-                                std::to_string(state.options.max_connections) + " connections open");
-  char sink[8192];
-  for (int reads = 0; reads < 8 && ::recv(fd.get(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++reads) {
-  }
-  std::string answer = plain_response_head(503, "Service Unavailable") + "Service Unavailable";
-  (void)::send(fd.get(), answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::shutdown(fd.get(), SHUT_WR);
-  for (int reads = 0; reads < 8 && ::recv(fd.get(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++reads) {
-  }
-}
-
-[[noreturn]] void run_video_accept_loop(platform::UniqueFd listener, std::shared_ptr<ServerState> state) {
-  using namespace std::chrono_literals;
-  constexpr auto kFirstPause = 5ms, kLongestPause = 1000ms;
-  auto pause = kFirstPause;
-  auto back_off = [&] {
-    // Errors such as running out of descriptors last a while; retrying at once would spin.
-    std::this_thread::sleep_for(pause);
-    pause = std::min<std::chrono::milliseconds>(pause * 2, kLongestPause);
-  };
-  for (;;) {
-    platform::UniqueFd fd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!fd) {
-      if (errno == EINTR) continue;
-      state->log("accept error: " + system_error_text(errno));
-      back_off();
-      continue;
-    }
-    pause = kFirstPause;
-    if (state->open_connections.fetch_add(1, std::memory_order_acq_rel) >= state->options.max_connections) {
-      state->open_connections.fetch_sub(1, std::memory_order_acq_rel);
-      refuse_busy(std::move(fd), *state);
-      continue;
-    }
-    try {
-      std::thread(run_video_connection_thread, fd.get(), state).detach();
-      (void)fd.release();  // the connection's thread closes it now
-    } catch (const std::system_error& e) {
-      state->open_connections.fetch_sub(1, std::memory_order_acq_rel);
-      state->log(std::string("could not start a connection thread: ") + e.what());
-      back_off();
-    }
-  }
-}
-
-}  // namespace
 
 void write_stderr_line(std::string_view line) {
   std::string text(line);
@@ -104,7 +29,9 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
   auto fail = [](const char* what) -> std::system_error {
     return std::system_error(errno, std::generic_category(), what);
   };
-  platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  auto state = std::make_shared<VideoServerShared>();
+  platform::UniqueFd& listener = state->listener;
+  listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) throw fail("bind video stream server");
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -118,30 +45,38 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
     throw fail("read the video stream server's address");
   std::uint16_t port = ntohs(address.sin_port);
 
+  // A few loops share the connections; sending is the kernel's work, so more would only
+  // add idle threads to the program.
+  const unsigned loops = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<platform::UniqueFd> epolls;
+  for (unsigned i = 0; i < loops; ++i) {
+    epolls.emplace_back(::epoll_create1(EPOLL_CLOEXEC));
+    if (!epolls.back()) throw fail("start the video stream server");
+  }
+
   std::signal(SIGPIPE, SIG_IGN);
 
-  auto state = std::make_shared<ServerState>();
-  state->options = std::move(options);
-  if (!state->options.log) state->options.log = write_stderr_line;
-  state->context.refusals =
-      std::make_shared<RateLimitedLog>(state->options.log, state->options.refusal_lines_per_second);
+  state->max_connections = options.max_connections;
+  VideoLogSink log = options.log ? std::move(options.log) : VideoLogSink(write_stderr_line);
+  VideoConnectionContext& context = state->context;
+  context.refusals = std::make_shared<RateLimitedLog>(log, options.refusal_lines_per_second);
   // Past three quarters of the cap, heads must arrive quickly.
-  std::weak_ptr<ServerState> weak = state;
-  const std::size_t busy_from = state->options.max_connections - state->options.max_connections / 4;
-  state->options.limits.busy = [weak, busy_from] {
+  std::weak_ptr<VideoServerShared> weak = state;
+  const std::size_t busy_from = options.max_connections - options.max_connections / 4;
+  options.limits.busy = [weak, busy_from] {
     auto server = weak.lock();
     return server && server->open_connections.load(std::memory_order_relaxed) >= busy_from;
   };
-  state->context.port = port;
-  state->context.limits = state->options.limits;
-  state->context.write_timeout = state->options.write_timeout;
-  state->context.open_range_cap = state->options.open_range_cap;
-  state->context.log = state->options.log;
+  context.port = port;
+  context.limits = options.limits;
+  context.write_timeout = options.write_timeout;
+  context.open_range_cap = options.open_range_cap;
+  context.log = std::move(log);
 
-  if (state->options.on_listening) state->options.on_listening(port);
-  state->log("listening on 127.0.0.1:" + std::to_string(port));
+  if (options.on_listening) options.on_listening(port);
+  context.write_log("listening on 127.0.0.1:" + std::to_string(port));
   try {
-    std::thread(run_video_accept_loop, std::move(listener), state).detach();
+    for (auto& epoll : epolls) std::thread(run_connection_loop, state, std::move(epoll)).detach();
   } catch (const std::system_error& e) {
     throw std::system_error(e.code(), "failed to spawn thread");
   }

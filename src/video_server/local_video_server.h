@@ -1,9 +1,12 @@
 #pragma once
 // The loopback video server as an object of its own, so tests can start one with their own
 // limits and log sink. The process-wide start_video_server uses it with the defaults.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
+#include "video_server/byte_range.h"
 #include "video_server/video_connection.h"
 
 namespace pacewise {
@@ -19,12 +22,12 @@ struct VideoServerOptions {
   // end of the file (kOpenRangeCap is the option of a shortened answer).
   std::uint64_t open_range_cap = 0;
   VideoLogSink log;  // empty: standard error
-  // Called with the port once it is bound, before the accept thread starts.
+  // Called with the port once it is bound, before the server's threads start.
   std::function<void(std::uint16_t port)> on_listening;
 };
 
 // Binds 127.0.0.1 on a port the system picks, writes the "listening" line and starts the
-// detached accept thread, which serves until the process ends. Ignores SIGPIPE for the whole
+// server's few detached threads, which serve until the process ends. Ignores SIGPIPE for the whole
 // process: sendfile to a closed connection would raise it otherwise. Answers the port; throws
 // std::system_error ("bind video stream server", ...) when the socket cannot be opened.
 std::uint16_t launch_video_server(VideoServerOptions options = {});

@@ -1,10 +1,12 @@
 #pragma once
-// Reading one request head from a client connection, within bounds and a time limit.
+// Reading one request head as its bytes arrive, within bounds: the connection's loop hands
+// in what each read brought and learns when the outcome is known.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pacewise {
@@ -37,12 +39,47 @@ enum class HeadOutcome {
   failed,             // a read error or a line that is not UTF-8; `error` says which
 };
 
-struct HeadReadResult {
-  HeadOutcome outcome = HeadOutcome::nothing;
-  RequestHead head;
-  std::string error;
-};
+// Lines end at a line feed (a CR before it is trimmed with the other blanks); each line is
+// judged as soon as it is whole, so a bad request line is known before the rest arrives.
+class RequestHeadParser {
+ public:
+  explicit RequestHeadParser(const RequestLimits& limits)
+      : max_line_(limits.max_line_bytes), max_header_lines_(limits.max_header_lines) {}
 
-HeadReadResult read_request_head(int fd, const RequestLimits& limits);
+  // The next bytes of the stream. Answers true once the outcome is known; bytes after the
+  // head's end are not looked at.
+  bool take(std::string_view bytes);
+  // The stream ended: what is left is the head's last line.
+  void end_of_stream();
+  // The read failed with this error text.
+  void fail(std::string error);
+  // The time limit passed: a request cut short, or nothing at all when no byte came.
+  void time_out();
+
+  bool decided() const { return outcome_.has_value(); }
+  bool received_anything() const { return received_ > 0; }
+  HeadOutcome outcome() const { return outcome_.value_or(HeadOutcome::nothing); }
+  RequestHead& head() { return head_; }
+  const RequestHead& head() const { return head_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void decide(HeadOutcome outcome, std::string error = {});
+  void take_line(std::string_view line);
+  HeadOutcome too_long() const {
+    return seen_request_line_ ? HeadOutcome::headers_too_large : HeadOutcome::line_too_long;
+  }
+
+  std::size_t max_line_;
+  std::size_t max_header_lines_;
+  std::string buffer_;       // the line begun, not yet ended
+  std::size_t scanned_ = 0;  // of buffer_, known to hold no line feed
+  std::size_t received_ = 0;
+  bool seen_request_line_ = false;
+  std::size_t header_lines_ = 0;
+  std::optional<HeadOutcome> outcome_;
+  RequestHead head_;
+  std::string error_;
+};
 
 }  // namespace pacewise
