@@ -14,7 +14,7 @@ struct AsyncRuntime::State {
 };
 
 AsyncRuntime& AsyncRuntime::instance() {
-  // Never destroyed: tasks may still run while the process exits.
+  // Never destroyed: a task may still spawn others while static objects go; stop() ends it.
   static AsyncRuntime* runtime = [] {
     unsigned cores = std::thread::hardware_concurrency();
     return new AsyncRuntime(cores ? cores : 2, 512);
@@ -31,6 +31,12 @@ AsyncRuntime::~AsyncRuntime() {
 
 void AsyncRuntime::spawn(Job job) {
   state_->workers.post(std::move(job));
+}
+
+void AsyncRuntime::stop() {
+  // Tasks spawn blocking work, so the workers end first.
+  state_->workers.stop();
+  state_->blocking.stop();
 }
 
 void AsyncRuntime::spawn_blocking(Job job, std::function<void(const char*)> on_done) {

@@ -18,6 +18,10 @@ class AsyncRuntime {
   // Runs blocking work on the blocking pool; `on_done` runs on that thread afterwards with
   // nullptr, or with the description of the exception that ended the job abnormally.
   void spawn_blocking(Job job, std::function<void(const char* failure)> on_done);
+  // Lets the tasks already spawned run to their end, then ends the threads; what is spawned
+  // afterwards is dropped unrun. The program stops the runtime before it exits, so no task
+  // still runs (in the device library, say) while the process unloads its libraries.
+  void stop();
 
   AsyncRuntime(std::size_t workers, std::size_t max_blocking);
   ~AsyncRuntime();

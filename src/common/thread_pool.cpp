@@ -13,17 +13,24 @@ ThreadPool::ThreadPool(std::size_t min_threads, std::size_t max_threads, std::st
 }
 
 ThreadPool::~ThreadPool() {
+  stop();
+}
+
+void ThreadPool::stop() {
+  std::vector<std::thread> threads;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    threads.swap(threads_);
   }
   wake_.notify_all();
-  for (auto& t : threads_) t.join();
+  for (auto& t : threads) t.join();
 }
 
 void ThreadPool::post(Job job) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return;  // dropped: no thread may be left to run it
     queue_.push_back(std::move(job));
     if (idle_ == 0 && threads_.size() < max_threads_) start_thread_locked();
   }

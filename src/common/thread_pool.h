@@ -1,7 +1,8 @@
 #pragma once
 // A queue of jobs served by a set of threads. Threads above `min_threads` start on demand, up
 // to `max_threads`. A job that throws, whatever it throws, is logged and dropped: the thread
-// goes on with the next job. The destructor finishes the jobs already posted, then stops.
+// goes on with the next job. `stop` (and the destructor) finishes the jobs already posted, then
+// ends the threads; a job posted once stopping has begun is dropped unrun.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,6 +26,8 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   void post(Job job);
+  // Runs the jobs already posted to their end and joins the threads. Safe to call twice.
+  void stop();
 
  private:
   void start_thread_locked();
@@ -46,6 +49,7 @@ class SerialWorker {
   explicit SerialWorker(std::string failure_line = "[runtime] task failed")
       : pool_(1, 1, std::move(failure_line)) {}
   void post(ThreadPool::Job job) { pool_.post(std::move(job)); }
+  void stop() { pool_.stop(); }
 
  private:
   ThreadPool pool_;

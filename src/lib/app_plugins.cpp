@@ -16,12 +16,22 @@ shell::UpdaterOptions updater_options() {
   return options;
 }
 
+// A file the open dialog answers as picked without showing itself: the desktop tests cannot
+// drive the GTK chooser without a window manager. Absent from builds without the seams.
+shell::DialogOptions dialog_options() {
+  shell::DialogOptions options;
+#ifdef PACEWISE_TEST_SEAMS
+  if (auto pick = shell::test_seams::value("PACEWISE_TEST_DIALOG_PICK")) options.pick = *pick;
+#endif
+  return options;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<shell::Plugin>> app_plugins() {
   auto resources = std::make_shared<shell::ResourceTable>();
   std::vector<std::unique_ptr<shell::Plugin>> plugins;
-  plugins.push_back(shell::make_dialog_plugin());
+  plugins.push_back(shell::make_dialog_plugin(dialog_options()));
   plugins.push_back(shell::make_fs_plugin());
   plugins.push_back(shell::make_shell_open_plugin());
   plugins.push_back(shell::make_http_plugin());

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/async_runtime.h"
 #include "lib/app_plugins.h"
 #include "lib/context_thread.h"
 #include "lib/dispatch_app_command.h"
@@ -35,6 +36,9 @@ void run_app() {
   } catch (const std::exception& e) {
     fatal_error(std::string("error while running application: ") + e.what());
   }
+  // Imports and conversions still under way end before the process exits: the device library
+  // must not be unloaded, nor the process's libraries torn down, under a running task.
+  AsyncRuntime::instance().stop();
   std::exit(code);
 }
 

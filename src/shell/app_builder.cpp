@@ -112,6 +112,12 @@ int AppBuilder::run(config::AppContext context) {
   create_private_folder(data_dir);
 
   auto services = std::make_unique<AppShellServices>(context, data_dir, invoke_on_main);
+  // However run ends, the plugins end (their destructors join their threads) before the services
+  // they use: nothing of theirs may run on while the process exits and its libraries tear down.
+  struct EndPlugins {
+    std::vector<std::shared_ptr<Plugin>>& plugins;
+    ~EndPlugins() { plugins.clear(); }
+  } end_plugins{plugins_};
   for (auto& plugin : plugins_) {
     try {
       plugin->setup(*services);
@@ -141,7 +147,7 @@ int AppBuilder::run(config::AppContext context) {
 
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
                                                      platform::executable_folder);
-  connect_command_bridge(content, view, router);
+  const gulong bridge = connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   connect_context_menu(view);
@@ -182,6 +188,8 @@ int AppBuilder::run(config::AppContext context) {
   // The window is gone; let WebKit end its processes so website data reaches the disk.
   services->set_main_window(nullptr);
   services->set_page_script_runner(nullptr);
+  // No call comes in any more; the bridge's share of the plugins goes, so they end on return.
+  g_signal_handler_disconnect(content, bridge);
   return 0;
 }
 

@@ -22,7 +22,8 @@ class AppBuilder {
   const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
 
   // Sets up the plugins, opens the configured window with the page, calls the start-up hook
-  // and runs the event loop until the window is closed. Answers the exit code; throws
+  // and runs the event loop until the window is closed, then ends the plugins and their threads
+  // (what was still in flight is abandoned). Answers the exit code; throws
   // std::runtime_error when the application cannot be built or run.
   int run(config::AppContext context);
 

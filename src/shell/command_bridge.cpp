@@ -75,14 +75,25 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 void invoke_on_main(std::function<void()> job) {
-  auto* heap = new std::function<void()>(std::move(job));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // At once only on the thread running the loop. g_main_context_invoke would also run the job
+  // on the calling thread whenever no loop holds the context, as once the window has closed, and
+  // so call WebKit from a worker while the main thread tears down.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    job();
+    return;
+  }
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new std::function<void()>(std::move(job)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 bool shows_own_page(WebKitWebView* view) {
@@ -92,11 +103,11 @@ bool shows_own_page(WebKitWebView* view) {
   return std::string_view(uri).substr(0, prefix.size()) == prefix;
 }
 
-void connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                            std::shared_ptr<const BridgeRouter> router) {
+gulong connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                              std::shared_ptr<const BridgeRouter> router) {
   auto* state = new BridgeState{view, std::move(router)};
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
-  g_signal_connect_data(
+  return g_signal_connect_data(
       manager, "script-message-with-reply-received::pacewise", G_CALLBACK(on_message), state,
       [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));
 }

@@ -17,16 +17,18 @@ inline constexpr const char* kPageScheme = "pacewise";
 inline constexpr const char* kPageOrigin = "pacewise://localhost";
 inline constexpr const char* kAssetScheme = "asset";
 
-// Runs `job` on the main loop's thread (at once when called there).
+// Runs `job` on the main loop's thread: at once when called there while the loop runs, else
+// once the loop next runs (never, after the window has closed).
 void invoke_on_main(std::function<void()> job);
 
 // Registers the page origin's scheme and the asset protocol on `context`.
 void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const PageAssets> pages,
                           const AppShellServices& services);
 
-// Connects the command bridge of `view` (the page's handler "pacewise") to `router`.
-void connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                            std::shared_ptr<const BridgeRouter> router);
+// Connects the command bridge of `view` (the page's handler "pacewise") to `router`; answers the
+// signal handler's id. Disconnecting it releases the bridge's share of the router.
+gulong connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                              std::shared_ptr<const BridgeRouter> router);
 
 // Replaces the view's own context menu by its editing entries only (none outside text and
 // selections).

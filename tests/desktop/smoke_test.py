@@ -6,6 +6,7 @@ import argparse
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import unittest
@@ -13,7 +14,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script, reports_of  # noqa: E402
-from run_program import DesktopSession  # noqa: E402
+from run_program import DesktopSession, send_window_close  # noqa: E402
 
 PROGRAM = None
 
@@ -241,6 +242,46 @@ class SmokeTest(unittest.TestCase):
             self.assertTrue(r["advanced"])
             self.assertFalse(r["paused"])
             self.assertEqual(run.close_window(), 0)
+
+    def test_closing_while_requests_are_answered_ends_the_program_cleanly(self):
+        # Requests still under way when the window closes, answered only once it has: the
+        # program must neither crash on the late answers nor wait for what it abandons.
+        requests = 40
+        with DesktopSession(PROGRAM) as session, \
+                socket.create_server(("127.0.0.1", 0), backlog=requests) as server:
+            port = server.getsockname()[1]
+            run = session.start(script=page_script(session, "held.js", r"""
+              for (let i = 0; i < %d; i++) {
+                const config = { method: 'GET', url: 'http://127.0.0.1:%d/held/' + i, headers: [] };
+                const started = await call('plugin:http|fetch', { clientConfig: config });
+                if (!started.ok) throw new Error(started.error);
+                bridge.postMessage({ cmd: 'plugin:http|fetch_send', args: { rid: started.value } });
+              }
+            """ % (requests, port)))
+            reports_of(run)
+            server.settimeout(30)
+            connections = []
+            try:
+                while len(connections) < requests:
+                    connection, _ = server.accept()
+                    connections.append(connection)
+                    connection.settimeout(30)
+                    head = b""
+                    while b"\r\n\r\n" not in head:
+                        chunk = connection.recv(4096)
+                        self.assertTrue(chunk, "a connection closed before its request was sent")
+                        head += chunk
+                send_window_close(session.display, run.window_id())
+                for connection in connections:
+                    try:
+                        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                                           b"Set-Cookie: late=1; Path=/\r\n\r\nok")
+                    except OSError:
+                        pass  # already abandoned
+                self.assertEqual(run.wait(30), 0, "\n".join(run.stderr_lines[-20:]))
+            finally:
+                for connection in connections:
+                    connection.close()
 
     def test_failing_context_build_ends_with_101_and_no_window(self):
         with DesktopSession(PROGRAM) as session:

@@ -57,7 +57,7 @@ class DesktopImportTest(unittest.TestCase):
             session.program = program
             run = session.start(script=import_script(session, "import.js", logger))
             r = reports_of(run)
-            run.close_window(run.window_id())
+            self.assertEqual(run.close_window(run.window_id()), 0, run.stderr_lines[-20:])
 
             self.assertTrue(r["answer"]["ok"], r["answer"])
             record = r["answer"]["value"]
@@ -92,7 +92,7 @@ class DesktopImportTest(unittest.TestCase):
             session.program = program
             run = session.start(script=import_script(session, "tagged.js", logger))
             r = reports_of(run)
-            run.close_window(run.window_id())
+            self.assertEqual(run.close_window(run.window_id()), 0, run.stderr_lines[-20:])
 
             self.assertTrue(r["answer"]["ok"], r["answer"])
             record = r["answer"]["value"]
@@ -126,7 +126,7 @@ class DesktopImportTest(unittest.TestCase):
             session.program = program
             run = session.start(script=import_script(session, "planted.js", logger))
             r = reports_of(run)
-            run.close_window(run.window_id())
+            self.assertEqual(run.close_window(run.window_id()), 0, run.stderr_lines[-20:])
 
             self.assertFalse(r["answer"]["ok"], r["answer"])
             self.assertTrue(r["answer"]["error"].startswith("Kelvane DLL not found.\n\n"), r["answer"])
@@ -147,7 +147,7 @@ class DesktopImportTest(unittest.TestCase):
                 run = session.start(script=import_script(session, "current.js", logger), cwd=current,
                                     extra_env={"LD_LIBRARY_PATH": search_path})
                 r = reports_of(run)
-                run.close_window(run.window_id())
+                self.assertEqual(run.close_window(run.window_id()), 0, run.stderr_lines[-20:])
                 self.assertFalse(r["answer"]["ok"], (search_path, r["answer"]))
                 self.assertTrue(r["answer"]["error"].startswith("Kelvane DLL not found.\n\n"), r["answer"])
 

@@ -94,8 +94,9 @@ class DesktopVideoTest(unittest.TestCase):
             found = {}
             for report in run.reports_until(lambda r: r.get("done"), 120):
                 found.update(report)
-            run.close_window(run.window_id())
+            code = run.close_window(run.window_id())
             context = "\nreports: %s\nstderr:\n%s" % (json.dumps(found), "\n".join(run.stderr_lines[-40:]))
+            self.assertEqual(code, 0, "the program ended badly when its window closed" + context)
 
             self.assertNotIn("failed", found, context)
             self.assertEqual(found["url"], "http://127.0.0.1:%d/%s"

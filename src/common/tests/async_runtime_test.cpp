@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,30 @@ TEST(AsyncRuntime, ManyBlockingJobsAllFinish) {
                            });
   }
   EXPECT_EQ(all.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(AsyncRuntime, StopLetsWhatWasSpawnedEndThenDropsNewTasks) {
+  AsyncRuntime runtime(1, 2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> blocking_done{false};
+  // A task that hands blocking work on, as an import does, and is still running when stop begins.
+  runtime.spawn([&] {
+    released.wait();
+    runtime.spawn_blocking([] {}, [&](const char* failure) { blocking_done = failure == nullptr; });
+  });
+  std::thread stopper([&] { runtime.stop(); });
+  // Once stopping has begun, a new task is dropped at once, unrun, and what it held is released.
+  for (;;) {
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    runtime.spawn([token = std::move(token)] {});
+    if (watch.expired()) break;
+    std::this_thread::yield();
+  }
+  release.set_value();
+  stopper.join();
+  EXPECT_TRUE(blocking_done);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // while the dialog is up. A pick widens the fs and asset scopes before the page hears of it.
 #include <gtk/gtk.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/gobject_ptr.h"
 #include "shell/plugins/open_dialog_options.h"
 #include "shell/plugins/plugin_support.h"
@@ -20,6 +23,16 @@ struct OpenDialog {
   CommandReply reply;
 };
 
+void answer_picks(OpenDialog& state, const std::vector<fs::path>& picked) {
+  for (const auto& p : picked) {
+    if (state.options.directory)
+      state.services->add_picked_folder(p);
+    else
+      state.services->add_picked_file(p);
+  }
+  resolve_json(state.reply, open_dialog_answer(picked, state.options.multiple));
+}
+
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<OpenDialog> state(static_cast<OpenDialog*>(data));
   // The dialog's own reference, taken when it was made, ends with its answer.
@@ -30,13 +43,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     for (GSList* n = names; n; n = n->next) picked.emplace_back(static_cast<char*>(n->data));
     g_slist_free_full(names, g_free);
   }
-  for (const auto& p : picked) {
-    if (state->options.directory)
-      state->services->add_picked_folder(p);
-    else
-      state->services->add_picked_file(p);
-  }
-  resolve_json(state->reply, open_dialog_answer(picked, state->options.multiple));
+  answer_picks(*state, picked);
 }
 
 void apply_default_path(GtkFileChooser* chooser, const fs::path& path) {
@@ -52,6 +59,7 @@ void apply_default_path(GtkFileChooser* chooser, const fs::path& path) {
 
 class DialogPlugin final : public Plugin {
  public:
+  explicit DialogPlugin(DialogOptions options) : options_(std::move(options)) {}
   const char* name() const override { return "dialog"; }
   void setup(ShellServices& services) override { services_ = &services; }
 
@@ -71,6 +79,10 @@ class DialogPlugin final : public Plugin {
     }
     auto state = std::make_unique<OpenDialog>(
         OpenDialog{services_, std::move(std::get<OpenDialogOptions>(parsed)), std::move(call.reply)});
+    if (options_.pick) {
+      answer_picks(*state, {*options_.pick});
+      return;
+    }
     const OpenDialogOptions& o = state->options;
     const char* title = o.title ? o.title->c_str() : (o.directory ? "Select Folder" : "Open File");
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
@@ -96,13 +108,14 @@ class DialogPlugin final : public Plugin {
   }
 
  private:
+  DialogOptions options_;
   ShellServices* services_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_dialog_plugin() {
-  return std::make_unique<DialogPlugin>();
+std::unique_ptr<Plugin> make_dialog_plugin(DialogOptions options) {
+  return std::make_unique<DialogPlugin>(std::move(options));
 }
 
 }  // namespace pacewise::shell

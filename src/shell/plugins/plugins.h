@@ -12,7 +12,11 @@
 
 namespace pacewise::shell {
 
-std::unique_ptr<Plugin> make_dialog_plugin();
+// `pick`: a path answered as the user's pick without showing the dialog (the desktop tests').
+struct DialogOptions {
+  std::optional<std::filesystem::path> pick;
+};
+std::unique_ptr<Plugin> make_dialog_plugin(DialogOptions options = {});
 std::unique_ptr<Plugin> make_fs_plugin();
 std::unique_ptr<Plugin> make_shell_open_plugin();
 // `stall_seconds`: see http::kStallSeconds; tests make it short.

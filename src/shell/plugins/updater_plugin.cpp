@@ -2,6 +2,7 @@
 // the package into a private file beside the program with progress events for the page,
 // verifies its minisign signature against the configured key and only then replaces the
 // program file with it. The page restarts the program through the process plugin.
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -42,6 +43,8 @@ class UpdaterPlugin final : public Plugin {
  public:
   UpdaterPlugin(std::shared_ptr<ResourceTable> resources, UpdaterOptions options)
       : resources_(std::move(resources)), options_(std::move(options)) {}
+  // A download still running when the program closes is abandoned rather than waited for.
+  ~UpdaterPlugin() override { closing_ = true; }
 
   const char* name() const override { return "updater"; }
 
@@ -158,6 +161,7 @@ class UpdaterPlugin final : public Plugin {
                          {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
         },
         [&](std::string_view chunk) {
+          if (closing_) return false;
           if (!download->write(chunk)) return written = false;
           emit(channel, {{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
           return true;
@@ -187,6 +191,7 @@ class UpdaterPlugin final : public Plugin {
   std::string current_version_;
   std::filesystem::path program_file_;
   update::TransferOptions transfer_;
+  std::atomic<bool> closing_{false};
   SerialWorker worker_{kPluginJobFailure};  // last: its jobs use the members above until it has stopped
 };
 

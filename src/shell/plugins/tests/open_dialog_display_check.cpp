@@ -156,5 +156,21 @@ TEST_F(OpenDialogOnDisplay, CancellingAnswersNullAndWidensNothing) {
   EXPECT_TRUE(services_.picked_files().empty() && services_.picked_folders().empty());
 }
 
+TEST_F(OpenDialogOnDisplay, AGivenPickIsAnsweredWithoutTheDialogAndWidensTheScope) {
+  const fs::path file = temp_.path() / "sessions" / "a.vbo";
+  auto plugin = make_dialog_plugin(DialogOptions{file});
+  plugin->setup(services_);
+  testing::ReplyProbe probe;
+  plugin->handle(PluginCall{
+      "open", {{"options", {{"filters", {{{"name", "VBO"}, {"extensions", {"vbo"}}}}}}}}, {}, probe.reply()});
+  EXPECT_TRUE(pump_until([&] { return probe.settled(); }));
+  EXPECT_EQ(shown_chooser(), nullptr);
+  auto o = probe.wait(std::chrono::milliseconds(1));
+  ASSERT_TRUE(o && o->resolved);
+  EXPECT_EQ(o->value(), file.string());
+  EXPECT_EQ(services_.picked_files(), std::vector<fs::path>{file});
+  EXPECT_TRUE(services_.picked_folders().empty());
+}
+
 }  // namespace
 }  // namespace pacewise::shell

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The upload page in the real desktop program: a signed-in driver picks a built tagged logger
+file through the open dialog, the real library in the program's folder parses it, and the
+record goes to FakeTelemetryService as the parsed upload."""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from fake_telemetry_service import FakeService, build_page  # noqa: E402
+from page_reports import reports_of  # noqa: E402
+from run_program import DesktopSession  # noqa: E402
+
+PROGRAM = None
+FRONTEND = None
+REAL_LIBRARY = None
+TAGGED_SAMPLE_WRITER = None
+LIBRARY_NAME = "Kelvane-2022-64-ReleaseU.so"
+DRIVER = ("driver@example.test", "driver-pass-1")
+
+# Signs in through the form, goes to the upload page through the sidebar, picks through the
+# dialog button, waits for the parse summary, fills the form and sends it.
+PAGE_SCRIPT = r"""
+const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
+const until = async (find, what, ms = 30000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+    const found = find();
+    if (found) return found;
+  }
+  throw new Error('no ' + what + ' in time; page shows: ' + document.body.innerText.slice(0, 300));
+};
+function type(input, value) {
+  const proto = input instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
+  input.dispatchEvent(new Event(input instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+}
+(async () => {
+  try {
+    await until(() => document.querySelector('.auth-form, .sidebar .user-email'), 'page');
+    if (!document.querySelector('.sidebar')) {
+      type(document.getElementById('email'), '%(email)s');
+      type(document.getElementById('password'), '%(password)s');
+      document.querySelector('button[type=submit]').click();
+    }
+    await until(() => document.querySelector('.sidebar .user-email'), 'signed-in frame');
+    const link = await until(() => [...document.querySelectorAll('.nav-item')]
+      .find((a) => a.textContent.includes('Upload')), 'upload link');
+    link.click();
+    await until(() => location.pathname === '/upload' &&
+      document.querySelector('#circuit option[value="demo-circuit"]'), 'upload page');
+    document.querySelector('.drop-zone').click();
+    const summary = await until(() => document.querySelector('.parse-success'), 'parse summary');
+    report({ summary: summary.textContent,
+             fileName: document.querySelector('.file-name')?.textContent,
+             name: document.getElementById('name').value,
+             grouped: (1234567).toLocaleString() });
+    type(document.getElementById('circuit'), 'demo-circuit');
+    type(document.getElementById('car'), 'MX-5');
+    document.querySelector('button[type=submit]').click();
+    await until(() => location.pathname.startsWith('/sessions/'), 'the new session', 60000);
+    report({ path: location.pathname, errors: [...document.querySelectorAll('.alert-error')].map((e) => e.textContent) });
+  } catch (e) {
+    report({ failed: String(e) });
+  }
+  report({ done: true });
+})();
+""" % {"email": DRIVER[0], "password": DRIVER[1]}
+
+
+class DesktopUploadTest(unittest.TestCase):
+    def test_a_picked_logger_file_is_parsed_and_posted_as_the_parsed_upload(self):
+        with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:
+            page = os.path.join(tmp, "page")
+            build_page(FRONTEND, service.base_url, page)
+            with DesktopSession(PROGRAM) as session:
+                folder = os.path.join(session.root, "program")
+                os.makedirs(os.path.join(folder, "dlls"))
+                session.program = os.path.join(folder, "pacewise")
+                shutil.copy2(PROGRAM, session.program)
+                shutil.copy2(REAL_LIBRARY, os.path.join(folder, "dlls", LIBRARY_NAME))
+                # Ten seconds of fixes at 10 Hz driving north at 20 m/s, and one lap.
+                logger = os.path.join(session.home, "logs", "Track day.xrk")
+                os.makedirs(os.path.dirname(logger))
+                subprocess.run([TAGGED_SAMPLE_WRITER, logger], check=True)
+                script = os.path.join(session.root, "upload.js")
+                with open(script, "w") as f:
+                    f.write(PAGE_SCRIPT)
+
+                run = session.start(script=script, page_dir=page,
+                                    extra_env={"PACEWISE_TEST_DIALOG_PICK": logger})
+                r = reports_of(run, timeout=120)
+                self.assertEqual(run.close_window(), 0)
+
+            self.assertEqual((r["fileName"], r["name"]), ("Track day.xrk", "Track day"))
+            self.assertEqual(r["errors"], [])
+            self.assertTrue(any(line.startswith("[fof_parser] Mapped ") and line.endswith(", 2 laps")
+                                for line in run.stderr_lines), run.stderr_lines[-20:])
+
+            uploads = [e for e in service.log()["log"] if e["path"].startswith("/telemetry/upload")]
+            self.assertEqual([(e["method"], e["path"], e["status"]) for e in uploads],
+                             [("POST", "/telemetry/upload-parsed", 201)])
+            entry = uploads[0]
+            self.assertRegex(entry["authorization"] or "", r"^Bearer access-")
+            self.assertRegex(entry["query"], r"^\?circuit_id=demo-circuit&.*&name=Track(\+|%20)day&car=MX-5&date=")
+            record = json.loads(entry["bodyText"])
+            self.assertEqual(record["filename"], "Track day.xrk")
+            self.assertEqual(record["device_info"]["source_file"], "Track day.xrk")
+            self.assertIn("latitude", record["channels"])
+            data = record["data"]
+            rate = record["sample_rate"]
+            # The count is grouped as the page's locale groups digits.
+            separator = r["grouped"][1] if len(r["grouped"]) > 7 else ""
+            self.assertEqual(r["summary"], "Parsed {} data points ({:.1f}s, {} Hz) from {}".format(
+                "{:,}".format(len(data)).replace(",", separator), record["duration_seconds"], int(rate) if rate == int(rate) else rate,
+                record["device_info"]["device"]))
+            middle = data[len(data) // 2]
+            self.assertAlmostEqual(middle["speed"], 20.0, delta=0.3)
+            self.assertAlmostEqual(middle["longitude"], 9.0, delta=1e-4)
+            self.assertTrue(45.0 < middle["latitude"] < 45.002, middle)
+            self.assertRegex(r["path"], r"^/sessions/[^/]+$")
+
+
+def main():
+    global PROGRAM, FRONTEND, REAL_LIBRARY, TAGGED_SAMPLE_WRITER
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--frontend", required=True)
+    parser.add_argument("--real-library", required=True)
+    parser.add_argument("--tagged-sample-writer", required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(args.program)
+    FRONTEND = os.path.abspath(args.frontend)
+    REAL_LIBRARY = os.path.abspath(args.real_library)
+    TAGGED_SAMPLE_WRITER = os.path.abspath(args.tagged_sample_writer)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
