@@ -30,6 +30,10 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     for (GSList* n = names; n; n = n->next) picked.emplace_back(static_cast<char*>(n->data));
     g_slist_free_full(names, g_free);
   }
+  if (auto refusal = unpassable_pick_text(picked)) {
+    state->reply.reject(*refusal);
+    return;
+  }
   for (const auto& p : picked) {
     if (state->options.directory)
       state->services->add_picked_folder(p);
