@@ -48,7 +48,7 @@ function(pacewise_include_root target module)
 endfunction()
 
 # pacewise_add_fuzz_target(NAME <name> SOURCE <file> INSTRUMENT <sources...> LIBS <targets...>
-#                          [SEEDS <folder>])
+#                          [SEEDS <folder>] [ARGS <options of the short run...>])
 # A libFuzzer target (clang, PACEWISE_FUZZ): the sources under test are compiled again into it
 # with coverage instrumentation; the libraries give their include folders and dependencies. A
 # short run from the seeds is a test, as every fuzz target's is.
@@ -56,7 +56,7 @@ function(pacewise_add_fuzz_target)
   if(NOT PACEWISE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
-  cmake_parse_arguments(F "" "NAME;SOURCE;SEEDS" "INSTRUMENT;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SOURCE;SEEDS" "INSTRUMENT;LIBS;ARGS" ${ARGN})
   add_executable(${F_NAME} ${F_SOURCE} ${F_INSTRUMENT})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer-no-link)
@@ -65,7 +65,7 @@ function(pacewise_add_fuzz_target)
     set(found ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)
     file(MAKE_DIRECTORY ${found})
     add_test(NAME ${F_NAME}_short_run COMMAND ${F_NAME} -runs=20000 -max_total_time=20 -max_len=4096 -timeout=10
-             ${found} ${F_SEEDS})
+             ${F_ARGS} ${found} ${F_SEEDS})
     set_tests_properties(${F_NAME}_short_run PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()
 endfunction()

@@ -1,5 +1,15 @@
 #include "api/debug_tags.h"
 
+namespace {
+
+// The side file goes beside the opened file: a suffix that is empty would name the opened
+// file itself (which the copy would overwrite), and one with a separator a file elsewhere.
+bool NamesAFileBeside(const std::string& suffix) {
+  return !suffix.empty() && suffix.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+}  // namespace
+
 DebugTagMap BuildDebugTagMap(bool xlogExtraction, const std::vector<std::string>& optionLines) {
   static const std::string kPrefix = "vantor-dbg-info";
   DebugTagMap tags;
@@ -11,7 +21,9 @@ DebugTagMap BuildDebugTagMap(bool xlogExtraction, const std::vector<std::string>
     if (plus != kPrefix.size() + 1) continue;
     const size_t semicolon = line.find(';');
     if (semicolon == std::string::npos || semicolon <= plus || semicolon - plus > 5) continue;
-    tags.emplace(line.substr(plus + 1, semicolon - plus - 1), line.substr(semicolon + 1));
+    std::string suffix = line.substr(semicolon + 1);
+    if (!NamesAFileBeside(suffix)) continue;
+    tags.emplace(line.substr(plus + 1, semicolon - plus - 1), std::move(suffix));
   }
   return tags;
 }

@@ -31,4 +31,16 @@ std::optional<AssetRange> parse_asset_range(const char* header, std::uint64_t si
   return AssetRange{*start, *end < size ? *end : size - 1};
 }
 
+AssetSpan asset_span(const std::optional<AssetRange>& range, std::uint64_t size,
+                     std::uint64_t max_in_memory) {
+  AssetSpan span;
+  span.first = range ? range->first : 0;
+  span.last = size == 0 ? 0 : size - 1;
+  span.in_memory = range && range->last;
+  if (span.in_memory)
+    span.last = *range->last - span.first < max_in_memory ? *range->last : span.first + max_in_memory - 1;
+  span.length = size == 0 ? 0 : span.last - span.first + 1;
+  return span;
+}
+
 }  // namespace pacewise::shell

@@ -5,6 +5,7 @@
 
 #include "platform/gobject_ptr.h"
 #include "shell/answer_once.h"
+#include "shell/bridge_message.h"
 #include "shell/webview_parts.h"
 
 namespace pacewise::shell {
@@ -52,19 +53,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto* state = static_cast<BridgeState*>(data);
   CommandReply reply = webkit_reply(hold_reply(raw_reply, jsc_value_get_context(value)));
 
-  nlohmann::json message;
+  std::optional<BridgeMessage> message;
   if (jsc_value_is_object(value)) {
     platform::GlibText json_text{jsc_value_to_json(value, 0)};
-    if (json_text) message = nlohmann::json::parse(json_text.get(), nullptr, false);
+    if (json_text) message = parse_bridge_message(json_text.get());
   }
-  auto cmd = message.is_object() ? message.find("cmd") : message.end();
-  if (!message.is_object() || cmd == message.end() || !cmd->is_string()) {
-    reply.reject("invalid bridge message: expected {cmd: text, args: object}");
+  if (!message) {
+    reply.reject(kInvalidBridgeMessageText);
     return TRUE;
   }
-  std::string name = cmd->get<std::string>();
-  nlohmann::json args = nlohmann::json::object();
-  if (auto it = message.find("args"); it != message.end() && !it->is_null()) args = *it;
+  std::string name = std::move(message->cmd);
+  nlohmann::json args = std::move(message->args);
 
   auto origin = shows_own_page(state->view) ? config::CallOrigin::local : config::CallOrigin::remote;
   state->router->route(name, std::move(args), origin,

@@ -16,6 +16,7 @@
 #include "platform/gobject_ptr.h"
 #include "platform/opened_file.h"
 #include "platform/unique_fd.h"
+#include "shell/asset_address.h"
 #include "shell/asset_range.h"
 #include "shell/webview_parts.h"
 
@@ -58,25 +59,9 @@ void finish_not_found(WebKitURISchemeRequest* request) {
   finish(request, body, sizeof kText - 1, 404, "Not Found", "text/plain", new_headers());
 }
 
-// "pacewise://localhost/{path}": the path part, or nullopt for another host.
-std::optional<std::string> path_of(const char* uri, const char* origin) {
-  std::string_view text(uri);
-  std::string_view prefix(origin);
-  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
-  text.remove_prefix(prefix.size());
-  if (!text.empty() && text.front() != '/') return std::nullopt;
-  text = text.substr(0, text.find_first_of("?#"));
-  return std::string(text.empty() ? "/" : text);
-}
-
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<SchemeState*>(data);
-  auto raw_path = path_of(webkit_uri_scheme_request_get_uri(request), kPageOrigin);
-  std::optional<std::string> decoded;
-  if (raw_path) {
-    if (platform::GlibText unescaped{g_uri_unescape_string(raw_path->c_str(), nullptr)})
-      decoded = unescaped.get();
-  }
+  auto decoded = page_request_path(webkit_uri_scheme_request_get_uri(request), kPageOrigin);
   auto asset = decoded ? state->pages->find(*decoded) : std::nullopt;
   if (!asset) {
     finish_not_found(request);
@@ -94,22 +79,9 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   finish(request, body, length, 200, "OK", asset->mime_type, headers);
 }
 
-// "asset://localhost/{percent-encoded absolute path}" to the path.
-std::optional<std::string> asset_path(const char* uri) {
-  static const std::string kPrefix = std::string(kAssetScheme) + "://localhost/";
-  std::string_view text(uri);
-  if (text.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  text.remove_prefix(kPrefix.size());
-  text = text.substr(0, text.find_first_of("?#"));
-  std::string encoded(text);
-  platform::GlibText decoded{g_uri_unescape_string(encoded.c_str(), nullptr)};  // NULL for "%00"
-  if (!decoded) return std::nullopt;
-  return std::string(decoded.get());
-}
-
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<SchemeState*>(data);
-  auto path = asset_path(webkit_uri_scheme_request_get_uri(request));
+  auto path = asset_request_path(webkit_uri_scheme_request_get_uri(request), kAssetScheme);
   if (!path || !state->services->asset_allows(*path)) {
     finish_not_found(request);
     return;
@@ -143,17 +115,11 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
 
-  std::uint64_t first = range ? range->first : 0;
-  std::uint64_t last = size == 0 ? 0 : size - 1;
+  const AssetSpan span = asset_span(range, size, kMaxRangeInMemory);
+  const std::uint64_t first = span.first, last = span.last;
   GInputStream* body = nullptr;
-  if (range && range->last && *range->last - first + 1 <= kMaxRangeInMemory) {
-    last = *range->last;
-  } else if (range && range->last) {
-    last = first + kMaxRangeInMemory - 1;
-  }
-  bool in_memory = range && range->last;
-  if (in_memory) {
-    std::size_t count = static_cast<std::size_t>(last - first + 1);
+  if (span.in_memory) {
+    std::size_t count = static_cast<std::size_t>(span.length);
     std::unique_ptr<char, platform::GFreeDeleter> buffer(static_cast<char*>(g_malloc(count)));
     std::size_t done = 0;
     while (done < count) {
@@ -174,7 +140,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     }
     body = g_unix_input_stream_new(fd.release(), TRUE);
   }
-  gint64 length = size == 0 ? 0 : static_cast<gint64>(last - first + 1);
+  const auto length = static_cast<gint64>(span.length);
   if (range) {
     char value[96];
     std::snprintf(value, sizeof value, "bytes %" PRIu64 "-%" PRIu64 "/%" PRIu64, first, last, size);

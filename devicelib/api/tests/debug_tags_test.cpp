@@ -23,3 +23,15 @@ TEST(DebugTags, XlogExtractionComesFirstAndKeepsItsSuffix) {
   EXPECT_EQ(BuildDebugTagMap(false, {"vantor-dbg-info=+XLOG;.other"}), (DebugTagMap{{"XLOG", ".other"}}));
   EXPECT_TRUE(BuildDebugTagMap(false, {}).empty());
 }
+
+TEST(DebugTags, ASuffixMustNameAFileBesideTheOpenedOne) {
+  const DebugTagMap tags = BuildDebugTagMap(false, {
+                                                       "vantor-dbg-info=+A;",  // the opened file itself
+                                                       "vantor-dbg-info=+B;/../../x",
+                                                       "vantor-dbg-info=+C;\\..\\x",
+                                                       "vantor-dbg-info=+D;:stream",
+                                                       std::string("vantor-dbg-info=+E;.a\0b", 24),
+                                                       "vantor-dbg-info=+F;.ok",
+                                                   });
+  EXPECT_EQ(tags, (DebugTagMap{{"F", ".ok"}}));
+}

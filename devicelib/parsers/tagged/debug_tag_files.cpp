@@ -4,6 +4,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "parsers/tagged/tagged_parser.h"
+#include "platform/native_paths.h"
 
 void CParserVantor_2Gv4::SetDebugTags(const std::map<std::string, std::string>& requests) {
   debugTags_.clear();
@@ -21,8 +22,11 @@ void CParserVantor_2Gv4::SalvaTagDiDebugSePresenti() {
   for (const auto& [name, request] : debugTags_) {
     if (request.bytes.empty()) continue;
     const std::u16string path = originalPath_ + Utf8ToWStr(request.suffix);
-    std::ofstream out(WStrToUtf8(path), std::ios::binary | std::ios::trunc);
-    if (!out) {
+    std::string native;
+    std::ofstream out;
+    // The opened file's own bytes: its name need not be UTF-8.
+    if (platform::NativePath(path, &native)) out.open(native, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
       DEVICELIB_LOG(kLogModuleParsers, kLogError, "CParserVantor_2Gv4::SalvaTagDiDebugSePresenti",
                     u"Can't open output stream for tag %s into file %s", Utf8ToWStr(name).c_str(),
                     path.c_str());

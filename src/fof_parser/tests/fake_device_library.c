@@ -238,7 +238,7 @@ static int copy_samples(int file, int set, int channel, double* times, double* v
   if (c->mode == MODE_FAIL) return -1;
   int n = count < c->samples ? count : c->samples;
   if (c->mode == MODE_SHORT && c->mode_arg < n) n = c->mode_arg;
-  if (n < 0) n = 0;
+  if (n <= 0) return 0; /* a channel without samples has no arrays to copy from */
   memcpy(times, c->times, sizeof(double) * (size_t)n);
   memcpy(values, c->values, sizeof(double) * (size_t)n);
   return n;

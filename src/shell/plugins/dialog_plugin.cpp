@@ -24,6 +24,10 @@ struct OpenDialog {
 };
 
 void answer_picks(OpenDialog& state, const std::vector<fs::path>& picked) {
+  if (auto refusal = unpassable_pick_text(picked)) {
+    state.reply.reject(*refusal);
+    return;
+  }
   for (const auto& p : picked) {
     if (state.options.directory)
       state.services->add_picked_folder(p);

@@ -10,6 +10,7 @@
 
 #include "common/result.h"
 #include "common/thread_pool.h"
+#include "common/utf8_text.h"
 #include "platform/unique_fd.h"
 #include "shell/plugins/base64.h"
 #include "shell/plugins/plugin_support.h"
@@ -128,7 +129,8 @@ class FsPlugin final : public Plugin {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
       std::error_code type_ec;
-      entries.push_back({it->path().filename().string(), it->symlink_status(type_ec).type()});
+      // A name that is not UTF-8 is listed with U+FFFD in place of what the page cannot hold.
+      entries.push_back({utf8_lossy(it->path().filename().native()), it->symlink_status(type_ec).type()});
     }
     if (ec) {
       reply.reject(failure("read_dir", path, ec.message()));

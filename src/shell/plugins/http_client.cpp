@@ -14,6 +14,7 @@
 
 #include "common/ascii_text.h"
 #include "shell/plugins/base64.h"
+#include "shell/plugins/http_response_head.h"
 
 namespace pacewise::shell::http {
 
@@ -46,73 +47,6 @@ class Deferred {
   std::vector<std::function<void()>> calls_;
 };
 
-const char* canonical_reason(long status) {
-  switch (status) {
-    case 100:
-      return "Continue";
-    case 101:
-      return "Switching Protocols";
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 202:
-      return "Accepted";
-    case 204:
-      return "No Content";
-    case 205:
-      return "Reset Content";
-    case 206:
-      return "Partial Content";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 303:
-      return "See Other";
-    case 304:
-      return "Not Modified";
-    case 307:
-      return "Temporary Redirect";
-    case 308:
-      return "Permanent Redirect";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
-    case 409:
-      return "Conflict";
-    case 413:
-      return "Payload Too Large";
-    case 415:
-      return "Unsupported Media Type";
-    case 422:
-      return "Unprocessable Entity";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    case 504:
-      return "Gateway Timeout";
-    default:
-      return "";
-  }
-}
-
 bool has_header(const Request& request, std::string_view name) {
   for (const auto& [n, v] : request.headers)
     if (equals_ignoring_ascii_case(n, name)) return true;
@@ -131,10 +65,7 @@ struct Client::Impl {
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
     char error[CURL_ERROR_SIZE] = {};
-    std::vector<std::pair<std::string, std::string>> block_headers;
-    std::string block_reason;
-    bool block_has_status_line = false;
-    bool block_has_location = false;
+    ResponseHeadReader head_reader;
     bool head_seen = false;
 
     // Guarded by Impl::mutex.
@@ -175,22 +106,13 @@ struct Client::Impl {
 
   // --- called with the lock held ---
 
-  void publish_head_locked(Transfer& t, long status, std::string reason,
-                           std::vector<std::pair<std::string, std::string>> headers, Deferred& out) {
+  void publish_head_locked(Transfer& t, long status, const ResponseHead& head, Deferred& out) {
     t.head_seen = true;
-    if (reason.empty()) reason = canonical_reason(status);
     char* effective_url = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective_url);
-    nlohmann::json header_list = nlohmann::json::array();
-    for (auto& [name, value] : headers) header_list.push_back(nlohmann::json::array({name, value}));
     t.body_id = next_id++;
-    t.head_json = nlohmann::json{
-        {"status", status},
-        {"statusText", reason},
-        {"url", effective_url ? effective_url : t.request.url},
-        {"headers", std::move(header_list)},
-        {"rid",
-         t.body_id}}.dump();
+    t.head_json = response_head_json(status, head.has_status_line ? head.reason : std::string_view(),
+                                     effective_url ? effective_url : t.request.url, head.headers, t.body_id);
     t.head_ready = true;
     if (t.abandoned) return;
     bodies[t.body_id] = active.at(&t);
@@ -204,8 +126,7 @@ struct Client::Impl {
   void publish_head_from_info_locked(Transfer& t, Deferred& out) {
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    publish_head_locked(t, status, t.block_has_status_line ? t.block_reason : std::string(),
-                        std::move(t.block_headers), out);
+    publish_head_locked(t, status, t.head_reader.take(), out);
   }
 
   std::string take_chunk_locked(Transfer& t) {
@@ -242,42 +163,18 @@ struct Client::Impl {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t total = size * count;
     if (t.head_seen) return total;  // trailers after the body
-    std::string_view line(data, total);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (!t.head_reader.add_line(std::string_view(data, total))) return total;
 
-    if (line.starts_with("HTTP/")) {
-      t.block_headers.clear();
-      t.block_has_location = false;
-      t.block_has_status_line = true;
-      const auto code_at = line.find(' ');
-      const auto reason_at = code_at == std::string_view::npos ? code_at : line.find(' ', code_at + 1);
-      t.block_reason = reason_at == std::string_view::npos
-                           ? ""
-                           : std::string(trim_ascii_space(line.substr(reason_at + 1)));
-    } else if (line.empty()) {
-      long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-      const bool interim = status >= 100 && status < 200 && status != 101;
-      // libcurl follows these by itself; the page sees only where the redirects end.
-      const bool followed = status >= 300 && status < 400 && status != 304 && t.block_has_location;
-      if (interim || followed) {
-        t.block_headers.clear();
-        t.block_has_location = false;
-        t.block_has_status_line = false;
-        return total;
-      }
-      Deferred out;
-      std::lock_guard lock(t.owner->mutex);
-      t.owner->publish_head_locked(t, status, t.block_reason, std::move(t.block_headers), out);
-    } else if ((line.front() == ' ' || line.front() == '\t') && !t.block_headers.empty()) {
-      auto& value = t.block_headers.back().second;
-      value += ' ';
-      value += trim_ascii_space(line);
-    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-      std::string name(trim_ascii_space(line.substr(0, colon)));
-      if (equals_ignoring_ascii_case(name, "location")) t.block_has_location = true;
-      t.block_headers.emplace_back(std::move(name), std::string(trim_ascii_space(line.substr(colon + 1))));
-    }
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    const bool interim = status >= 100 && status < 200 && status != 101;
+    // libcurl follows these by itself; the page sees only where the redirects end.
+    const bool followed = status >= 300 && status < 400 && status != 304 && t.head_reader.head().has_location;
+    ResponseHead head = t.head_reader.take();
+    if (interim || followed) return total;
+    Deferred out;
+    std::lock_guard lock(t.owner->mutex);
+    t.owner->publish_head_locked(t, status, head, out);
     return total;
   }
 

@@ -1,6 +1,7 @@
 #include "shell/plugins/open_dialog_options.h"
 
 #include "common/command_call.h"
+#include "common/utf8_text.h"
 
 namespace pacewise::shell {
 
@@ -86,6 +87,16 @@ std::string extension_pattern(const std::string& extension) {
     }
   }
   return pattern;
+}
+
+std::optional<std::string> unpassable_pick_text(const std::vector<std::filesystem::path>& picked) {
+  for (const auto& p : picked) {
+    if (is_valid_utf8(p.native())) continue;
+    return "the name of the picked " + std::string(std::filesystem::is_directory(p) ? "folder" : "file") +
+           " is not valid UTF-8, so the program cannot open it: " + utf8_lossy(p.native()) +
+           " (rename it and pick it again)";
+  }
+  return std::nullopt;
 }
 
 nlohmann::json open_dialog_answer(const std::vector<std::filesystem::path>& picked, bool multiple) {

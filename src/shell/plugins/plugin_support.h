@@ -14,8 +14,9 @@ namespace pacewise::shell {
 // The start of the standard-error line for a plugin job on a SerialWorker that throws.
 inline constexpr const char* kPluginJobFailure = "[shell] plugin job failed";
 
+// Texts that are not UTF-8 become U+FFFD rather than failing the answer.
 inline void resolve_json(const CommandReply& reply, const nlohmann::json& value) {
-  reply.resolve(value.dump());
+  reply.resolve(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 inline void reject_unknown_command(const PluginCall& call, const char* plugin) {

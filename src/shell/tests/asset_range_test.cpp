@@ -62,5 +62,33 @@ TEST(ParseAssetRange, NoRangeOfAnEmptyFileIsSatisfiable) {
   }
 }
 
+// What one answer carries: closed ranges are read into memory up to the limit, the rest streams.
+TEST(AssetSpan, NeverReachesPastTheLastByteNorPastTheMemoryLimit) {
+  constexpr std::uint64_t kMax = 100;
+  constexpr std::uint64_t kTop = ~std::uint64_t{0};
+  struct Case {
+    std::optional<AssetRange> range;
+    std::uint64_t size;
+    AssetSpan span;
+  } cases[] = {
+      {std::nullopt, 1000, {0, 999, 1000, false}},
+      {std::nullopt, 0, {0, 0, 0, false}},
+      {AssetRange{10, 19}, 1000, {10, 19, 10, true}},
+      {AssetRange{10, 109}, 1000, {10, 109, 100, true}},  // exactly the limit
+      {AssetRange{10, 110}, 1000, {10, 109, 100, true}},  // one past it: the rest is asked for later
+      {AssetRange{990, kOpen}, 1000, {990, 999, 10, false}},
+      {AssetRange{0, kTop - 1}, kTop, {0, kMax - 1, kMax, true}},
+      {AssetRange{kTop - 2, kTop - 1}, kTop, {kTop - 2, kTop - 1, 2, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes from " + std::to_string(c.range ? c.range->first : 0));
+    const AssetSpan span = asset_span(c.range, c.size, kMax);
+    EXPECT_EQ(span.first, c.span.first);
+    EXPECT_EQ(span.last, c.span.last);
+    EXPECT_EQ(span.length, c.span.length);
+    EXPECT_EQ(span.in_memory, c.span.in_memory);
+  }
+}
+
 }  // namespace
 }  // namespace pacewise::shell

@@ -89,6 +89,19 @@ TEST_F(FsPluginTest, ListsAFolderSortedWithEntryKinds) {
   EXPECT_EQ(not_a_folder.text, "read_dir failed for " + (home_ / "empty.txt").string() + ": Not a directory");
 }
 
+// Linux names are bytes: a listing with names that are not UTF-8 still answers.
+TEST_F(FsPluginTest, ListsNamesThatAreNotUtf8WithReplacementCharacters) {
+  const fs::path folder = home_ / "latin1";
+  fs::create_directories(folder);
+  std::ofstream(folder / "caf\xe9.vbo") << "x";
+  std::ofstream(folder / "run\x80\xff.vbo") << "x";
+  Outcome o = call("read_dir", folder);
+  ASSERT_TRUE(o.resolved) << o.text;
+  std::vector<std::string> names;
+  for (const auto& entry : o.value()) names.push_back(entry["name"].get<std::string>());
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\uFFFD.vbo", "run\uFFFD\uFFFD.vbo"}));
+}
+
 TEST_F(FsPluginTest, OutsideTheScopeIsRefusedLikeAMissingFile) {
   const fs::path escapes[] = {
       outside_ / "secret.txt",

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,31 @@ TEST_F(HttpPluginTest, AnswersStatusHeadersUrlAndBody) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), "hello body");
   EXPECT_EQ(services_->http_checks(), std::vector<std::string>{url});
+}
+
+// Servers send header bytes that are not UTF-8 (Latin-1 file names) and fold lines: the head
+// still reaches the page, the bytes it cannot carry as U+FFFD.
+TEST_F(HttpPluginTest, AHeadWithBytesThatAreNotUtf8StillAnswers) {
+  LoopbackHttpServer server([](const SeenRequest&, ResponseWriter& w) {
+    w.write(
+        "HTTP/1.1 200 Tr\xe8s bien\r\n"
+        "Content-Disposition: attachment; filename=\"r\xe9sum\xe9.txt\"\r\n"
+        "X-Folded: first\r\n"
+        "  second\r\n"
+        "X-Empty:\r\n"
+        "\t\r\n"
+        "X-Euro: \xe2\x82\xac\r\n"
+        "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+  });
+  json head = head_of(server.url("/export"));
+  EXPECT_EQ(head["statusText"], "Tr\uFFFDs bien");
+  std::map<std::string, std::string> values;
+  for (const auto& h : head["headers"]) values[h[0].get<std::string>()] = h[1].get<std::string>();
+  EXPECT_EQ(values["Content-Disposition"], "attachment; filename=\"r\uFFFDsum\uFFFD.txt\"");
+  EXPECT_EQ(values["X-Folded"], "first second");
+  EXPECT_EQ(values["X-Empty"], "");  // a blank folded line adds nothing
+  EXPECT_EQ(values["X-Euro"], "\u20AC");
+  EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), "ok");
 }
 
 TEST_F(HttpPluginTest, SendsMethodHeadersAndBinaryBody) {

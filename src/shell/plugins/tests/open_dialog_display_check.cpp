@@ -109,6 +109,28 @@ TEST_F(OpenDialogOnDisplay, APickedFileIsAnsweredAndAddedToTheScopes) {
   EXPECT_EQ(last_title_, "Open File");
 }
 
+// Linux names are bytes: a pick the page's texts cannot carry is refused with its name, and
+// it widens nothing.
+TEST_F(OpenDialogOnDisplay, APickWhoseNameIsNotUtf8IsRefusedAndTheProgramGoesOn) {
+  const fs::path folder = temp_.path() / "latin1";
+  fs::create_directories(folder);
+  const fs::path file = folder / "caf\xe9.xrk";
+  std::ofstream(file) << "log";
+  auto o = run(
+      {{"defaultPath", folder.string()}}, [&](GtkFileChooser* c) { select(c, {file}); }, GTK_RESPONSE_ACCEPT);
+  EXPECT_FALSE(o.resolved);
+  EXPECT_EQ(o.text, "the name of the picked file is not valid UTF-8, so the program cannot open it: " +
+                        folder.string() + "/caf\uFFFD.xrk (rename it and pick it again)");
+  EXPECT_TRUE(services_.picked_files().empty());
+
+  const fs::path plain = temp_.path() / "sessions" / "a.vbo";
+  auto next = run(
+      {{"defaultPath", (temp_.path() / "sessions").string()}}, [&](GtkFileChooser* c) { select(c, {plain}); },
+      GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(next.resolved) << next.text;
+  EXPECT_EQ(next.value(), plain.string());
+}
+
 TEST_F(OpenDialogOnDisplay, SeveralFilesWhenMultiple) {
   const fs::path pair = temp_.path() / "pair";
   fs::create_directories(pair);

@@ -84,6 +84,14 @@ TEST(OpenDialogOptions, AnswerIsNullAPathOrAList) {
   EXPECT_EQ(open_dialog_answer({"/d/a.vbo"}, true), json::array({"/d/a.vbo"}));
 }
 
+TEST(OpenDialogOptions, PicksWhoseNamesAreNotUtf8AreRefusedWithTheirName) {
+  EXPECT_EQ(unpassable_pick_text({}), std::nullopt);
+  EXPECT_EQ(unpassable_pick_text({"/d/caf\xc3\xa9.xrk", "/d/b.xrk"}), std::nullopt);
+  EXPECT_EQ(unpassable_pick_text({"/d/a.xrk", "/nonexistent/caf\xe9.xrk"}),
+            "the name of the picked file is not valid UTF-8, so the program cannot open it: "
+            "/nonexistent/caf\uFFFD.xrk (rename it and pick it again)");
+}
+
 TEST(DialogPlugin, WithoutADisplayItRefusesAndPicksNothing) {
   testing::TestShellServices services("/nonexistent");
   auto plugin = make_dialog_plugin();
