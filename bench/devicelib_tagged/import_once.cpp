@@ -6,13 +6,14 @@
 //   read    the baseline: the file read once with a plain read loop.
 // Prints the seconds taken and the size of the record written (0 for the baseline).
 //
-//     import_once <import|read> <file> <library folder>
+//     import_once <import|read> <file> <library folder> [<where to write the record>]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -63,11 +64,22 @@ struct Read {
   std::vector<MappedChannel> mapped;
   std::unordered_map<std::string, std::string> channels;
   size_t channelsRead = 0;
+  std::string fingerprints;  // per channel, when asked for
 };
+
+// FNV-1a over the bytes of the samples.
+uint64_t Fingerprint(const std::vector<double>& a, const std::vector<double>& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (const std::vector<double>* v : {&a, &b}) {
+    const auto* p = reinterpret_cast<const unsigned char*>(v->data());
+    for (size_t i = 0; i < v->size() * sizeof(double); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  return h;
+}
 
 // Every channel is copied out; the ones the import maps are kept by its rules: a recognised
 // name, and for the logger and raw sets only a key no earlier channel took.
-Read ReadEveryChannel(const std::string& folder, const char* path) {
+Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerprints) {
   Clock::time_point mark = Clock::now();
   auto library = load_device_library({folder});
   if (!library) throw std::runtime_error(library.error());
@@ -84,13 +96,16 @@ Read ReadEveryChannel(const std::string& folder, const char* path) {
       auto samples = device_channel_samples(*library, set, *file, i);
       if (!name || !units || !samples) throw std::runtime_error("a channel could not be read");
       ++read.channelsRead;
+      if (fingerprints)
+        read.fingerprints += *name + " [" + *units + "] " + std::to_string(samples->times.size()) + " " +
+                             std::to_string(Fingerprint(samples->times, samples->values)) + "\n";
       const auto key = canonical_channel_key(*name);
       if (!key || samples->times.empty()) continue;
       const std::string keyText(key_name(*key));
       if (set != ChannelSet::gps && read.channels.count(keyText)) continue;
       read.channels[keyText] = *name;
-      read.mapped.push_back({std::move(*name), std::move(*units), std::move(samples->times),
-                             std::move(samples->values), *key});
+      read.mapped.push_back(
+          {std::move(*name), std::move(*units), std::move(samples->times), std::move(samples->values), *key});
     }
   }
   device_laps_count(*library, *file);
@@ -127,26 +142,33 @@ std::string WriteRecord(Read&& read, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool import = argc == 4 && std::strcmp(argv[1], "import") == 0;
-  if (argc != 4 || (!import && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: %s <import|read> <file> <library folder>\n", argv[0]);
+  const bool import = argc >= 4 && std::strcmp(argv[1], "import") == 0;
+  if (argc < 4 || argc > 5 || (!import && std::strcmp(argv[1], "read") != 0)) {
+    std::fprintf(stderr, "usage: %s <import|read> <file> <library folder> [<record>]\n", argv[0]);
     return 2;
   }
   try {
     const auto start = Clock::now();
     size_t recordBytes = 0, channels = 0;
+    std::string record;
     if (import) {
-      Read read = ReadEveryChannel(argv[3], argv[2]);
+      Read read = ReadEveryChannel(argv[3], argv[2], argc == 5);
       channels = read.channelsRead;
-      recordBytes = WriteRecord(std::move(read), argv[2]).size();
+      if (argc == 5) std::ofstream(std::string(argv[4]) + ".channels") << read.fingerprints;
+      record = WriteRecord(std::move(read), argv[2]);
+      recordBytes = record.size();
     } else {
       ReadLoop(argv[2]);
     }
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     std::printf("%.6f %zu %zu\n", elapsed.count(), recordBytes, channels);
     if (import)
-      std::fprintf(stderr, "load %.3f s, open_file %.3f s, channels copied out %.3f s, points %.3f s, json %.3f s\n",
+      std::fprintf(stderr,
+                   "load %.3f s, open_file %.3f s, channels copied out %.3f s, points %.3f s, json %.3f s\n",
                    g_phases.load, g_phases.open, g_phases.copy, g_phases.points, g_phases.json);
+    // Kept, with the channels' fingerprints, for comparing two builds.
+    if (argc == 5)
+      std::ofstream(argv[4], std::ios::binary).write(record.data(), std::streamsize(record.size()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

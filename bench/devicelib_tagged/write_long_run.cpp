@@ -32,13 +32,13 @@ struct Signal {
 
 // The names the desktop import recognises and some it does not.
 const Signal kSignals[] = {
-    {"RPM", 100, 8000, 2000},       {"Lat Acc", 100, 0, 1.5},       {"Long Acc", 100, 0, 1.2},
-    {"Yaw Rate", 100, 0, 40},       {"Steering", 100, 0, 90},       {"Susp FL", 100, 40, 10},
-    {"Susp FR", 100, 40, 10},       {"Susp RL", 100, 45, 12},       {"Susp RR", 100, 45, 12},
-    {"Wheel Speed", 100, 70, 30},   {"Throttle", 50, 50, 50},       {"Brake Pressure", 50, 20, 20},
-    {"Brake Pos", 50, 30, 30},      {"Lambda", 20, 1, 0.1f},        {"Gear", 10, 3, 2},
-    {"Oil Pressure", 10, 4, 1},     {"Water Temp", 1, 85, 5},       {"Air Temp", 1, 25, 2},
-    {"Oil Temp", 1, 100, 8},        {"Battery", 1, 13.5f, 0.5f},
+    {"RPM", 100, 8000, 2000},     {"Lat Acc", 100, 0, 1.5},    {"Long Acc", 100, 0, 1.2},
+    {"Yaw Rate", 100, 0, 40},     {"Steering", 100, 0, 90},    {"Susp FL", 100, 40, 10},
+    {"Susp FR", 100, 40, 10},     {"Susp RL", 100, 45, 12},    {"Susp RR", 100, 45, 12},
+    {"Wheel Speed", 100, 70, 30}, {"Throttle", 50, 50, 50},    {"Brake Pressure", 50, 20, 20},
+    {"Brake Pos", 50, 30, 30},    {"Lambda", 20, 1, 0.1f},     {"Gear", 10, 3, 2},
+    {"Oil Pressure", 10, 4, 1},   {"Water Temp", 1, 85, 5},    {"Air Temp", 1, 25, 2},
+    {"Oil Temp", 1, 100, 8},      {"Battery", 1, 13.5f, 0.5f},
 };
 
 float ValueAt(const Signal& signal, size_t index, uint64_t sample) {
@@ -91,13 +91,13 @@ void AddBlock(TaggedFileBuilder& file, uint64_t block, uint32_t startMs) {
   const double angle = kSpeed * (static_cast<double>(block) * kBlockMs / 1000.0) / kRadius;
   const double latitude = 45.0 + kRadius * std::cos(angle) / kMetresPerDegreeLat;
   const double longitude = 9.0 + kRadius * std::sin(angle) / kMetresPerDegreeLon;
-  const GpsFixRecord fix = FixBuilder()
-                               .Logger(startMs)
-                               .Tow(300000 + startMs)
-                               .Week(2300)
-                               .At(latitude, longitude, 200)
-                               .MovingEnu(latitude, longitude, kSpeed * std::cos(angle),
-                                          -kSpeed * std::sin(angle), 0);
+  const GpsFixRecord fix =
+      FixBuilder()
+          .Logger(startMs)
+          .Tow(300000 + startMs)
+          .Week(2300)
+          .At(latitude, longitude, 200)
+          .MovingEnu(latitude, longitude, kSpeed * std::cos(angle), -kSpeed * std::sin(angle), 0);
   file.Raw(SamplePacket(startMs, kGpsChannel, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes)));
   if (block > 0 && block % 600 == 0) {
     const uint16_t lap = static_cast<uint16_t>(block / 600);
