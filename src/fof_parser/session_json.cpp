@@ -8,33 +8,35 @@ namespace pacewise::fof {
 
 namespace {
 
+constexpr std::size_t kNumber = 25;  // "-1.2345678901234567e-308" and every plain form fit
+constexpr std::size_t kLongestKey = [] {
+  std::size_t longest = 0;
+  for (std::string_view name : kChannelKeyNames) longest = name.size() > longest ? name.size() : longest;
+  return longest;
+}();
+
 // Room for the whole text at once: growing a buffer of hundreds of megabytes step by step
 // copies it over and over into fresh pages. Pages reserved but never written cost nothing.
 std::size_t upper_bound_of_size(const ImportedSession& session) {
-  constexpr std::size_t kNumber = 25;  // "-1.2345678901234567e-308" and every plain form fit
   auto text = [](const std::string& s) { return 2 + 6 * s.size(); };
   std::size_t size = 256 + text(session.filename) + text(session.start_time) + text(session.g_force_source) +
                      text(session.device_info.device) + text(session.device_info.format) +
                      text(session.device_info.source_file);
   for (const auto& [key, name] : session.channels) size += 2 + text(key) + text(name);
   for (const SamplePoint& point : session.data)
-    size += 16 + kNumber + point.present_count() * (4 + 14 + kNumber);  // 14: the longest key
+    size += 16 + kNumber + point.present_count() * (4 + kLongestKey + kNumber);
   return size;
 }
 
-}  // namespace
-
-void append_json_number(std::string& out, double value) {
+// Writes the number at o and answers the end; at most kNumber bytes.
+char* write_json_number(char* o, double value) {
   if (!std::isfinite(value)) {
-    out.append("null", 4);
-    return;
+    std::memcpy(o, "null", 4);
+    return o + 4;
   }
-  // Shortest round-trip digits in scientific form, "d.ddde±XX", laid out anew in a stack buffer
-  // and appended at once.
+  // Shortest round-trip digits in scientific form, "d.ddde±XX", laid out anew.
   char sci[32];
   const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-  char text[48];
-  char* o = text;
   const char* p = sci;
   if (*p == '-') {
     *o++ = '-';
@@ -58,7 +60,7 @@ void append_json_number(std::string& out, double value) {
       o += count - 1;
     }
     *o++ = 'e';
-    o = std::to_chars(o, text + sizeof text, exponent).ptr;
+    o = std::to_chars(o, o + 8, exponent).ptr;
   } else if (const int integer_digits = exponent + 1; integer_digits <= 0) {  // digits before the point
     *o++ = '0';
     *o++ = '.';
@@ -80,7 +82,14 @@ void append_json_number(std::string& out, double value) {
     std::memcpy(o, digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
     o += count - integer_digits;
   }
-  out.append(text, static_cast<std::size_t>(o - text));
+  return o;
+}
+
+}  // namespace
+
+void append_json_number(std::string& out, double value) {
+  char text[kNumber];
+  out.append(text, static_cast<std::size_t>(write_json_number(text, value) - text));
 }
 
 void append_json_string(std::string& out, std::string_view utf8) {
@@ -173,20 +182,29 @@ std::string session_to_json(ImportedSession&& session) {
   out += ',';
   key("data");
   out += '[';
+  // Each point is laid out in a buffer of its own and appended at once.
+  char text[2 + 13 + kNumber + (kChannelKeyCount - 1) * (4 + kLongestKey + kNumber) + 1];
+  constexpr std::string_view kTimestamp = "{\"timestamp\":";
   for (std::size_t i = 0; i < session.data.size(); ++i) {
     const SamplePoint& point = session.data[i];
-    if (i) out += ',';
-    out += "{\"timestamp\":";
-    append_json_number(out, point.timestamp);
+    char* o = text;
+    if (i) *o++ = ',';
+    std::memcpy(o, kTimestamp.data(), kTimestamp.size());
+    o = write_json_number(o + kTimestamp.size(), point.timestamp);
     for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
       const auto channel = static_cast<ChannelKey>(k);
       if (!point.has(channel)) continue;
-      out += ",\"";
-      out += key_name(channel);
-      out += "\":";
-      append_json_number(out, point.value(channel));
+      const std::string_view name = key_name(channel);
+      *o++ = ',';
+      *o++ = '"';
+      std::memcpy(o, name.data(), name.size());
+      o += name.size();
+      *o++ = '"';
+      *o++ = ':';
+      o = write_json_number(o, point.value(channel));
     }
-    out += '}';
+    *o++ = '}';
+    out.append(text, static_cast<std::size_t>(o - text));
   }
   out += "]}";
   session.data = {};
