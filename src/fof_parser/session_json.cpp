@@ -1,8 +1,12 @@
 #include "fof_parser/session_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace pacewise::fof {
 
@@ -83,6 +87,69 @@ char* write_json_number(char* o, double value) {
     o += count - integer_digits;
   }
   return o;
+}
+
+// Points [begin, end) of data, each with its separator.
+void append_point_range(std::string& out, const std::vector<SamplePoint>& data, std::size_t begin,
+                        std::size_t end) {
+  // Each point is laid out in a buffer of its own and appended at once.
+  char text[2 + 13 + kNumber + (kChannelKeyCount - 1) * (4 + kLongestKey + kNumber) + 1];
+  constexpr std::string_view kTimestamp = "{\"timestamp\":";
+  for (std::size_t i = begin; i < end; ++i) {
+    const SamplePoint& point = data[i];
+    char* o = text;
+    if (i) *o++ = ',';
+    std::memcpy(o, kTimestamp.data(), kTimestamp.size());
+    o = write_json_number(o + kTimestamp.size(), point.timestamp);
+    for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
+      const auto channel = static_cast<ChannelKey>(k);
+      if (!point.has(channel)) continue;
+      const std::string_view name = key_name(channel);
+      *o++ = ',';
+      *o++ = '"';
+      std::memcpy(o, name.data(), name.size());
+      o += name.size();
+      *o++ = '"';
+      *o++ = ':';
+      o = write_json_number(o, point.value(channel));
+    }
+    *o++ = '}';
+    out.append(text, static_cast<std::size_t>(o - text));
+  }
+}
+
+// A long record's points are laid out by a few threads at once, block by block, and appended
+// in order; only one round of blocks is held besides the record itself.
+void append_points(std::string& out, const std::vector<SamplePoint>& data) {
+  constexpr std::size_t kBlock = 16384;  // points: a few megabytes of text
+  const std::size_t n = data.size();
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  if (n <= kBlock || workers == 1) {
+    append_point_range(out, data, 0, n);
+    return;
+  }
+  std::vector<std::string> blocks(workers);
+  for (std::size_t round = 0; round < n; round += kBlock * workers) {
+    auto block_end = [&](std::size_t begin) { return std::min(begin + kBlock, n); };
+    {
+      std::vector<std::jthread> threads;
+      for (unsigned w = 1; w < workers; ++w) {
+        const std::size_t begin = round + w * kBlock;
+        blocks[w].clear();
+        if (begin >= n) continue;
+        auto lay_out = [&out = blocks[w], &data, begin, end = block_end(begin)] {
+          append_point_range(out, data, begin, end);
+        };
+        try {
+          threads.emplace_back(lay_out);
+        } catch (const std::system_error&) {
+          lay_out();  // no thread to be had: this block waits its turn
+        }
+      }
+      append_point_range(out, data, round, block_end(round));
+    }  // the threads are joined here
+    for (unsigned w = 1; w < workers; ++w) out += blocks[w];
+  }
 }
 
 }  // namespace
@@ -182,30 +249,7 @@ std::string session_to_json(ImportedSession&& session) {
   out += ',';
   key("data");
   out += '[';
-  // Each point is laid out in a buffer of its own and appended at once.
-  char text[2 + 13 + kNumber + (kChannelKeyCount - 1) * (4 + kLongestKey + kNumber) + 1];
-  constexpr std::string_view kTimestamp = "{\"timestamp\":";
-  for (std::size_t i = 0; i < session.data.size(); ++i) {
-    const SamplePoint& point = session.data[i];
-    char* o = text;
-    if (i) *o++ = ',';
-    std::memcpy(o, kTimestamp.data(), kTimestamp.size());
-    o = write_json_number(o + kTimestamp.size(), point.timestamp);
-    for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
-      const auto channel = static_cast<ChannelKey>(k);
-      if (!point.has(channel)) continue;
-      const std::string_view name = key_name(channel);
-      *o++ = ',';
-      *o++ = '"';
-      std::memcpy(o, name.data(), name.size());
-      o += name.size();
-      *o++ = '"';
-      *o++ = ':';
-      o = write_json_number(o, point.value(channel));
-    }
-    *o++ = '}';
-    out.append(text, static_cast<std::size_t>(o - text));
-  }
+  append_points(out, session.data);
   out += "]}";
   session.data = {};
   return out;
