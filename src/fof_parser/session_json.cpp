@@ -121,7 +121,7 @@ void append_point_range(std::string& out, const std::vector<SamplePoint>& data, 
 // A long record's points are laid out by a few threads at once, block by block, and appended
 // in order; only one round of blocks is held besides the record itself.
 void append_points(std::string& out, const std::vector<SamplePoint>& data) {
-  constexpr std::size_t kBlock = 16384;  // points: a few megabytes of text
+  constexpr std::size_t kBlock = 8192;  // points: a few megabytes of text
   const std::size_t n = data.size();
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   if (n <= kBlock || workers == 1) {

@@ -211,7 +211,7 @@ TEST(SessionJson, RecordReadsBackWithItsFieldOrder) {
 
 TEST(SessionJson, LongRecordKeepsEveryPointInOrder) {
   // Long enough to be laid out in blocks, with a last round that fills only some of them.
-  constexpr std::size_t kPoints = 16384 * 5 + 5;
+  constexpr std::size_t kPoints = 8192 * 5 + 5;
   ImportedSession session = sample_session();
   session.data.assign(kPoints, SamplePoint{});
   for (std::size_t i = 0; i < kPoints; ++i) {
