@@ -88,6 +88,22 @@ bool SetFileLength(int fd, int64_t length, int* error) {
   return false;
 }
 
+bool WriteFileAt(int fd, const void* data, size_t size, int64_t offset, int* error) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      *error = put < 0 ? errno : EIO;
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
 bool FlushFile(int fd, int* error) {
   // The page cache is shared with every reader of the file, so the written data are visible at
   // once; the flush only hands them to the disk, without waiting for it.

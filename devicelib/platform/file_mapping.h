@@ -19,6 +19,8 @@ bool ReserveFileLength(int fd, int64_t length, int* error);
 void* MapFileView(int fd, bool write, int64_t offset, size_t length, int* error);
 bool UnmapFileView(void* base, size_t length, int* error);
 bool SetFileLength(int fd, int64_t length, int* error);
+// Writes all size bytes at offset.
+bool WriteFileAt(int fd, const void* data, size_t size, int64_t offset, int* error);
 bool FlushFile(int fd, int* error);
 bool CloseFile(int fd, int* error);
 

@@ -1,6 +1,7 @@
 #include "fof_parser/resampling.h"
 
 #include <array>
+#include <string>
 
 #include "fof_parser/unicode_text.h"
 
@@ -37,29 +38,38 @@ double speed_to_metres_per_second(double value, std::string_view lowered_units) 
 
 std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& channels,
                                              const std::vector<double>& base, double t0) {
-  std::vector<SamplePoint> points(base.size());
-  for (std::size_t i = 0; i < base.size(); ++i) points[i].timestamp = base[i];
-
   // A later channel of a key replaces an earlier one wholesale, so only the last is resampled.
   std::array<const MappedChannel*, kChannelKeyCount> last{};
   for (const auto& channel : channels) last[key_index(channel.key)] = &channel;
 
+  struct Source {
+    ChannelKey key;
+    NearestSample nearest;
+  };
+  std::vector<Source> sources;
+  std::string speed_units;
   for (std::size_t k = 0; k < kChannelKeyCount; ++k) {
     const auto key = static_cast<ChannelKey>(k);
     const MappedChannel* channel = last[k];
     if (!channel || key == ChannelKey::timestamp) continue;
-    if (key == ChannelKey::speed) {
-      const std::string units = unicode_lower(channel->units);
-      resample_nearest_into(channel->times, channel->values, base, t0, [&](std::size_t i, double v) {
-        points[i].set(key, speed_to_metres_per_second(v, units));
-      });
-    } else {
-      resample_nearest_into(channel->times, channel->values, base, t0,
-                            [&](std::size_t i, double v) { points[i].set(key, v); });
-    }
+    NearestSample nearest(channel->times, channel->values, t0);
+    if (nearest.empty()) continue;
+    if (key == ChannelKey::speed) speed_units = unicode_lower(channel->units);
+    sources.push_back({key, nearest});
   }
 
-  for (auto& point : points) {
+  // One pass point by point, every channel's cursor moving along: each point is written once,
+  // while it is in the cache.
+  std::vector<SamplePoint> points;
+  points.reserve(base.size());
+  for (const double x : base) {
+    SamplePoint& point = points.emplace_back();
+    point.timestamp = x;
+    for (Source& source : sources) {
+      double v = 0.0;
+      if (!source.nearest.near(x, v)) continue;
+      point.set(source.key, source.key == ChannelKey::speed ? speed_to_metres_per_second(v, speed_units) : v);
+    }
     if (point.has(ChannelKey::combined_g)) continue;
     if (point.has(ChannelKey::lateral_g) && point.has(ChannelKey::longitudinal_g)) {
       const double lateral = point.value(ChannelKey::lateral_g);

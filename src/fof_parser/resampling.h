@@ -19,26 +19,50 @@ std::optional<std::size_t> pick_reference_channel(const std::vector<MappedChanne
 
 std::vector<double> relative_timestamps(const std::vector<double>& times, double t0);
 
-// Walks the base times with a cursor that only moves forward and calls sink(i, value) for
-// every base time i that has a sample within the tolerance. Linear for ascending times; a tie
-// takes the later sample and a NaN distance stops the cursor.
+// The nearest sample of one channel to a base time that only moves forward. Linear for
+// ascending times; a tie takes the later sample and a NaN distance stops the cursor.
+class NearestSample {
+ public:
+  NearestSample(const std::vector<double>& times, const std::vector<double>& values, double t0)
+      : times_(times.data()),
+        values_(values.data()),
+        length_(values.size() < times.size() ? values.size() : times.size()),
+        t0_(t0),
+        here_(length_ ? times[0] - t0 : 0.0) {}
+
+  bool empty() const { return length_ == 0; }
+  // The value nearest to x when it lies within the tolerance. The cursor never moves back, so
+  // x is meant to grow from call to call.
+  bool near(double x, double& value) {
+    while (j_ + 1 < length_) {
+      const double next = times_[j_ + 1] - t0_;
+      if (!(std::fabs(here_ - x) >= std::fabs(next - x))) break;
+      ++j_;
+      here_ = next;
+    }
+    if (!(std::fabs(here_ - x) <= kResampleTolerance)) return false;
+    value = values_[j_];
+    return true;
+  }
+
+ private:
+  const double* times_;
+  const double* values_;
+  std::size_t length_;
+  double t0_;
+  double here_;
+  std::size_t j_ = 0;
+};
+
+// Calls sink(i, value) for every base time i that has a sample within the tolerance.
 template <typename Sink>
 void resample_nearest_into(const std::vector<double>& times, const std::vector<double>& values,
                            const std::vector<double>& base, double t0, Sink&& sink) {
-  const std::size_t length = values.size() < times.size() ? values.size() : times.size();
-  if (length == 0) return;
-  std::size_t j = 0;
-  double here = times[0] - t0;
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    const double x = base[i];
-    while (j + 1 < length) {
-      const double next = times[j + 1] - t0;
-      if (!(std::fabs(here - x) >= std::fabs(next - x))) break;
-      ++j;
-      here = next;
-    }
-    if (std::fabs(here - x) <= kResampleTolerance) sink(i, values[j]);
-  }
+  NearestSample nearest(times, values, t0);
+  if (nearest.empty()) return;
+  double value = 0.0;
+  for (std::size_t i = 0; i < base.size(); ++i)
+    if (nearest.near(base[i], value)) sink(i, value);
 }
 
 std::vector<std::optional<double>> resample_nearest(const std::vector<double>& times,

@@ -1,6 +1,9 @@
 #include "foundation/mapped/memory_mapped_array.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
@@ -12,6 +15,7 @@ namespace {
 const char* const kReadName = "MemoryMappedArray::MapFileIntoMemoryRead";
 const char* const kWriteName = "MemoryMappedArray::MapFileIntoMemoryWrite";
 const char* const kUnmapName = "MemoryMappedArray::UnmapFileFromMemory";
+const char* const kWindowName = "MemoryMappedArray::AppendWindow";
 
 void LogWithPath(const char* name, const char16_t* format, const std::u16string& path, int error) {
   DEVICELIB_LOG(kLogModuleFileSystem, kLogError, name, format, path.c_str(), static_cast<unsigned>(error));
@@ -123,12 +127,41 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
     mappingSize_ = length;
   }
   mapping_ = true;
+  if (mode_ == kAppend) {
+    if (!UseAppendWindow()) UnmapFileFromMemory();
+    return;
+  }
   MapView(true, kWriteName);
+}
+
+bool MemoryMappedArray::UseAppendWindow() {
+  if (!appendWindow_) appendWindow_.reset(new (std::nothrow) uint8_t[windowSize_]());
+  if (!appendWindow_) {
+    LogWithPath(kWindowName, u"Could not allocate the window for File %s . System Error Code : 0x%x", path_,
+                ENOMEM);
+    return false;
+  }
+  viewBase_ = appendWindow_.get();
+  viewLength_ = windowSize_;
+  return true;
+}
+
+void MemoryMappedArray::WriteAppendWindow() {
+  const size_t used = size_t(recordsUsed_) * recordSize_;
+  int error = 0;
+  if (!platform::WriteFileAt(file_, viewBase_, used, int64_t(windowSize_) * windowIndex_, &error))
+    LogWithPath(kWindowName, u"Could not write the window of File %s . System Error Code : 0x%x", path_,
+                error);
+  std::memset(viewBase_, 0, used);
 }
 
 void MemoryMappedArray::UnmapFileFromMemory() {
   int error = 0;
-  if (viewBase_) {
+  if (viewBase_ && viewBase_ == appendWindow_.get()) {
+    WriteAppendWindow();
+    viewBase_ = nullptr;
+    viewLength_ = 0;
+  } else if (viewBase_) {
     if (!platform::UnmapFileView(viewBase_, viewLength_, &error))
       LogCode(u"Failed to Unmap View of File. System Error Code : 0x%x", error);
     viewBase_ = nullptr;
@@ -195,6 +228,7 @@ uint64_t MemoryMappedArray::GetRecordCount() const {
 
 void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
   UnmapFileFromMemory();
+  if (mode != kAppend) appendWindow_.reset();
   mode_ = mode;
   recordsUsed_ = 0;
   windowIndex_ = 0;
@@ -205,6 +239,7 @@ void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
 
 void MemoryMappedArray::Close() {
   UnmapFileFromMemory();
+  appendWindow_.reset();
   mode_ = kClosed;
   recordsUsed_ = 0;
   windowIndex_ = 0;

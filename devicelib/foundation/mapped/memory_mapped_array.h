@@ -1,9 +1,12 @@
 #pragma once
 // Fixed-size records in a disk file, reached through a mapped window that moves along the file.
-// A window holds AllocationGranularity() records. Callers read and write records in place
-// through the pointers handed out; a pointer is valid until the next call that may move the
-// window. Every failure shows only as a null view (and a log message).
+// A window holds AllocationGranularity() records. While appending, the window is a buffer in
+// memory that is written to its place in the file when the window moves or the file closes:
+// a fresh page of a mapped file costs a fault and the file system's work on every first touch. Callers read
+// and write records in place through the pointers handed out; a pointer is valid until the next call that may
+// move the window. Every failure shows only as a null view (and a log message).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class MemoryMappedArray {
@@ -40,9 +43,12 @@ class MemoryMappedArray {
   void UnmapFileFromMemory();
   void MapInPresentMode();
   void MapView(bool write, const char* name);
+  bool UseAppendWindow();
+  void WriteAppendWindow();
   size_t ViewLength() const;
 
   uint8_t* viewBase_ = nullptr;
+  std::unique_ptr<uint8_t[]> appendWindow_;  // mode 2: zeroed except for the records in use
   uint32_t recordSize_;
   uint32_t recordsUsed_ = 0;
   uint32_t windowSize_;

@@ -209,6 +209,32 @@ TEST(SessionJson, RecordReadsBackWithItsFieldOrder) {
   EXPECT_NE(text.find("{\"timestamp\":0.01}"), std::string::npos);  // no present values
 }
 
+TEST(SessionJson, LongRecordKeepsEveryPointInOrder) {
+  // Long enough to be laid out in blocks, with a last round that fills only some of them.
+  constexpr std::size_t kPoints = 8192 * 5 + 5;
+  ImportedSession session = sample_session();
+  session.data.assign(kPoints, SamplePoint{});
+  for (std::size_t i = 0; i < kPoints; ++i) {
+    session.data[i].timestamp = static_cast<double>(i) * 0.01;
+    if (i % 2 == 0) session.data[i].set(K::rpm, static_cast<double>(i));
+    if (i % 3 == 0) session.data[i].set(K::speed, -static_cast<double>(i) / 7.0);
+  }
+  const auto record = nlohmann::json::parse(session_to_json(std::move(session)));
+  const auto& data = record["data"];
+  ASSERT_EQ(data.size(), kPoints);
+  for (std::size_t i = 0; i < kPoints; ++i) {
+    const auto& point = data[i];
+    ASSERT_EQ(point["timestamp"].get<double>(), static_cast<double>(i) * 0.01) << i;
+    ASSERT_EQ(point.size(), 1 + (i % 2 == 0) + (i % 3 == 0)) << i;
+    if (i % 2 == 0) {
+      ASSERT_EQ(point["rpm"].get<double>(), static_cast<double>(i)) << i;
+    }
+    if (i % 3 == 0) {
+      ASSERT_EQ(point["speed"].get<double>(), -static_cast<double>(i) / 7.0) << i;
+    }
+  }
+}
+
 TEST(SessionJson, NonFiniteRecordNumbersAreNull) {
   ImportedSession session = sample_session();
   session.sample_rate = kNaN;

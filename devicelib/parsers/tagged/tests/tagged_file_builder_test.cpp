@@ -55,3 +55,15 @@ TEST(TaggedFileBuilder, BoundariesMarkEveryPiece) {
   file.Text("RCR", "Al").Raw({1, 2, 3}).Text("VEH", "");
   EXPECT_EQ(file.Boundaries(), (std::vector<size_t>{0, 22, 25, 45}));
 }
+
+TEST(TaggedFileBuilder, BytesTakenPieceByPieceMakeTheWholeFile) {
+  TaggedFileBuilder whole;
+  whole.Text("RCR", "Al").Raw({1, 2, 3}).Text("VEH", "");
+  TaggedFileBuilder pieces;
+  Bytes joined = pieces.Text("RCR", "Al").TakeBytes();
+  const Bytes rest = pieces.Raw({1, 2, 3}).Text("VEH", "").TakeBytes();
+  joined.insert(joined.end(), rest.begin(), rest.end());
+  EXPECT_EQ(joined, whole.bytes());
+  EXPECT_TRUE(pieces.bytes().empty());
+  EXPECT_EQ(pieces.Boundaries(), (std::vector<size_t>{0}));
+}

@@ -17,9 +17,9 @@ namespace tagged_test {
 
 template <typename T>
 void Put(Bytes& out, T value) {
-  uint8_t raw[sizeof(T)];
-  std::memcpy(raw, &value, sizeof(T));
-  out.insert(out.end(), raw, raw + sizeof(T));
+  const size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 template <typename T>
@@ -35,7 +35,10 @@ inline Bytes TextBytes(const std::string& text) {
 inline Bytes Tag(const std::string& name, uint8_t version, const Bytes& payload) {
   char field[4] = {0, 0, 0, 0};
   std::memcpy(field, name.data(), std::min<size_t>(name.size(), 4));
-  Bytes out = {'<', 'h'};
+  Bytes out;
+  out.reserve(payload.size() + 20);
+  out.push_back('<');
+  out.push_back('h');
   out.insert(out.end(), field, field + 4);
   Put<uint32_t>(out, static_cast<uint32_t>(payload.size()));
   out.push_back(version);
@@ -258,6 +261,14 @@ class TaggedFileBuilder {
     return all;
   }
   void WriteTo(const std::string& path) const { WriteBytes(path, bytes_); }
+  // Hands over what was built so far and starts again empty, so that a long file can be built
+  // and written piece by piece without holding all of it.
+  Bytes TakeBytes() {
+    boundaries_.clear();
+    Bytes taken;
+    taken.swap(bytes_);
+    return taken;
+  }
 
   static void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""A long tagged logger file imported through the real library (open_file, every channel of
+the three sets copied out, the import record built and written) against reading the same file
+once with a plain read loop, in one run. Each side runs in a process of its own; the sides
+alternate (A B A B ..., which goes first alternating too), so both see the same machine load.
+Printed per pair and as minimum and median:
+  time    import seconds / read seconds
+  memory  import peak RSS / (file size + record size + the read side's own peak RSS)
+
+    compare_import.py --tools <folder of write_long_run and import_once>
+                      --library-folder <folder of the device library> [--size-mb 100] [--pairs 5]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def run(tool, side, path, library_folder, work):
+    # Peak memory of this child alone: wait4 gives the child's own rusage.
+    env = dict(os.environ, TMPDIR=work)
+    child = subprocess.Popen([tool, side, path, library_folder], stdout=subprocess.PIPE, env=env, text=True)
+    out = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        raise SystemExit(f"{side} failed ({child.returncode})")
+    seconds, record, channels = out.split()
+    return float(seconds), usage.ru_maxrss * 1024, int(record), int(channels)
+
+
+def mib(n):
+    return n / (1024 * 1024)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--library-folder", required=True)
+    parser.add_argument("--size-mb", type=int, default=100)
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--keep", help="write the file here and keep it")
+    args = parser.parse_args()
+
+    tool = os.path.join(args.tools, "import_once")
+    library_folder = os.path.abspath(args.library_folder)
+    folder = tempfile.mkdtemp(prefix="tagged-import-compare-")
+    try:
+        path = args.keep or os.path.join(folder, "long-run.xrk")
+        made = subprocess.run([os.path.join(args.tools, "write_long_run"), path, str(args.size_mb)],
+                              check=True, capture_output=True, text=True)
+        size = os.path.getsize(path)
+        print(f"file: {mib(size):.1f} MiB ({made.stdout.strip()})")
+        work = os.path.join(folder, "work")
+        os.mkdir(work)
+        run(tool, "read", path, library_folder, work)  # the file into the page cache once
+        times, memories = [], []
+        for pair in range(args.pairs):
+            order = ["import", "read"] if pair % 2 == 0 else ["read", "import"]
+            result = {side: run(tool, side, path, library_folder, work) for side in order}
+            import_s, import_rss, record, channels = result["import"]
+            read_s, read_rss, _, _ = result["read"]
+            time_ratio = import_s / read_s
+            memory_ratio = import_rss / (size + record + read_rss)
+            times.append(time_ratio)
+            memories.append(memory_ratio)
+            print(f"pair {pair + 1}: import {import_s:.3f} s, {mib(import_rss):.1f} MiB peak, "
+                  f"{channels} channels, record {mib(record):.1f} MiB; read {read_s:.3f} s, "
+                  f"{mib(read_rss):.1f} MiB peak; time {time_ratio:.2f}x, memory {memory_ratio:.2f}x")
+        print(f"time   import / read:                 min {min(times):.2f}, median {statistics.median(times):.2f}")
+        print(f"memory import / (file + record + read): min {min(memories):.2f}, "
+              f"median {statistics.median(memories):.2f}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
