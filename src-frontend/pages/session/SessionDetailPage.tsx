@@ -11,7 +11,9 @@ import { filterCompleteLaps, type BenchmarkLap } from '../../components/benchmar
 import { ErrorMessage } from '../../components/ErrorMessage';
 import { LapsTable } from '../../components/LapsTable';
 import { Spinner } from '../../components/Spinner';
+import { DualVideoPanel } from '../../components/video/DualVideoPanel';
 import { AdminDebugPanel, benchmarkText, orAll } from './AdminDebugPanel';
+import { AnalysisTab } from './AnalysisTab';
 import { AssignCoachDropdown } from './AssignCoachDropdown';
 import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
@@ -264,8 +266,35 @@ export function SessionDetailPage() {
             <LaterTab title="Track Map" />
           </>
         )}
-        {tab === 'findings' && <LaterTab title="Analysis" />}
-        {tab === 'video' && <LaterTab title="Video" />}
+        {tab === 'findings' && (
+          <AnalysisTab
+            session={session}
+            allAnalyses={data.allAnalyses}
+            analysesLoading={data.analysesLoading}
+            setAnalyses={data.setAnalyses}
+            patchSession={data.patchSession}
+            validLaps={validLaps}
+            benchmarkVboFileName={data.benchmarkVboFileName}
+            sessionFolder={localStorage.getItem(`vboDir:${session.id}`) ?? undefined}
+            benchmarkFolder={data.benchmarkVboDir}
+            isAdmin={isAdmin}
+            onShowOnMap={() => setTab('map')}
+          />
+        )}
+        {tab === 'video' && (
+          <DualVideoPanel
+            vboFileName={session.vbo_file_name}
+            vboDir={localStorage.getItem(`vboDir:${session.id}`) ?? undefined}
+            laps={completeLaps}
+            benchmarkLap={committed}
+            benchmarkLaps={data.benchmarkLaps}
+            benchmarkVboFileName={data.benchmarkVboFileName}
+            benchmarkVboDir={data.benchmarkVboDir}
+            sessionAviTimes={data.sessionAviTimes}
+            benchmarkAviTimes={data.benchmarkAviTimes}
+            sectorHierarchy={data.sectorHierarchy}
+          />
+        )}
       </div>
     </div>
   );
