@@ -7,6 +7,7 @@ import crypto from 'node:crypto';
 import http from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer } from 'ws';
+import { analysisRoutes } from './analysisRoutes.mjs';
 import { coachingRoutes } from './coachingRoutes.mjs';
 import { sessionRoutes } from './sessionRoutes.mjs';
 
@@ -98,7 +99,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   const moduleContext = { bearerAccount, sendProgress, NOT_SIGNED_IN };
   const sessions = sessionRoutes(moduleContext);
   const coaching = coachingRoutes({ ...moduleContext, accounts, sessions: sessions.api });
-  const routeModules = [sessions, coaching];
+  const analysis = analysisRoutes(moduleContext);
+  const routeModules = [sessions, analysis, coaching];
 
   // Each route answers [status, body].
   const routes = {
@@ -367,6 +369,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     sendProgress,
     /** Sessions, circuits, bulk data and canned replies of the session endpoints. */
     sessions: sessions.api,
+    /** Stored analysis results, runs and their jobs. */
+    analysis: analysis.api,
     /** Relationships, administration fields and usage of the coaching and admin endpoints. */
     coaching: coaching.api,
     openSockets: () => sockets.size,
