@@ -25,7 +25,12 @@ export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
     return record;
   }
 
-  const summary = ({ findings: _findings, executive_summary: _summary, ...rest }) => rest;
+  const summary = (record) => {
+    const copy = { ...record };
+    delete copy.findings;
+    delete copy.executive_summary;
+    return copy;
+  };
   const allResults = () => [...results.values()].flat();
 
   // [method, pattern, handler({id, body})]
