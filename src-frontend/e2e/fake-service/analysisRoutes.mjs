@@ -5,7 +5,7 @@
 import crypto from 'node:crypto';
 
 export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
-  const results = new Map(); // session id -> stored results, oldest first
+  const results = new Map(); // session id -> stored results, oldest first (listed newest first)
   const jobs = new Map(); // job id -> {session_id, status, result}
   let jobCount = 0;
   const state = { nextRun: null };
@@ -62,7 +62,7 @@ export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
     [
       'GET',
       /^\/analysis\/sessions\/([^/]+)\/results$/,
-      ({ id }) => [200, { results: (results.get(id) ?? []).map(summary) }],
+      ({ id }) => [200, { results: (results.get(id) ?? []).map(summary).reverse() }],
     ],
     [
       'GET',
