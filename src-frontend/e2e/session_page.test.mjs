@@ -3,6 +3,7 @@
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DRIVER, startWorld, waitFor } from './support/harness.mjs';
+import { openSession, seedSessions } from './support/sessionFixtures.mjs';
 
 let world;
 before(async () => {
@@ -13,93 +14,6 @@ after(() => world.close());
 const page = () => world.page;
 const fake = () => world.service.sessions;
 
-// Lap timing as the service's timing metrics give it: lap, sectors S1 and S2, and two sub-sectors
-// of S1 (seconds).
-function timingMetrics(laps) {
-  return laps.flatMap(({ lap, total, s1, s2, t1, t2 }) => [
-    { scope_id: `L${lap}`, value: { scope: 'lap', lap_count: lap, total_time: total } },
-    ...[
-      ['S1', s1, 0, 50],
-      ['S2', s2, 50, 100],
-    ].map(([name, time, entry, exit]) => ({
-      scope_id: name,
-      value: {
-        scope: 'sector',
-        scope_name: name,
-        lap_count: lap,
-        total_time: time,
-        entry_timestamp: entry,
-        exit_timestamp: exit,
-        entry_station_s: entry,
-        exit_station_s: exit,
-      },
-    })),
-    ...[
-      ['T1', t1, 0],
-      ['T2', t2, 25],
-    ].map(([name, time, entry]) => ({
-      scope_id: name,
-      value: {
-        scope: 'sub_sector',
-        scope_name: name,
-        parent_sector: 'S1',
-        lap_count: lap,
-        total_time: time,
-        entry_timestamp: entry,
-      },
-    })),
-  ]);
-}
-
-// Resampled points every 10 m over 100 m per lap with speed, rpm and throttle.
-function points(laps, speedOf = (_lap, i) => 20 + i) {
-  return laps.flatMap((lap) =>
-    Array.from({ length: 11 }, (_, i) => ({
-      station_s: i * 10,
-      distance_travelled: (lap - 1) * 100 + i * 10,
-      lap_count: lap,
-      sector: i < 5 ? 'S1' : 'S2',
-      sub_sector: i < 3 ? 'T1' : i < 5 ? 'T2' : undefined,
-      speed: speedOf(lap, i),
-      rpm: 5000 + i * 10,
-      throttle_pct: 50 + i,
-      distance_x: i,
-      distance_y: lap,
-    })),
-  );
-}
-
-const CHANNELS = { available: ['speed', 'rpm', 'throttle_pct', 'speed'] };
-
-function seed(extra = {}) {
-  fake().addSession({
-    id: 's1',
-    session_name: 'Morning Run',
-    track_name: 'Spa',
-    car: 'GT4',
-    channels: CHANNELS,
-    ...extra,
-  });
-  fake().setBulk('s1', {
-    resampled: points([1, 2]),
-    aligned: points([1, 2]),
-    metrics: {
-      timing: timingMetrics([
-        { lap: 1, total: 62, s1: 31, s2: 31, t1: 15, t2: 16 },
-        { lap: 2, total: 60, s1: 30, s2: 30, t1: 14, t2: 16 },
-      ]),
-    },
-  });
-  fake().addSession({ id: 'b1', session_name: 'Pro Lap', channels: CHANNELS });
-  fake().setBulk('b1', {
-    // the benchmark runs 10 % slower everywhere
-    resampled: points([1], (_lap, i) => 18 + i),
-    metrics: {
-      timing: timingMetrics([{ lap: 1, total: 61, s1: 30.5, s2: 30.5, t1: 15, t2: 15.5 }]),
-    },
-  });
-}
-
 beforeEach(async () => {
   world.bridge.credentials.clear();
   fake().clear();
@@ -109,15 +23,10 @@ beforeEach(async () => {
   await page().waitForSelector('.sidebar .user-email');
 });
 
-async function open(id) {
-  await page().evaluate((p) => {
-    history.pushState({}, '', p);
-    dispatchEvent(new PopStateEvent('popstate'));
-  }, `/sessions/${id}`);
-}
-
 const texts = (selector) => page().$$eval(selector, (els) => els.map((e) => e.textContent));
 const tab = (name) => page().click(`.tab-nav .tab:text-is("${name}")`);
+const open = (id) => openSession(page(), id);
+const seed = (extra) => seedSessions(fake(), extra);
 
 describe('session page', () => {
   test('an unknown session shows the service’s error text', async () => {

@@ -138,6 +138,8 @@ describe('transition pairs of the selected finding', () => {
     findingId: 'f1',
     title: 't',
     severity: 'warning',
+    startStation: 0,
+    endStation: 0,
     points: [],
     transitionReferences: refs,
   });

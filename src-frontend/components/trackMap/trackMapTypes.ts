@@ -32,6 +32,9 @@ export interface FindingHighlight {
   findingId: string;
   title: string;
   severity: string;
+  /** Smallest start and largest end of the finding's stretches, metres along the lap. */
+  startStation: number;
+  endStation: number;
   points: LatLngPair[];
   transitionReferences?: MapTransitionReference[];
   cornerReference?: string | null;

@@ -1,7 +1,7 @@
 // FakeTelemetryService's coaching and administration endpoints: driver-coach relationships
-// (invitations, access levels, the default coach, allocation of a coach's sessions) and the
-// administrators' statistics, user list, user actions and usage. Everything is in memory; the
-// accounts are the service's own, with the administration fields added on first use.
+// (invitations, access levels, the default coach, allocation of a coach's sessions, a session's
+// coach) and the administrators' statistics, user list, user actions and usage. Everything is in
+// memory; the accounts are the service's own, with the administration fields added on first use.
 import crypto from 'node:crypto';
 
 const FORBIDDEN = [403, { message: 'Administrator access required', code: 'FORBIDDEN' }];
@@ -158,6 +158,18 @@ export function coachingRoutes({ accounts, sessions, bearerAccount, NOT_SIGNED_I
         if (!record) return [404, { message: 'Session not found', code: 'NOT_FOUND' }];
         record.allocated_driver_id = body?.driver_user_id;
         return [200, { message: 'Session allocated' }];
+      },
+    ],
+    [
+      'POST',
+      /^\/coaches\/sessions\/([^/]+)\/assign$/,
+      ({ id, body }) => {
+        const record = sessions.records.get(id);
+        if (!record) return [404, { message: 'Session not found', code: 'NOT_FOUND' }];
+        if (!byId(body?.coach_user_id))
+          return [404, { message: 'Coach not found', code: 'NOT_FOUND' }];
+        record.assigned_coach_user_id = body.coach_user_id;
+        return [200, { message: 'Coach assigned' }];
       },
     ],
     [

@@ -3,7 +3,6 @@
 import { useEffect, useRef } from 'react';
 import type { AnalysisResult } from '../../api/analysisTypes';
 import { sessionsApi } from '../../api/sessionsApi';
-import type { LapRecord, TelemetrySession } from '../../api/sessionTypes';
 import { toVideoUrl } from '../../api/videoLocation';
 import { isApiError } from '../../client/apiClient';
 import { inDesktopShell, invoke } from '../../client/bridge';
@@ -16,25 +15,8 @@ import { VIDEO_EXTENSIONS } from '../../components/video/videoTexts';
 import { AnalysisDebugPanel } from './AnalysisDebugPanel';
 import { AnalysisOptionsForm } from './AnalysisOptionsForm';
 import { asStored, newestFirst, putRun, runKey, runLabel, runsAfterTrigger } from './analysisRuns';
-import { useAnalysisTabState, type AnalysisTabState } from './analysisTabState';
+import type { AnalysisTabProps } from './sessionTabProps';
 import { mapClipVideos, mergeVideoMap } from './findingVideoMap';
-
-export interface AnalysisTabProps {
-  session: TelemetrySession;
-  allAnalyses: AnalysisResult[];
-  analysesLoading: boolean;
-  setAnalyses(list: AnalysisResult[]): void;
-  patchSession(fields: Partial<TelemetrySession>): void;
-  validLaps: LapRecord[];
-  benchmarkVboFileName: string | undefined;
-  /** The folder of the session's source file and the effective benchmark folder. */
-  sessionFolder: string | undefined;
-  benchmarkFolder: string | undefined;
-  isAdmin: boolean;
-  onShowOnMap(findingId: string): void;
-  /** The page's copy of the tab's state; without it the tab keeps its own. */
-  state?: AnalysisTabState;
-}
 
 function actionFailureText(error: unknown, action: string, fallback: string): string {
   if (isApiError(error)) {
@@ -46,8 +28,6 @@ function actionFailureText(error: unknown, action: string, fallback: string): st
 
 export function AnalysisTab(props: AnalysisTabProps) {
   const { session, allAnalyses, setAnalyses, patchSession } = props;
-  const own = useAnalysisTabState();
-  const state = props.state ?? own;
   const sessionId = session.id;
   const shown = session.analysis;
   const progress = useProgressStore((s) => s.analysis[sessionId]);
@@ -59,7 +39,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
     runs.current = allAnalyses;
   }, [allAnalyses]);
 
-  const { selectedRunKey, setSelectedRunKey, setVideoFileMap } = state;
+  const { selectedRunId, setSelectedRunId, setVideoFileMap } = props;
   const show = (run: AnalysisResult) => patchSession({ analysis: run, has_analysis: true });
   const clearShown = () => patchSession({ analysis: undefined, has_analysis: false });
 
@@ -76,13 +56,13 @@ export function AnalysisTab(props: AnalysisTabProps) {
 
   const showRun = (run: AnalysisResult) => {
     const key = runKey(run);
-    setSelectedRunKey(key);
+    setSelectedRunId(key);
     if ((run.findings?.length ?? 0) > 0) show(run);
     else void fetchAndShow(run, key);
   };
 
   // The newest run, in full, as soon as runs are known and none is chosen.
-  const newest = selectedRunKey === null ? newestFirst(allAnalyses)[0] : undefined;
+  const newest = selectedRunId === null ? newestFirst(allAnalyses)[0] : undefined;
   useEffect(() => {
     if (newest) showRun(newest);
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -98,7 +78,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
         if (!answer) return;
         const stored = asStored(answer, resultId);
         setAnalyses(putRun(runs.current, resultId, stored));
-        setSelectedRunKey(resultId);
+        setSelectedRunId(resultId);
         show(stored);
         resetAnalysis(sessionId);
       },
@@ -107,8 +87,8 @@ export function AnalysisTab(props: AnalysisTabProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [resultId, sessionId]);
 
-  const sessionFolder = props.sessionFolder;
-  const benchmarkFolder = props.benchmarkFolder;
+  const sessionFolder = props.vboDir;
+  const benchmarkFolder = props.benchmarkVboDir;
   const sessionFileName = session.vbo_file_name;
   const benchmarkFileName = props.benchmarkVboFileName;
   useEffect(() => {
@@ -127,7 +107,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
   }, [sessionFolder, benchmarkFolder, shown, sessionFileName, benchmarkFileName, setVideoFileMap]);
 
   const start = async () => {
-    state.setAnalysing(true);
+    props.setAnalysing(true);
     beginAnalysis(sessionId);
     try {
       await wsClient.ensureConnected();
@@ -135,7 +115,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
       // the run goes on without a progress display
     }
     try {
-      const answer = await sessionsApi.triggerAnalysis(sessionId, state.options);
+      const answer = await sessionsApi.triggerAnalysis(sessionId, props.analysisOptions);
       const run = { ...answer, findings: answer.findings ?? [] };
       let listed: AnalysisResult[] | null = null;
       try {
@@ -145,13 +125,13 @@ export function AnalysisTab(props: AnalysisTabProps) {
       }
       const after = runsAfterTrigger(run, listed, runs.current);
       setAnalyses(after.runs);
-      setSelectedRunKey(runKey(after.shown));
+      setSelectedRunId(runKey(after.shown));
       show(after.shown);
-      state.setOptionsShown(false);
+      props.setOptionsShown(false);
     } catch (error) {
       window.alert(actionFailureText(error, 'analyse this session', 'Failed to trigger analysis'));
     } finally {
-      state.setAnalysing(false);
+      props.setAnalysing(false);
       resetAnalysis(sessionId);
     }
   };
@@ -160,7 +140,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
     setAnalyses(rest);
     if (rest.length > 0) showRun(rest[0]);
     else {
-      setSelectedRunKey(null);
+      setSelectedRunId(null);
       clearShown();
     }
   };
@@ -221,12 +201,12 @@ export function AnalysisTab(props: AnalysisTabProps) {
 
   const form = (buttonText: string) => (
     <AnalysisOptionsForm
-      options={state.options}
-      onOptions={state.setOptions}
+      options={props.analysisOptions}
+      onOptions={props.setAnalysisOptions}
       validLaps={props.validLaps}
       buttonText={buttonText}
-      busy={state.analysing}
-      disabled={state.analysing || session.status !== 'ready'}
+      busy={props.analysing}
+      disabled={props.analysing || session.status !== 'ready'}
       onRun={() => void start()}
     />
   );
@@ -261,7 +241,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
           <label htmlFor="analysis-run">Analysis Run:</label>
           <select
             id="analysis-run"
-            value={selectedRunKey ?? ''}
+            value={selectedRunId ?? ''}
             onChange={(e) => {
               const run = allAnalyses.find((r) => runKey(r) === e.currentTarget.value);
               if (run) showRun(run);
@@ -279,7 +259,7 @@ export function AnalysisTab(props: AnalysisTabProps) {
       <FindingsPanel
         analysis={shown}
         sessionId={sessionId}
-        videoFileMap={state.videoFileMap}
+        videoFileMap={props.videoFileMap}
         onMapVideoFile={mapByHand}
         onDeleteAnalysis={() => void remove()}
         onShowOnMap={props.onShowOnMap}
@@ -288,22 +268,22 @@ export function AnalysisTab(props: AnalysisTabProps) {
         <AnalysisDebugPanel
           analysis={shown}
           runCount={allAnalyses.length}
-          selectedKey={selectedRunKey}
+          selectedKey={selectedRunId}
           sessionFolder={sessionFolder}
           sessionFileName={sessionFileName}
           benchmarkFileName={benchmarkFileName}
-          videoFileMap={state.videoFileMap}
+          videoFileMap={props.videoFileMap}
         />
       )}
       <div className="analysis-rerun">
         <button
           type="button"
           className="btn btn-secondary btn-sm"
-          onClick={() => state.setOptionsShown(!state.optionsShown)}
+          onClick={() => props.setOptionsShown(!props.optionsShown)}
         >
-          {state.optionsShown ? 'Hide Options' : 'Re-analyse…'}
+          {props.optionsShown ? 'Hide Options' : 'Re-analyse…'}
         </button>
-        {state.optionsShown && form('Run Analysis')}
+        {props.optionsShown && form('Run Analysis')}
         {progressView}
       </div>
     </div>

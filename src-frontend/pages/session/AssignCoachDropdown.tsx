@@ -1,3 +1,4 @@
+import clsx from 'clsx';
 import { useState } from 'react';
 import { isApiError } from '../../client/apiClient';
 import { coachesApi, type CoachAccess } from '../../api/coachesApi';
@@ -11,7 +12,13 @@ export function assignFailureText(error: unknown): string {
   return 'Failed to assign coach';
 }
 
-export function AssignCoachDropdown({ sessionId }: { sessionId: string }) {
+export interface AssignCoachDropdownProps {
+  sessionId: string;
+  /** The session's coach (a user id); the session record carries none yet. */
+  currentCoachId?: string;
+}
+
+export function AssignCoachDropdown({ sessionId, currentCoachId }: AssignCoachDropdownProps) {
   const [open, setOpen] = useState(false);
   const [coaches, setCoaches] = useState<CoachAccess[]>([]);
   const [assigning, setAssigning] = useState(false);
@@ -38,7 +45,7 @@ export function AssignCoachDropdown({ sessionId }: { sessionId: string }) {
   return (
     <div className="coach-assign">
       <button type="button" className="btn btn-secondary btn-sm" onClick={toggle}>
-        Assign Coach
+        {currentCoachId ? 'Change Coach' : 'Assign Coach'}
       </button>
       {open && (
         <div className="dropdown">
@@ -49,7 +56,10 @@ export function AssignCoachDropdown({ sessionId }: { sessionId: string }) {
               <button
                 type="button"
                 key={coach.coach_user_id}
-                className="dropdown-item"
+                className={clsx(
+                  'dropdown-item',
+                  coach.coach_user_id === currentCoachId && 'active',
+                )}
                 disabled={assigning}
                 onClick={() => void assign(coach)}
               >

@@ -2,8 +2,10 @@
 import clsx from 'clsx';
 import { useMemo, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
+import type { AnalysisOptions } from '../../api/analysisTypes';
 import { isApiError } from '../../client/apiClient';
 import { useAuthStore } from '../../client/authStore';
+import { inDesktopShell } from '../../client/bridge';
 import { sessionsApi } from '../../api/sessionsApi';
 import type { TelemetrySession } from '../../api/sessionTypes';
 import { Badge } from '../../components/Badge';
@@ -19,17 +21,13 @@ import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
 import { ChartsTab, defaultChannels } from './ChartsTab';
 import { FilterSelectors } from './FilterSelectors';
+import { MapTab } from './MapTab';
+import { buildFindingHighlights } from './findingHighlights';
+import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
 import { DEBOUNCE_MS, useSessionData } from './useSessionData';
-
-export const SESSION_TABS = [
-  ['benchmark', 'Benchmark Lap'],
-  ['timing', 'Timing'],
-  ['charts', 'Charts'],
-  ['map', 'Track Map'],
-  ['findings', 'Analysis'],
-  ['video', 'Video'],
-] as const;
-export type SessionTab = (typeof SESSION_TABS)[number][0];
+import { SESSION_TABS, useTabFocus } from './useTabFocus';
+import { useVideoFolders } from './useVideoFolders';
+import { VideoFolderControls } from './VideoFolderControls';
 
 export function deleteFailureText(error: unknown): string {
   if (isApiError(error))
@@ -39,20 +37,15 @@ export function deleteFailureText(error: unknown): string {
   return 'Failed to delete session';
 }
 
-function LaterTab({ title }: { title: string }) {
-  return (
-    <div className="empty-state">
-      <h3>{title}</h3>
-      <p>Not available in this version yet.</p>
-    </div>
-  );
-}
-
 export function SessionDetailPage() {
   const { id = '' } = useParams();
+  // A page of its own per session, so no selection or folder carries over to another session.
+  return <SessionDetail key={id} id={id} />;
+}
+
+function SessionDetail({ id }: { id: string }) {
   const navigate = useNavigate();
   const isAdmin = useAuthStore((s) => !!(s.user as { is_admin?: boolean } | null)?.is_admin);
-  const [tab, setTab] = useState<SessionTab>('benchmark');
   // Until the user chooses, the lap follows the best valid lap and the benchmark the one the
   // session record names; derived rather than copied so that a late reply still applies.
   const [lapChoice, setLapChoice] = useState<{ lap: number | undefined } | null>(null);
@@ -69,6 +62,11 @@ export function SessionDetailPage() {
   const [dataVersion, setDataVersion] = useState(0);
   const [sessionRecord, setSessionRecord] = useState<TelemetrySession | undefined>();
   const [bestLap, setBestLap] = useState<number | undefined>();
+  const [selectedRunId, setSelectedRunId] = useState<string | null>(null);
+  const [analysisOptions, setAnalysisOptions] = useState<AnalysisOptions>({});
+  const [optionsShown, setOptionsShown] = useState(false);
+  const [analysing, setAnalysing] = useState(false);
+  const [videoFileMap, setVideoFileMap] = useState<VideoFileMap>({});
 
   const recordBenchmark = useMemo(
     () => (sessionRecord ? benchmarkFromRecord(sessionRecord) : null),
@@ -77,6 +75,13 @@ export function SessionDetailPage() {
   const committed = committedChoice ? committedChoice.value : recordBenchmark;
   const pending = pendingChoice ? pendingChoice.value : committed;
   const selectedLap = lapChoice ? lapChoice.lap : bestLap;
+  const { tab, selectedFinding, selectTab, showOnMap } = useTabFocus({
+    chooseLap: (lap) => setLapChoice({ lap }),
+    clearSectors: () => {
+      setSelectedSector(undefined);
+      setSelectedSubSector(undefined);
+    },
+  });
   const selectedChannels =
     channelChoice.length > 0 ? channelChoice : (defaultChannels(sessionRecord?.channels) ?? []);
 
@@ -96,6 +101,14 @@ export function SessionDetailPage() {
   const best = validLaps.find((lap) => lap.is_best)?.lap_number;
   if (bestLap === undefined && best !== undefined) setBestLap(best);
   const completeLaps = useMemo(() => filterCompleteLaps(validLaps), [validLaps]);
+  const folders = useVideoFolders(id, committed?.session_id, data.benchmarkVboDir);
+  const { sessionFolder, effectiveBenchmarkFolder } = folders;
+  const analysis = session?.analysis;
+  const { trackPaths, timingByScope } = data;
+  const highlights = useMemo(
+    () => buildFindingHighlights(analysis, trackPaths, timingByScope),
+    [analysis, trackPaths, timingByScope],
+  );
 
   const channels = session?.channels;
 
@@ -157,6 +170,42 @@ export function SessionDetailPage() {
   const scopeLine = `Selected lap: ${orAll(selectedLap)} | Sector: ${orAll(selectedSector)} | Sub-Sector: ${orAll(selectedSubSector)}`;
   const points = (list: { data: unknown[] }[]) => list.reduce((n, s) => n + s.data.length, 0);
 
+  const videoTabProps: VideoTabProps = {
+    vboFileName: session.vbo_file_name,
+    vboDir: sessionFolder,
+    laps: completeLaps,
+    benchmarkLap: committed,
+    benchmarkLaps: data.benchmarkLaps,
+    benchmarkVboFileName: data.benchmarkVboFileName,
+    benchmarkVboDir: effectiveBenchmarkFolder,
+    sessionAviTimes: data.sessionAviTimes,
+    benchmarkAviTimes: data.benchmarkAviTimes,
+    sectorHierarchy: data.sectorHierarchy,
+  };
+  const analysisTabProps: AnalysisTabProps = {
+    session,
+    patchSession: data.patchSession,
+    allAnalyses: data.allAnalyses,
+    analysesLoading: data.analysesLoading,
+    setAnalyses: data.setAnalyses,
+    validLaps,
+    benchmarkVboFileName: data.benchmarkVboFileName,
+    vboDir: sessionFolder,
+    benchmarkVboDir: effectiveBenchmarkFolder,
+    isAdmin,
+    onShowOnMap: (findingId) => showOnMap(findingId, analysis),
+    selectedRunId,
+    setSelectedRunId,
+    analysisOptions,
+    setAnalysisOptions,
+    optionsShown,
+    setOptionsShown,
+    analysing,
+    setAnalysing,
+    videoFileMap,
+    setVideoFileMap,
+  };
+
   return (
     <div className="page">
       <div className="page-header">
@@ -180,7 +229,7 @@ export function SessionDetailPage() {
             type="button"
             key={key}
             className={clsx('tab', tab === key && 'active')}
-            onClick={() => setTab(key)}
+            onClick={() => selectTab(key)}
           >
             {label}
           </button>
@@ -263,37 +312,31 @@ export function SessionDetailPage() {
         {tab === 'map' && (
           <>
             {selectors}
-            <LaterTab title="Track Map" />
+            <MapTab
+              paths={trackPaths}
+              markers={data.transitionMarkers}
+              highlights={highlights}
+              selectedFindingId={selectedFinding}
+              isAdmin={isAdmin}
+              scopeLine={scopeLine}
+              sectorHierarchy={data.sectorHierarchy}
+            />
           </>
         )}
-        {tab === 'findings' && (
-          <AnalysisTab
-            session={session}
-            allAnalyses={data.allAnalyses}
-            analysesLoading={data.analysesLoading}
-            setAnalyses={data.setAnalyses}
-            patchSession={data.patchSession}
-            validLaps={validLaps}
-            benchmarkVboFileName={data.benchmarkVboFileName}
-            sessionFolder={localStorage.getItem(`vboDir:${session.id}`) ?? undefined}
-            benchmarkFolder={data.benchmarkVboDir}
-            isAdmin={isAdmin}
-            onShowOnMap={() => setTab('map')}
-          />
-        )}
+        {tab === 'findings' && <AnalysisTab {...analysisTabProps} />}
         {tab === 'video' && (
-          <DualVideoPanel
-            vboFileName={session.vbo_file_name}
-            vboDir={localStorage.getItem(`vboDir:${session.id}`) ?? undefined}
-            laps={completeLaps}
-            benchmarkLap={committed}
-            benchmarkLaps={data.benchmarkLaps}
-            benchmarkVboFileName={data.benchmarkVboFileName}
-            benchmarkVboDir={data.benchmarkVboDir}
-            sessionAviTimes={data.sessionAviTimes}
-            benchmarkAviTimes={data.benchmarkAviTimes}
-            sectorHierarchy={data.sectorHierarchy}
-          />
+          <>
+            {inDesktopShell() && (
+              <VideoFolderControls
+                sessionFolder={videoTabProps.vboDir}
+                hasBenchmark={videoTabProps.benchmarkLap !== null}
+                benchmarkFolder={videoTabProps.benchmarkVboDir}
+                onChooseSessionFolder={() => void folders.chooseSessionFolder()}
+                onChooseBenchmarkFolder={() => void folders.chooseBenchmarkFolder()}
+              />
+            )}
+            <DualVideoPanel {...videoTabProps} />
+          </>
         )}
       </div>
     </div>

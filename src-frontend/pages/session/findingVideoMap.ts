@@ -2,7 +2,7 @@
 // benchmark folders, or chosen by hand.
 import type { AnalysisResult } from '../../api/analysisTypes';
 import { resolveVideoPath, toVideoUrl, videoIdPath } from '../../api/videoLocation';
-import { REF_PREFIX, type VideoFileMap } from '../../components/findings/clipPairs';
+import { REF_PREFIX } from '../../components/findings/clipPairs';
 
 export interface ClipIds {
   driver: string[];
@@ -30,9 +30,9 @@ export interface MappingInputs {
 }
 
 /** The keys and URLs of every clip id that has a local file; a failed conversion rejects. */
-export async function mapClipVideos(inputs: MappingInputs): Promise<VideoFileMap> {
+export async function mapClipVideos(inputs: MappingInputs): Promise<Record<string, string>> {
   const ids = clipIds(inputs.analysis);
-  const found: VideoFileMap = {};
+  const found: Record<string, string> = {};
   if (ids.driver.length === 0 && ids.benchmark.length === 0) return found;
   const sessionFolder = inputs.sessionFolder;
   const benchmarkFolder = inputs.benchmarkFolder || sessionFolder;
@@ -60,7 +60,10 @@ export async function mapClipVideos(inputs: MappingInputs): Promise<VideoFileMap
 }
 
 /** The map with the computed keys set; the same map when nothing differs. */
-export function mergeVideoMap(map: VideoFileMap, computed: VideoFileMap): VideoFileMap {
+export function mergeVideoMap<M extends Record<string, string | undefined>>(
+  map: M,
+  computed: Record<string, string>,
+): M {
   const changed = Object.entries(computed).filter(([key, url]) => map[key] !== url);
   return changed.length === 0 ? map : { ...map, ...Object.fromEntries(changed) };
 }

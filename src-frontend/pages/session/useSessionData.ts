@@ -32,6 +32,7 @@ import {
   type BenchmarkRef,
 } from './sessionPrefetch';
 import { useDebouncedValue } from './useDebouncedValue';
+import { readVboDir } from './vboFolders';
 
 export const DEBOUNCE_MS = 400;
 
@@ -79,15 +80,6 @@ export function sessionErrorText(error: unknown): string {
     return 'Access denied. You do not have permission to view this session.';
   const message = (error as { message?: unknown }).message;
   return typeof message === 'string' && message ? message : 'Failed to load session';
-}
-
-function storedVboDir(sessionId: string | undefined): string | undefined {
-  if (!sessionId) return undefined;
-  try {
-    return localStorage.getItem(`vboDir:${sessionId}`) ?? undefined;
-  } catch {
-    return undefined;
-  }
 }
 
 export function useSessionData(inputs: SessionDataInputs): SessionData {
@@ -270,7 +262,7 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
     sessionAviTimes: aviTimes.data,
     benchmarkAviTimes: benchmark ? benchAviTimes.data : undefined,
     benchmarkVboFileName: benchmark ? benchSession.data?.vbo_file_name : undefined,
-    benchmarkVboDir: benchmark ? storedVboDir(benchId) : undefined,
+    benchmarkVboDir: benchmark ? readVboDir(benchId) : undefined,
     benchmarkLaps: benchLapTiming.data ?? EMPTY,
     patchSession,
     setAnalyses,
