@@ -3,15 +3,13 @@
 plugins, and restores the sign-in from the system credential store after a restart."""
 
 import argparse
-import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from fake_service import FakeService, build_page  # noqa: E402
 from page_reports import reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
@@ -56,42 +54,11 @@ function type(input, value) {
 """ % {"email": DRIVER[0], "password": DRIVER[1]}
 
 
-class FakeService:
-    """FakeTelemetryService as a process of its own on a free loopback port."""
-
-    def __enter__(self):
-        server = os.path.join(FRONTEND, "e2e", "fake-service", "server.mjs")
-        self.proc = subprocess.Popen(["node", server, "--port", "0"], stdout=subprocess.PIPE,
-                                     stdin=subprocess.DEVNULL, text=True)
-        first = self.proc.stdout.readline().strip()
-        if not first.startswith("FakeTelemetryService on "):
-            raise RuntimeError("fake service did not start: " + first)
-        self.base_url = first.split(" on ", 1)[1]
-        self.origin = self.base_url.rsplit("/telemetry", 1)[0]
-        return self
-
-    def log(self):
-        with urllib.request.urlopen(self.origin + "/__fake/log", timeout=10) as reply:
-            return json.load(reply)
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(10)
-        self.proc.stdout.close()
-
-
-def build_page(base_url, out_dir):
-    """The page as the program embeds it, with its service base address at the fake service."""
-    env = dict(os.environ, VITE_API_BASE_URL=base_url)
-    subprocess.run(["npm", "exec", "--", "vite", "build", "--logLevel", "warn", "--outDir", out_dir,
-                    "--emptyOutDir"], cwd=FRONTEND, env=env, check=True, stdin=subprocess.DEVNULL)
-
-
 class DesktopSignInTest(unittest.TestCase):
     def test_sign_in_through_the_plugins_and_restore_it_after_a_restart(self):
-        with FakeService() as service, tempfile.TemporaryDirectory() as tmp:
+        with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:
             page = os.path.join(tmp, "page")
-            build_page(service.base_url, page)
+            build_page(FRONTEND, service.base_url, page)
             with DesktopSession(PROGRAM) as session:
                 script = os.path.join(session.root, "signin.js")
                 with open(script, "w") as f:

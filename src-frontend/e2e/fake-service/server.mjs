@@ -410,6 +410,17 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const service = await startFakeService({ port, quiet: false });
   seedDemoAccounts(service);
   service.sessions.addCircuit({ id: 'demo-circuit', name: 'Demo Circuit', sections: [] });
+  // A JSON file of {sessions: [record], bulk: {id: data}, results: {session id: [result]}}
+  // for tests in another process.
+  const fixtureIndex = process.argv.indexOf('--fixture');
+  if (fixtureIndex > 0) {
+    const { readFileSync } = await import('node:fs');
+    const fixture = JSON.parse(readFileSync(process.argv[fixtureIndex + 1], 'utf8'));
+    for (const record of fixture.sessions ?? []) service.sessions.addSession(record);
+    for (const [id, data] of Object.entries(fixture.bulk ?? {})) service.sessions.setBulk(id, data);
+    for (const [id, list] of Object.entries(fixture.results ?? {}))
+      for (const fields of list) service.analysis.addResult(id, fields);
+  }
   console.log(
     'Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
       `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`,
