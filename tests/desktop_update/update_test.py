@@ -15,11 +15,11 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
-sys.path.insert(0, os.path.join(HERE, "..", "desktop_signin"))
 from run_program import DesktopSession  # noqa: E402
-from signin_test import FakeService, build_page  # noqa: E402
+from fake_service import FakeService, build_page  # noqa: E402
 
 PROGRAM = None
+FRONTEND = None
 HTTPS_SERVER = os.path.join(HERE, "..", "..", "src", "shell", "plugins", "tests", "https_file_server.py")
 DRIVER = ("driver@example.test", "driver-pass-1")
 
@@ -110,10 +110,10 @@ class DesktopUpdateTest(unittest.TestCase):
         # (an orphan holding the test's output open would keep CTest waiting).
         cls.https = HttpsFolder(cls.site, cls.cert, key)
         cls.addClassCleanup(cls.https.close)
-        cls.service = FakeService().__enter__()
+        cls.service = FakeService(FRONTEND).__enter__()
         cls.addClassCleanup(cls.service.__exit__, None, None, None)
         cls.page = os.path.join(cls.tmp, "page")
-        build_page(cls.service.base_url, cls.page)
+        build_page(FRONTEND, cls.service.base_url, cls.page)
 
     def publish(self, name, tamper=False):
         package = os.path.join(self.site, name)
@@ -188,14 +188,13 @@ class DesktopUpdateTest(unittest.TestCase):
 
 
 def main():
-    global PROGRAM
+    global PROGRAM, FRONTEND
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--frontend", required=True)
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
-    import signin_test
-    signin_test.FRONTEND = os.path.abspath(args.frontend)
+    FRONTEND = os.path.abspath(args.frontend)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
