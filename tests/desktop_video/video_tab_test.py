@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The session page's Video tab in the real program under Xvfb, against FakeTelemetryService:
 the session's and the benchmark's H.264 videos, made by ffmpeg beside their session files, load
-from the program's own video server; on another session only an AVI lies beside the file, and
-the program's real conversion turns it into the MP4 that plays."""
+from the program's own video server and a sector button seeks both to the sector's start, checked
+by the panel; on another session only an AVI lies beside the file, and the program's real
+conversion turns it into the MP4 that plays. The user is an administrator, so the panel's
+diagnostic block reads the elements as they load."""
 
 import argparse
 import json
@@ -64,6 +66,7 @@ async function open(path) {
   (await until(() => button('Video', document.querySelector('.tab-nav') ?? document), 'Video tab')).click();
 }
 const videos = () => [...document.querySelectorAll('.video-panels video')];
+const landed = (v, t) => Math.abs(v.currentTime - t) < 0.05 && !v.seeking && v.readyState >= 2;
 const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: v.readyState,
                         paused: v.paused, seeking: v.seeking, width: v.videoWidth,
                         error: v.error && v.error.code });
@@ -80,6 +83,16 @@ const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: 
                   'both videos loaded');
       report({ labels: [...document.querySelectorAll('.video-panel-label')].map((e) => e.textContent),
                before: videos().map(state) });
+      button('S2', document.querySelector('.sector-selector')).click();
+      await until(() => landed(videos()[0], 5) && landed(videos()[1], 4), 'both seeks landed');
+      const debug = () => document.querySelector('.video-debug').textContent;
+      await until(() => /benchmark → 4\.00s = OK/.test(debug()), 'the checked seek');
+      report({ seeked: videos().map(state), lastSeek: debug().match(/Last seek:[^|]*/)[0] });
+      button('▶ Play').click();
+      await until(() => videos()[0].currentTime > 5.3 && videos()[1].currentTime > 4.3,
+                  'playback after the seek');
+      report({ playing: videos().map(state) });
+      button('⏸ Pause').click();
     } else {
       await open('/sessions/s2');
       await until(() => videos().length === 1 && videos()[0].readyState >= 1, 'the converted video');
@@ -109,7 +122,7 @@ def server_url(port, path):
 
 
 class DesktopVideoTabTest(unittest.TestCase):
-    def test_videos_beside_the_session_files_load_and_an_avi_converts(self):
+    def test_videos_beside_the_session_files_play_seek_and_an_avi_converts(self):
         with tempfile.TemporaryDirectory() as tmp:
             fixture = os.path.join(tmp, "fixture.json")
             with open(fixture, "w") as f:
@@ -148,6 +161,14 @@ class DesktopVideoTabTest(unittest.TestCase):
                                  [server_url(port, os.path.join(runs, name))
                                   for name in ("Run_0001.mp4", "Pro_0001.mp4")], context)
                 self.assertEqual([v["width"] for v in r["before"]], [640, 640], context)
+                # Lap 2, the best, is chosen at first; its S2 has no video time of its own, so it
+                # starts at the lap's 3 s plus S1's 2 s. The benchmark's lap 1 has its S2 at 4 s.
+                session_video, benchmark_video = r["seeked"]
+                self.assertAlmostEqual(session_video["time"], 5, delta=0.05, msg=context)
+                self.assertAlmostEqual(benchmark_video["time"], 4, delta=0.05, msg=context)
+                self.assertEqual(r["lastSeek"].strip(), "Last seek: benchmark → 4.00s = OK (actual: 4.00s)",
+                                 context)
+                self.assertEqual([v["paused"] for v in r["playing"]], [False, False], context)
 
                 r, port, context = results["s2"]
                 mp4 = os.path.join(camera, "Lap.mp4")

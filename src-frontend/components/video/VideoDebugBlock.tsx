@@ -52,12 +52,15 @@ const asSeconds = (table: Record<string, number>) =>
   JSON.stringify(Object.fromEntries(Object.entries(table).map(([k, v]) => [k, secs(v)])));
 
 function elementLine(label: string, side: VideoSide, video: HTMLVideoElement | null) {
-  const duration = video && Number.isFinite(video.duration) ? video.duration.toFixed(1) : '?';
+  // WebKitGTK keeps a length of 0 and nothing seekable for good when either is asked before the
+  // element has its metadata: ask only once it has.
+  const known = video && video.readyState >= 1 ? video : null;
+  const duration = known && Number.isFinite(known.duration) ? known.duration.toFixed(1) : '?';
   return (
     <div>
       {b(label)} {side.status} | nw={video?.networkState ?? '?'} rs={video?.readyState ?? '?'} |
       src={side.src ? 'set' : 'none'} | duration={duration}s | seekable=
-      {video ? describeSeekableRanges(video) : '?'}
+      {known ? describeSeekableRanges(known) : '?'}
     </div>
   );
 }
