@@ -1,5 +1,5 @@
 """FakeTelemetryService (src-frontend/e2e/fake-service) as a process of its own for the desktop
-tests, and the page built with its service address pointed at it."""
+tests, and the page built with its service address pointing at it."""
 
 import json
 import os
@@ -8,15 +8,19 @@ import urllib.request
 
 
 class FakeService:
-    """FakeTelemetryService on a free loopback port; `log()` reads its request log back."""
+    """FakeTelemetryService on a free loopback port; `fixture` (a JSON file) seeds sessions, bulk
+    data and analysis results; `log()` reads its request log back."""
 
-    def __init__(self, frontend):
+    def __init__(self, frontend, fixture=None):
         self.frontend = frontend
+        self.fixture = fixture
 
     def __enter__(self):
         server = os.path.join(self.frontend, "e2e", "fake-service", "server.mjs")
-        self.proc = subprocess.Popen(["node", server, "--port", "0"], stdout=subprocess.PIPE,
-                                     stdin=subprocess.DEVNULL, text=True)
+        command = ["node", server, "--port", "0"]
+        if self.fixture:
+            command += ["--fixture", self.fixture]
+        self.proc = subprocess.Popen(command, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
         first = self.proc.stdout.readline().strip()
         if not first.startswith("FakeTelemetryService on "):
             raise RuntimeError("fake service did not start: " + first)

@@ -31,6 +31,37 @@ def reports_of(run, timeout=60):
     found = {}
     for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
         if "failed" in report:
-            raise AssertionError("page script failed: %s\nstderr: %s" % (report["failed"], run.stderr_lines[-20:]))
+            raise AssertionError("page script failed: %s\nreports: %s\nstderr: %s"
+                                 % (report["failed"], found, run.stderr_lines[-20:]))
         found.update(report)
     return found
+
+
+# For scripts that drive the page itself: `until` waits for what a step needs (the bound is only
+# for a page that never gets there), `type` fills a React-controlled field or select, `signIn` uses the
+# form when the page shows it.
+PAGE_PRELUDE = r"""
+const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
+const until = async (find, what, ms = 90000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
+    const found = find();
+    if (found) return found;
+  }
+  throw new Error('no ' + what + ' in time; page shows: ' + document.body.innerText.slice(0, 400));
+};
+function type(input, value) {
+  const select = input instanceof HTMLSelectElement;
+  const proto = select ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
+  input.dispatchEvent(new Event(select ? 'change' : 'input', { bubbles: true }));
+}
+async function signIn(email, password) {
+  await until(() => document.querySelector('.auth-form, .sidebar .user-email'), 'page');
+  if (!document.querySelector('.sidebar')) {
+    type(document.getElementById('email'), email);
+    type(document.getElementById('password'), password);
+    document.querySelector('button[type=submit]').click();
+  }
+  await until(() => document.querySelector('.sidebar .user-email'), 'signed-in frame');
+}
+"""

@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
-from page_reports import reports_of  # noqa: E402
+from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
@@ -26,29 +26,10 @@ DRIVER = ("driver@example.test", "driver-pass-1")
 
 # Signs in through the form, goes to the upload page through the sidebar, picks through the
 # dialog button, waits for the parse summary, fills the form and sends it.
-PAGE_SCRIPT = r"""
-const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-const until = async (find, what, ms = 30000) => {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
-    const found = find();
-    if (found) return found;
-  }
-  throw new Error('no ' + what + ' in time; page shows: ' + document.body.innerText.slice(0, 300));
-};
-function type(input, value) {
-  const proto = input instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
-  input.dispatchEvent(new Event(input instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
-}
+PAGE_SCRIPT = PAGE_PRELUDE + r"""
 (async () => {
   try {
-    await until(() => document.querySelector('.auth-form, .sidebar .user-email'), 'page');
-    if (!document.querySelector('.sidebar')) {
-      type(document.getElementById('email'), '%(email)s');
-      type(document.getElementById('password'), '%(password)s');
-      document.querySelector('button[type=submit]').click();
-    }
-    await until(() => document.querySelector('.sidebar .user-email'), 'signed-in frame');
+    await signIn('%(email)s', '%(password)s');
     const link = await until(() => [...document.querySelectorAll('.nav-item')]
       .find((a) => a.textContent.includes('Upload')), 'upload link');
     link.click();

@@ -103,6 +103,23 @@ describe('seekVideo', () => {
     expect(video.pause).not.toHaveBeenCalled();
   });
 
+  it('a seek still under way at 300 ms is judged when it ends, not retried on top', async () => {
+    const video = fakeVideo(() => 0);
+    let seeked: (() => void) | undefined;
+    Object.assign(video, {
+      seeking: true,
+      addEventListener: (_type: string, listener: () => void) => (seeked = listener),
+    });
+    seekVideo(video, 40, 'session', (r) => records.push(r));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(records).toHaveLength(1);
+    expect(video.fastSeeks).toEqual([]);
+    video.fastSeek!(39.8);
+    seeked!();
+    expect(records[1]).toMatchObject({ result: 'ok', actual: 39.8 });
+    expect(warn).not.toHaveBeenCalled();
+  });
+
   it('seekable ranges read "none" when there are none', () => {
     expect(describeSeekableRanges({ seekable: { length: 0, start: () => 0, end: () => 0 } })).toBe(
       'none',

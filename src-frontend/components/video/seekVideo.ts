@@ -19,6 +19,9 @@ export interface SeekableVideo {
   readonly readyState: number;
   readonly networkState: number;
   readonly src: string;
+  /** True while a seek is under way; optional for elements that cannot tell. */
+  readonly seeking?: boolean;
+  addEventListener?: (type: 'seeked', listener: () => void, options: { once: true }) => void;
   readonly seekable: { length: number; start(i: number): number; end(i: number): number };
   fastSeek?: (time: number) => void;
   play(): Promise<void> | void;
@@ -52,47 +55,63 @@ export function seekVideo(
   });
   video.currentTime = target;
   setTimeout(() => {
-    const after = video.currentTime;
-    const seekableRanges = describeSeekableRanges(video);
-    if (Math.abs(after - target) < TOLERANCE_S) {
-      record({
-        target,
-        label,
-        result: 'ok',
-        actual: after,
-        seekableRanges,
-        readyState: video.readyState,
+    // A seek still under way (a slow disk, a busy machine) has not missed yet: judge it when it
+    // ends, since a second seek on top of it would break it.
+    if (video.seeking && video.addEventListener)
+      video.addEventListener('seeked', () => check(video, target, label, before, record), {
+        once: true,
       });
-      return;
-    }
-    console.warn(`[DualVideoPanel] ${label} seek may have failed:`, {
-      target,
-      before,
-      after,
-      seekableRanges,
-      readyState: video.readyState,
-      networkState: video.networkState,
-      src: (video.src ?? '').slice(0, 60),
-    });
+    else check(video, target, label, before, record);
+  }, SEEK_CHECK_MS);
+}
+
+function check(
+  video: SeekableVideo,
+  target: number,
+  label: SeekLabel,
+  before: number,
+  record: (seek: SeekRecord) => void,
+): void {
+  const after = video.currentTime;
+  const seekableRanges = describeSeekableRanges(video);
+  if (Math.abs(after - target) < TOLERANCE_S) {
     record({
       target,
       label,
-      result: 'failed',
+      result: 'ok',
       actual: after,
       seekableRanges,
       readyState: video.readyState,
     });
-    if (typeof video.fastSeek === 'function') video.fastSeek(target);
-    else video.currentTime = target;
-    if (!video.paused) return;
-    Promise.resolve()
-      .then(() => video.play())
-      .then(() =>
-        setTimeout(() => {
-          video.pause();
-          video.currentTime = target;
-        }, PAUSE_AFTER_START_MS),
-      )
-      .catch(() => undefined);
-  }, SEEK_CHECK_MS);
+    return;
+  }
+  console.warn(`[DualVideoPanel] ${label} seek may have failed:`, {
+    target,
+    before,
+    after,
+    seekableRanges,
+    readyState: video.readyState,
+    networkState: video.networkState,
+    src: (video.src ?? '').slice(0, 60),
+  });
+  record({
+    target,
+    label,
+    result: 'failed',
+    actual: after,
+    seekableRanges,
+    readyState: video.readyState,
+  });
+  if (typeof video.fastSeek === 'function') video.fastSeek(target);
+  else video.currentTime = target;
+  if (!video.paused) return;
+  Promise.resolve()
+    .then(() => video.play())
+    .then(() =>
+      setTimeout(() => {
+        video.pause();
+        video.currentTime = target;
+      }, PAUSE_AFTER_START_MS),
+    )
+    .catch(() => undefined);
 }

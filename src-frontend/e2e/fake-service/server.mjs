@@ -7,6 +7,7 @@ import crypto from 'node:crypto';
 import http from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer } from 'ws';
+import { analysisRoutes } from './analysisRoutes.mjs';
 import { coachingRoutes } from './coachingRoutes.mjs';
 import { sessionRoutes } from './sessionRoutes.mjs';
 
@@ -98,7 +99,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   const moduleContext = { bearerAccount, sendProgress, NOT_SIGNED_IN };
   const sessions = sessionRoutes(moduleContext);
   const coaching = coachingRoutes({ ...moduleContext, accounts, sessions: sessions.api });
-  const routeModules = [sessions, coaching];
+  const analysis = analysisRoutes(moduleContext);
+  const routeModules = [sessions, analysis, coaching];
 
   // Each route answers [status, body].
   const routes = {
@@ -367,6 +369,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     sendProgress,
     /** Sessions, circuits, bulk data and canned replies of the session endpoints. */
     sessions: sessions.api,
+    /** Stored analysis results, runs and their jobs. */
+    analysis: analysis.api,
     /** Relationships, administration fields and usage of the coaching and admin endpoints. */
     coaching: coaching.api,
     openSockets: () => sockets.size,
@@ -406,6 +410,17 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const service = await startFakeService({ port, quiet: false });
   seedDemoAccounts(service);
   service.sessions.addCircuit({ id: 'demo-circuit', name: 'Demo Circuit', sections: [] });
+  // A JSON file of {sessions: [record], bulk: {id: data}, results: {session id: [result]}}
+  // for tests in another process.
+  const fixtureIndex = process.argv.indexOf('--fixture');
+  if (fixtureIndex > 0) {
+    const { readFileSync } = await import('node:fs');
+    const fixture = JSON.parse(readFileSync(process.argv[fixtureIndex + 1], 'utf8'));
+    for (const record of fixture.sessions ?? []) service.sessions.addSession(record);
+    for (const [id, data] of Object.entries(fixture.bulk ?? {})) service.sessions.setBulk(id, data);
+    for (const [id, list] of Object.entries(fixture.results ?? {}))
+      for (const fields of list) service.analysis.addResult(id, fields);
+  }
   console.log(
     'Accounts: driver@example.test / driver-pass-1, coach@example.test / coach-pass-1 ' +
       `(second factor ${FAKE_TOTP_CODE}), admin@example.test / admin-pass-1`,

@@ -1,6 +1,6 @@
 // FakeTelemetryService's session endpoints: circuits, the session list and records, bulk data
-// (rows, resampled and aligned points, metrics), the processing stages, uploads and the analysis
-// calls. Sessions live in memory; a test can put sessions, circuits and bulk data in place, or
+// (rows, resampled and aligned points, metrics), the processing stages, uploads and notes on
+// findings. Sessions live in memory; a test can put sessions, circuits and bulk data in place, or
 // can pin a canned reply on one endpoint ("METHOD /path" or "METHOD /path?query").
 import crypto from 'node:crypto';
 
@@ -17,7 +17,6 @@ export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
   const bulk = new Map(); // id -> {data, resampled, aligned, metrics: {type: [...]}, columnar}
   const circuits = [];
   const canned = new Map(); // 'METHOD /path[?query]' -> {status, body, times}
-  let jobCount = 0;
 
   function addSession(fields = {}) {
     const id = fields.id ?? crypto.randomUUID();
@@ -196,12 +195,6 @@ export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
         return createSession(account, fields, body.filename ?? 'parsed.xrk');
       },
     ],
-    [
-      'POST',
-      /^\/analysis\/trigger$/,
-      () => [200, { job_id: `job-${++jobCount}`, status: 'queued' }],
-    ],
-    ['GET', /^\/analysis\/status\/([^/]+)$/, () => [200, { status: 'running' }]],
     [
       'POST',
       /^\/telemetry\/sessions\/([^/]+)\/findings\/([^/]+)\/annotations$/,

@@ -2,6 +2,9 @@
 // bridge protocol (src/shell/bridge_protocol.md) from the test process: the http plugin sends
 // real requests to the FakeTelemetryService, the credentials plugin keeps its entries in the
 // test's memory (so they outlive a page reload, as the system store does).
+import fs from 'node:fs';
+import path from 'node:path';
+
 const SERVICE_HOST = 'http://fake-service.test';
 
 export class FakeBridge {
@@ -23,6 +26,14 @@ export class FakeBridge {
     this.parsedFiles = new Map();
     /** plugin:fs|read_file by path: the file's bytes. */
     this.files = new Map();
+    /** The folder whose real files plugin:fs|exists and plugin:fs|read_dir see; any other path
+     * is refused, as the shell's grants refuse paths outside their scope. */
+    this.fsRoot = null;
+    /** What get_video_stream_port answers. */
+    this.videoPort = 0;
+    /** convert_avi_to_mp4: a function of the AVI's path answering the MP4's path; it throws
+     * the command's error text. */
+    this.convert = null;
   }
 
   /** Installs the bridge object in every page of the browser context. */
@@ -99,10 +110,29 @@ export class FakeBridge {
         return Buffer.from(bytes).toString('base64');
       }
       case 'get_video_stream_port':
-        return 0;
+        return this.videoPort;
+      case 'plugin:fs|exists':
+        return fs.existsSync(this.scoped(args.path));
+      case 'plugin:fs|read_dir':
+        return fs.readdirSync(this.scoped(args.path), { withFileTypes: true }).map((e) => ({
+          name: e.name,
+          isDirectory: e.isDirectory(),
+          isFile: e.isFile(),
+          isSymlink: e.isSymbolicLink(),
+        }));
+      case 'convert_avi_to_mp4':
+        if (!this.convert) throw 'command convert_avi_to_mp4 not found';
+        return this.convert(this.scoped(args.aviPath));
       default:
         throw `command ${cmd} not found`;
     }
+  }
+
+  scoped(target) {
+    const resolved = path.resolve(String(target));
+    if (!this.fsRoot || !resolved.startsWith(path.resolve(this.fsRoot) + path.sep))
+      throw `forbidden path: ${target}, maybe it is not allowed on the scope for allow: []`;
+    return resolved;
   }
 
   credential(op, { key, value }) {

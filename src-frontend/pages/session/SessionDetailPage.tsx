@@ -13,7 +13,9 @@ import { filterCompleteLaps, type BenchmarkLap } from '../../components/benchmar
 import { ErrorMessage } from '../../components/ErrorMessage';
 import { LapsTable } from '../../components/LapsTable';
 import { Spinner } from '../../components/Spinner';
+import { DualVideoPanel } from '../../components/video/DualVideoPanel';
 import { AdminDebugPanel, benchmarkText, orAll } from './AdminDebugPanel';
+import { AnalysisTab } from './AnalysisTab';
 import { AssignCoachDropdown } from './AssignCoachDropdown';
 import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
@@ -33,16 +35,6 @@ export function deleteFailureText(error: unknown): string {
       ? 'Access denied. You do not have permission to delete this session.'
       : error.message;
   return 'Failed to delete session';
-}
-
-/** Stands where a tab's own component comes; `tabProps` is what that component will take. */
-function LaterTab({ title }: { title: string; tabProps: VideoTabProps | AnalysisTabProps }) {
-  return (
-    <div className="empty-state">
-      <h3>{title}</h3>
-      <p>Not available in this version yet.</p>
-    </div>
-  );
 }
 
 export function SessionDetailPage() {
@@ -331,7 +323,7 @@ function SessionDetail({ id }: { id: string }) {
             />
           </>
         )}
-        {tab === 'findings' && <LaterTab title="Analysis" tabProps={analysisTabProps} />}
+        {tab === 'findings' && <AnalysisTab {...analysisTabProps} />}
         {tab === 'video' && (
           <>
             {inDesktopShell() && (
@@ -343,7 +335,7 @@ function SessionDetail({ id }: { id: string }) {
                 onChooseBenchmarkFolder={() => void folders.chooseBenchmarkFolder()}
               />
             )}
-            <LaterTab title="Video" tabProps={videoTabProps} />
+            <DualVideoPanel {...videoTabProps} />
           </>
         )}
       </div>

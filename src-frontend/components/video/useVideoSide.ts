@@ -1,0 +1,151 @@
+// One side of the video panel: its video found beside the session file (an AVI converted
+// first), or chosen by hand, and what the side reports about loading and playing it.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { resolveVideoPath, toVideoUrl } from '../../api/videoLocation';
+import { inDesktopShell, invoke } from '../../client/bridge';
+import {
+  chosenFileName,
+  errorMessage,
+  expectedVideoName,
+  loadErrorText,
+  mediaErrorDetail,
+  VIDEO_EXTENSIONS,
+} from './videoTexts';
+
+export type VideoStatus =
+  | 'idle'
+  | 'loading...'
+  | 'loaded'
+  | 'ready'
+  | 'playing'
+  | 'buffering...'
+  | 'stalled'
+  | 'suspended'
+  | 'ended';
+
+export interface VideoSide {
+  src: string | undefined;
+  shownName: string | undefined;
+  expectedName: string | undefined;
+  error: string | undefined;
+  converting: string | undefined;
+  status: VideoStatus;
+  /** The folder the side looks in, and where its open dialog starts. */
+  folder: string | undefined;
+  setError(error: string | undefined): void;
+  setStatus(status: VideoStatus): void;
+  /** The open dialog in the shell; the side's hidden file input outside it. */
+  choose(): void;
+  /** A file from the hidden file input. */
+  chooseFile(file: File): void;
+  fileInput: React.RefObject<HTMLInputElement | null>;
+  /** The media element's error event. */
+  reportLoadError(video: HTMLVideoElement): void;
+}
+
+export function useVideoSide(fileName: string | undefined, folder: string | undefined): VideoSide {
+  const [src, setSrc] = useState<string | undefined>();
+  const [shownName, setShownName] = useState<string | undefined>();
+  const [expectedName, setExpectedName] = useState(() => expectedVideoName(fileName));
+  const [error, setError] = useState<string | undefined>();
+  const [converting, setConverting] = useState<string | undefined>();
+  const [status, setStatus] = useState<VideoStatus>('idle');
+  const fileInput = useRef<HTMLInputElement | null>(null);
+  const objectUrl = useRef<string | undefined>(undefined);
+
+  // A session record that arrives after the panel opened still names the expected file.
+  const lateExpected = expectedVideoName(fileName);
+  if (expectedName === undefined && lateExpected !== undefined) setExpectedName(lateExpected);
+
+  const hasSource = src !== undefined;
+  useEffect(() => {
+    if (!inDesktopShell() || !folder || !fileName || hasSource) return;
+    let dropped = false;
+    (async () => {
+      try {
+        const found = await resolveVideoPath(fileName, folder, {
+          onConverting: (name) => {
+            if (!dropped) setConverting(name);
+          },
+        });
+        const url = await toVideoUrl(found.path);
+        if (dropped) return;
+        setConverting(undefined);
+        setSrc(url);
+        setShownName(found.fileName);
+        setExpectedName(found.fileName);
+        setError(undefined);
+      } catch (failure) {
+        if (dropped) return;
+        setConverting(undefined);
+        setError(errorMessage(failure));
+      }
+    })();
+    return () => {
+      dropped = true;
+    };
+  }, [fileName, folder, hasSource]);
+
+  useEffect(
+    () => () => {
+      if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
+    },
+    [],
+  );
+
+  const choose = useCallback(() => {
+    if (!inDesktopShell()) {
+      fileInput.current?.click();
+      return;
+    }
+    (async () => {
+      try {
+        const picked = await invoke<unknown>('plugin:dialog|open', {
+          options: {
+            multiple: false,
+            directory: false,
+            ...(folder ? { defaultPath: folder } : {}),
+            filters: [{ name: 'Video', extensions: VIDEO_EXTENSIONS }],
+          },
+        });
+        if (typeof picked !== 'string' || picked === '') return;
+        const url = await toVideoUrl(picked);
+        setSrc(url);
+        setShownName(chosenFileName(picked));
+        setError(undefined);
+      } catch (failure) {
+        console.error('Failed to open video file:', failure);
+      }
+    })();
+  }, [folder]);
+
+  const chooseFile = useCallback((file: File) => {
+    if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
+    objectUrl.current = URL.createObjectURL(file);
+    setSrc(objectUrl.current);
+    setShownName(file.name);
+    setError(undefined);
+  }, []);
+
+  const reportLoadError = useCallback((video: HTMLVideoElement) => {
+    const detail = mediaErrorDetail(video.error);
+    console.error('[DualVideoPanel] onError', detail);
+    setError(loadErrorText(detail, navigator.userAgent));
+  }, []);
+
+  return {
+    src,
+    shownName,
+    expectedName,
+    error,
+    converting,
+    status,
+    folder,
+    setError,
+    setStatus,
+    choose,
+    chooseFile,
+    fileInput,
+    reportLoadError,
+  };
+}

@@ -1,0 +1,45 @@
+// Texts the video panel shows for its sides' failures and names.
+import { lastPathComponent, videoBaseName } from '../../api/videoLocation';
+
+export const VIDEO_EXTENSIONS = ['mp4', 'avi', 'mov', 'mkv', 'webm'];
+
+/** The camera file the panel expects beside a session file: "Lap.vbo" gives "Lap_0001.mp4". */
+export function expectedVideoName(vboFileName: string | null | undefined): string | undefined {
+  return vboFileName ? `${videoBaseName(vboFileName)}_0001.mp4` : undefined;
+}
+
+/** The shown name of a file chosen by hand. */
+export function chosenFileName(path: string): string {
+  return lastPathComponent(path) || 'video';
+}
+
+/** A media element's load failure as the user sees it. On Linux the web view plays through
+ * GStreamer, whose missing decoders are the usual cause. */
+export function mediaErrorDetail(
+  error: { code?: number; message?: string } | null | undefined,
+): string {
+  return `[error code=${error?.code ?? 'unknown'}: ${error?.message || 'unknown'}]`;
+}
+
+export function loadErrorText(detail: string, userAgent: string): string {
+  if (userAgent.includes('Linux'))
+    return (
+      `Could not decode video (${detail}).\n` +
+      'Install: sudo apt install gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly'
+    );
+  return `Could not load video: ${detail}`;
+}
+
+export function errorMessage(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+/** A failed start the user should hear about; a start cut short by a pause or a new source is
+ * not one. */
+export function playbackFailureText(error: unknown): string | null {
+  const whole = error instanceof Error ? `${error.name}: ${error.message}` : errorMessage(error);
+  if (whole.includes('interrupted') || whole.includes('AbortError')) return null;
+  return `Playback failed: ${errorMessage(error)}`;
+}

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""The session page's Video tab in the real program under Xvfb, against FakeTelemetryService:
+the session's and the benchmark's H.264 videos, made by ffmpeg beside their session files, load
+from the program's own video server and a sector button seeks both to the sector's start, checked
+by the panel; on another session only an AVI lies beside the file, and the program's real
+conversion turns it into the MP4 that plays. The user is an administrator, so the panel's
+diagnostic block reads the elements as they load."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from fake_telemetry_service import FakeService, build_page  # noqa: E402
+from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
+from run_program import DesktopSession  # noqa: E402
+from video_playback_test import make_mp4  # noqa: E402
+
+PROGRAM = None
+FRONTEND = None
+ADMIN = ("admin@example.test", "admin-pass-1")
+
+
+def timing(laps):
+    """Timing metrics of laps (lap, lap seconds, S1 seconds, S2 seconds, video ms by scope)."""
+    metrics = []
+    for lap, total, s1, s2, video in laps:
+        def at(scope):
+            return {"avi_time": video[scope]} if scope in video else {}
+        metrics.append({"scope_id": "L%d" % lap,
+                        "value": {"scope": "lap", "lap_count": lap, "total_time": total, **at("lap")}})
+        for name, seconds, entry in (("S1", s1, 0), ("S2", s2, 50)):
+            metrics.append({"scope_id": name,
+                            "value": {"scope": "sector", "scope_name": name, "lap_count": lap,
+                                      "total_time": seconds, "entry_timestamp": entry, **at(name)}})
+    return metrics
+
+
+# Laps with video times: the lap and sector buttons of the panel have something to seek to.
+FIXTURE = {
+    "sessions": [
+        {"id": "s1", "session_name": "Morning Run", "filename": "Run.vbo",
+         "reference_session_id": "b1", "reference_lap": 1},
+        {"id": "b1", "session_name": "Pro Lap", "filename": "Pro.vbo"},
+        {"id": "s2", "session_name": "Camera AVI", "filename": "Lap.vbo"},
+    ],
+    "bulk": {
+        "s1": {"metrics": {"timing": timing([(1, 62, 31, 31, {"lap": 500, "S1": 500, "S2": 2000}),
+                                             (2, 60, 2, 58, {"lap": 3000, "S1": 3000})])}},
+        "b1": {"metrics": {"timing": timing([(1, 61, 30.5, 30.5, {"lap": 1000, "S1": 1000, "S2": 4000})])}},
+        "s2": {"metrics": {"timing": timing([(1, 60, 30, 30, {"lap": 500})])}},
+    },
+}
+
+PAGE_SCRIPT = PAGE_PRELUDE + r"""
+const button = (text, root = document) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
+async function open(path) {
+  history.pushState({}, '', path);
+  dispatchEvent(new PopStateEvent('popstate'));
+  (await until(() => button('Video', document.querySelector('.tab-nav') ?? document), 'Video tab')).click();
+}
+const videos = () => [...document.querySelectorAll('.video-panels video')];
+const landed = (v, t) => Math.abs(v.currentTime - t) < 0.05 && !v.seeking && v.readyState >= 2;
+const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: v.readyState,
+                        paused: v.paused, seeking: v.seeking, width: v.videoWidth,
+                        error: v.error && v.error.code });
+(async () => {
+  try {
+    await signIn(%(email)s, %(password)s);
+    const WHICH = %(which)s;
+    localStorage.setItem('vboDir:s1', %(runs)s);
+    localStorage.setItem('vboDir:s2', %(camera)s);
+
+    if (WHICH === 's1') {
+      await open('/sessions/s1');
+      await until(() => videos().length === 2 && videos().every((v) => v.readyState >= 1),
+                  'both videos loaded');
+      report({ labels: [...document.querySelectorAll('.video-panel-label')].map((e) => e.textContent),
+               before: videos().map(state) });
+      button('S2', document.querySelector('.sector-selector')).click();
+      await until(() => landed(videos()[0], 5) && landed(videos()[1], 4), 'both seeks landed');
+      const debug = () => document.querySelector('.video-debug').textContent;
+      await until(() => /benchmark → 4\.00s = OK/.test(debug()), 'the checked seek');
+      report({ seeked: videos().map(state), lastSeek: debug().match(/Last seek:[^|]*/)[0] });
+      button('▶ Play').click();
+      await until(() => videos()[0].currentTime > 5.3 && videos()[1].currentTime > 4.3,
+                  'playback after the seek');
+      report({ playing: videos().map(state) });
+      button('⏸ Pause').click();
+    } else {
+      await open('/sessions/s2');
+      await until(() => videos().length === 1 && videos()[0].readyState >= 1, 'the converted video');
+      report({ converted: state(videos()[0]),
+               convertedLabel: document.querySelector('.video-panel-label').textContent,
+               errors: [...document.querySelectorAll('.video-error')].map((e) => e.textContent) });
+      button('▶ Play').click();
+      await until(() => videos()[0].currentTime > 1, 'playback of the converted video');
+      button('⏸ Pause').click();
+    }
+  } catch (e) {
+    report({ failed: String(e) });
+  }
+  report({ done: true });
+})();
+"""
+
+
+def make_avi(path):
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi",
+                    "-i", "testsrc=duration=4:size=320x240:rate=24", "-c:v", "mjpeg", "-q:v", "5",
+                    "-y", path], check=True)
+
+
+def server_url(port, path):
+    return "http://127.0.0.1:%d/%s" % (port, urllib.parse.quote(path, safe="-_.!~*'()"))
+
+
+class DesktopVideoTabTest(unittest.TestCase):
+    def test_videos_beside_the_session_files_play_seek_and_an_avi_converts(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            fixture = os.path.join(tmp, "fixture.json")
+            with open(fixture, "w") as f:
+                json.dump(FIXTURE, f)
+            with FakeService(FRONTEND, fixture) as service, DesktopSession(PROGRAM) as session:
+                page = os.path.join(tmp, "page")
+                build_page(FRONTEND, service.base_url, page)
+                runs = os.path.join(session.home, "Videos", "runs")
+                camera = os.path.join(session.home, "Videos", "camera")
+                os.makedirs(runs)
+                os.makedirs(camera)
+                make_mp4(os.path.join(runs, "Run_0001.mp4"))
+                make_mp4(os.path.join(runs, "Pro_0001.mp4"))
+                avi = os.path.join(camera, "Lap.avi")
+                make_avi(avi)
+                results = {}
+                for which in ("s1", "s2"):
+                    script = os.path.join(session.root, "video_tab_%s.js" % which)
+                    with open(script, "w") as f:
+                        f.write(PAGE_SCRIPT % {"email": json.dumps(ADMIN[0]), "password": json.dumps(ADMIN[1]),
+                                               "which": json.dumps(which), "runs": json.dumps(runs),
+                                               "camera": json.dumps(camera)})
+                    run = session.start(script=script, page_dir=page)
+                    r = reports_of(run, timeout=300)
+                    run.close_window(run.window_id())
+                    context = "\nreports: %s\nstderr:\n%s" % (json.dumps(r), "\n".join(run.stderr_lines[-40:]))
+                    listening = [line for line in run.stderr_lines
+                                 if line.startswith("[video-server] listening on ")]
+                    self.assertTrue(listening, context)
+                    results[which] = (r, int(listening[0].rsplit(":", 1)[1]), context)
+
+                r, port, context = results["s1"]
+                self.assertEqual(r["labels"], ["Session — Run_0001.mp4", "Benchmark — b1, Lap 1 (Pro_0001.mp4)"],
+                                 context)
+                self.assertEqual([v["src"] for v in r["before"]],
+                                 [server_url(port, os.path.join(runs, name))
+                                  for name in ("Run_0001.mp4", "Pro_0001.mp4")], context)
+                self.assertEqual([v["width"] for v in r["before"]], [640, 640], context)
+                # Lap 2, the best, is chosen at first; its S2 has no video time of its own, so it
+                # starts at the lap's 3 s plus S1's 2 s. The benchmark's lap 1 has its S2 at 4 s.
+                session_video, benchmark_video = r["seeked"]
+                self.assertAlmostEqual(session_video["time"], 5, delta=0.05, msg=context)
+                self.assertAlmostEqual(benchmark_video["time"], 4, delta=0.05, msg=context)
+                self.assertEqual(r["lastSeek"].strip(), "Last seek: benchmark → 4.00s = OK (actual: 4.00s)",
+                                 context)
+                self.assertEqual([v["paused"] for v in r["playing"]], [False, False], context)
+
+                r, port, context = results["s2"]
+                mp4 = os.path.join(camera, "Lap.mp4")
+                self.assertTrue(os.path.isfile(mp4), context)
+                self.assertEqual(r["converted"]["src"], server_url(port, mp4), context)
+                self.assertEqual(r["convertedLabel"], "Session — Lap.mp4", context)
+                self.assertIsNone(r["converted"]["error"], context)
+                self.assertEqual(r["errors"], [], context)
+                probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "stream=codec_name", "-of", "csv=p=0", mp4],
+                                       capture_output=True, text=True, check=True)
+                self.assertEqual(probe.stdout.strip(), "h264")
+
+
+def main():
+    global PROGRAM, FRONTEND
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--frontend", required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(args.program)
+    FRONTEND = os.path.abspath(args.frontend)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
