@@ -146,7 +146,7 @@ int AppBuilder::run(config::AppContext context) {
   }
 
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
-                                                     platform::executable_folder);
+                                                     platform::executable_folder, services->picked_names());
   const gulong bridge = connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -21,6 +21,11 @@ bool AppShellServices::http_allows(const std::string& url, const std::vector<Sco
 
 void AppShellServices::add_picked_file(const std::filesystem::path& file) {
   scopes_.add_picked_file(file.string());
+  picked_names_->remember(file.string());
+}
+
+Result<std::string> AppShellServices::system_path(const std::string& page_path) const {
+  return picked_names_->system_path(page_path);
 }
 
 void AppShellServices::add_picked_folder(const std::filesystem::path& folder) {
