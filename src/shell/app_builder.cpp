@@ -111,7 +111,7 @@ int AppBuilder::run(config::AppContext context) {
   const std::filesystem::path data_dir = local_data_dir_for(context.identity.identifier);
   create_private_folder(data_dir);
 
-  auto services = std::make_unique<AppShellServices>(context, data_dir, invoke_on_main);
+  auto services = std::make_unique<AppShellServices>(context, data_dir, invoke_on_main, picked_names_);
   // However run ends, the plugins end (their destructors join their threads) before the services
   // they use: nothing of theirs may run on while the process exits and its libraries tear down.
   struct EndPlugins {

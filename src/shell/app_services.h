@@ -15,7 +15,8 @@ namespace pacewise::shell {
 class AppShellServices final : public ShellServices {
  public:
   AppShellServices(const config::AppContext& context, std::filesystem::path local_data_dir,
-                   std::function<void(std::function<void()>)> run_on_main);
+                   std::function<void(std::function<void()>)> run_on_main,
+                   std::shared_ptr<PickedNames> picked_names = std::make_shared<PickedNames>());
 
   std::filesystem::path local_data_dir() const override { return local_data_dir_; }
   void* main_window() const override { return main_window_; }
@@ -43,7 +44,7 @@ class AppShellServices final : public ShellServices {
   std::filesystem::path local_data_dir_;
   std::function<void(std::function<void()>)> run_on_main_;
   config::PathScopes scopes_;
-  std::shared_ptr<PickedNames> picked_names_ = std::make_shared<PickedNames>();
+  std::shared_ptr<PickedNames> picked_names_;
   void* main_window_ = nullptr;
   std::function<void(const std::string&)> run_script_;
 };
