@@ -2,11 +2,14 @@
 // One command call from the page, as the shell hands it to the program's handler.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "common/picked_names.h"
 
 namespace pacewise {
 
@@ -21,6 +24,8 @@ struct CommandCall {
   nlohmann::json args = nlohmann::json::object();
   // The shell's resource folder resolver, asked when a command needs it; nullopt when it fails.
   std::function<std::optional<std::filesystem::path>()> resource_dir;
+  // The user's picks, for a path argument the page got from the open dialog; null where none are kept.
+  std::shared_ptr<const PickedNames> picked_names;
   CommandReply reply;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/async_runtime.h"
+#include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
 #include "fof_parser/import_command.h"
@@ -16,6 +17,14 @@ namespace pacewise::fof {
 void run_import_command(CommandCall call, ImportTask task) {
   auto file_path = take_text_argument(call, "filePath");
   if (!file_path) return;
+  if (call.picked_names) {
+    auto system = call.picked_names->system_path(*file_path);
+    if (!system) {
+      call.reply.reject(system.error());
+      return;
+    }
+    file_path = std::move(*system);
+  }
   std::optional<std::filesystem::path> resource_dir;
   if (call.resource_dir) resource_dir = call.resource_dir();
   diagnostic_line("[fof_parser] resource_dir = " + debug_optional(resource_dir));
@@ -38,7 +47,8 @@ void run_import_command(CommandCall call, ImportTask task) {
         }
         Result<ImportedSession>& outcome = *shared->outcome;
         if (!outcome) {
-          shared->reply.reject(outcome.error());
+          // The texts name the file by its system path, which need not be UTF-8.
+          shared->reply.reject(utf8_lossy(outcome.error()));
           return;
         }
         std::string json;

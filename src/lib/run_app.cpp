@@ -21,7 +21,7 @@ void run_app() {
   shell::AppBuilder builder;
   for (auto& plugin : app_plugins()) builder.plugin(std::move(plugin));
   builder.invoke_handler(dispatch_app_command);
-  builder.setup(setup_app);
+  builder.setup([picked = builder.picked_names()] { setup_app(picked); });
 
   config::AppContext context = build_context_on_thread([] {
     if (shell::test_seams::value("PACEWISE_TEST_FAIL_CONTEXT")) {

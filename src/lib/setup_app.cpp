@@ -4,8 +4,8 @@
 
 namespace pacewise {
 
-void setup_app() {
-  start_video_server();
+void setup_app(std::shared_ptr<const PickedNames> picked_names) {
+  start_video_server(std::move(picked_names));
 }
 
 }  // namespace pacewise

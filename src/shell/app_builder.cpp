@@ -111,7 +111,7 @@ int AppBuilder::run(config::AppContext context) {
   const std::filesystem::path data_dir = local_data_dir_for(context.identity.identifier);
   create_private_folder(data_dir);
 
-  auto services = std::make_unique<AppShellServices>(context, data_dir, invoke_on_main);
+  auto services = std::make_unique<AppShellServices>(context, data_dir, invoke_on_main, picked_names_);
   // However run ends, the plugins end (their destructors join their threads) before the services
   // they use: nothing of theirs may run on while the process exits and its libraries tear down.
   struct EndPlugins {
@@ -146,7 +146,7 @@ int AppBuilder::run(config::AppContext context) {
   }
 
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
-                                                     platform::executable_folder);
+                                                     platform::executable_folder, services->picked_names());
   const gulong bridge = connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

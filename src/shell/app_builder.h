@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/picked_names.h"
 #include "config/app_context.h"
 #include "shell/bridge_router.h"
 #include "shell/plugin.h"
@@ -20,6 +21,8 @@ class AppBuilder {
   AppBuilder& setup(std::function<void()> hook);
 
   const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
+  // What the user picked in the open dialog, shared with whatever else serves picked files.
+  std::shared_ptr<PickedNames> picked_names() const { return picked_names_; }
 
   // Sets up the plugins, opens the configured window with the page, calls the start-up hook
   // and runs the event loop until the window is closed, then ends the plugins and their threads
@@ -31,6 +34,7 @@ class AppBuilder {
   std::vector<std::shared_ptr<Plugin>> plugins_;
   CommandHandler handler_;
   std::function<void()> setup_hook_;
+  std::shared_ptr<PickedNames> picked_names_ = std::make_shared<PickedNames>();
 };
 
 }  // namespace pacewise::shell

@@ -5,11 +5,13 @@
 namespace pacewise::shell {
 
 AppShellServices::AppShellServices(const config::AppContext& context, std::filesystem::path local_data_dir,
-                                   std::function<void(std::function<void()>)> run_on_main)
+                                   std::function<void(std::function<void()>)> run_on_main,
+                                   std::shared_ptr<PickedNames> picked_names)
     : context_(context),
       local_data_dir_(std::move(local_data_dir)),
       run_on_main_(std::move(run_on_main)),
-      scopes_(config::user_home_folder(), context.security.asset_scope_allowed) {}
+      scopes_(config::user_home_folder(), context.security.asset_scope_allowed),
+      picked_names_(std::move(picked_names)) {}
 
 bool AppShellServices::fs_allows(const std::filesystem::path& path, const std::vector<Scope>& scopes) const {
   return scopes_.fs_allows(path.string(), scopes);
@@ -21,6 +23,11 @@ bool AppShellServices::http_allows(const std::string& url, const std::vector<Sco
 
 void AppShellServices::add_picked_file(const std::filesystem::path& file) {
   scopes_.add_picked_file(file.string());
+  picked_names_->remember(file.string());
+}
+
+Result<std::string> AppShellServices::system_path(const std::string& page_path) const {
+  return picked_names_->system_path(page_path);
 }
 
 void AppShellServices::add_picked_folder(const std::filesystem::path& folder) {

@@ -6,12 +6,14 @@ namespace pacewise::shell {
 
 BridgeRouter::BridgeRouter(config::AccessGrants grants, std::string window_label,
                            std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
-                           std::function<std::optional<std::filesystem::path>()> resource_dir)
+                           std::function<std::optional<std::filesystem::path>()> resource_dir,
+                           std::shared_ptr<const PickedNames> picked_names)
     : grants_(std::move(grants)),
       window_label_(std::move(window_label)),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
-      resource_dir_(std::move(resource_dir)) {}
+      resource_dir_(std::move(resource_dir)),
+      picked_names_(std::move(picked_names)) {}
 
 std::string BridgeRouter::not_found_text(const std::string& cmd) {
   return "command " + cmd + " not found";
@@ -60,6 +62,7 @@ void BridgeRouter::route(const std::string& cmd, nlohmann::json args, config::Ca
   call.name = cmd;
   call.args = std::move(args);
   call.resource_dir = resource_dir_;
+  call.picked_names = picked_names_;
   call.reply = reply;
   if (!handler_ || !handler_(std::move(call))) reply.reject(not_found_text(cmd));
 }

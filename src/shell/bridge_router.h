@@ -20,7 +20,8 @@ class BridgeRouter {
  public:
   BridgeRouter(config::AccessGrants grants, std::string window_label,
                std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
-               std::function<std::optional<std::filesystem::path>()> resource_dir);
+               std::function<std::optional<std::filesystem::path>()> resource_dir,
+               std::shared_ptr<const PickedNames> picked_names = nullptr);
 
   // `reply` must answer at most once (see answer_once); every path through here answers.
   void route(const std::string& cmd, nlohmann::json args, config::CallOrigin origin,
@@ -36,6 +37,7 @@ class BridgeRouter {
   std::vector<std::shared_ptr<Plugin>> plugins_;
   CommandHandler handler_;
   std::function<std::optional<std::filesystem::path>()> resource_dir_;
+  std::shared_ptr<const PickedNames> picked_names_;
 };
 
 }  // namespace pacewise::shell

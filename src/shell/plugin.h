@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/command_call.h"
+#include "common/result.h"
 #include "common/scope.h"
 
 namespace pacewise::shell {
@@ -34,6 +35,9 @@ class ShellServices {
   // A pick in the open dialog widens the fs and asset scopes for the rest of the run.
   virtual void add_picked_file(const std::filesystem::path& file) = 0;
   virtual void add_picked_folder(const std::filesystem::path& folder) = 0;
+  // The system's path for a path from the page: a picked file whose name is not UTF-8 reaches
+  // the page with U+FFFD in place of its bad bytes, and comes back to its own bytes here.
+  virtual Result<std::string> system_path(const std::string& page_path) const { return page_path; }
 
   // The plugin's settings from the application context (null when it has none), e.g.
   // {"open": true} for "shell", {"endpoints": [...], "pubkey": "..."} for "updater".

@@ -82,6 +82,14 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<SchemeState*>(data);
   auto path = asset_request_path(webkit_uri_scheme_request_get_uri(request), kAssetScheme);
+  if (path) {
+    // A picked file whose name is not UTF-8 is addressed by the name the page was shown.
+    auto system = state->services->system_path(*path);
+    if (system)
+      *path = std::move(*system);
+    else
+      path.reset();
+  }
   if (!path || !state->services->asset_allows(*path)) {
     finish_not_found(request);
     return;

@@ -72,6 +72,7 @@ std::uint16_t launch_video_server(VideoServerOptions options) {
   context.write_timeout = options.write_timeout;
   context.open_range_cap = options.open_range_cap;
   context.log = std::move(log);
+  context.picked_names = std::move(options.picked_names);
 
   if (options.on_listening) options.on_listening(port);
   context.write_log("listening on 127.0.0.1:" + std::to_string(port));

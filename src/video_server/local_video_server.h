@@ -24,6 +24,7 @@ struct VideoServerOptions {
   VideoLogSink log;  // empty: standard error
   // Called with the port once it is bound, before the server's threads start.
   std::function<void(std::uint16_t port)> on_listening;
+  std::shared_ptr<const PickedNames> picked_names;  // null: paths are taken as they come
 };
 
 // Binds 127.0.0.1 on a port the system picks, writes the "listening" line and starts the

@@ -32,8 +32,13 @@ VideoAnswer plain_answer(int code, std::string_view reason) {
 }
 
 VideoAnswer answer_video_request(const RequestHead& head, const VideoConnectionContext& context) {
-  const std::string path = decode_request_path(head.path);
+  std::string path = decode_request_path(head.path);
   std::string shown_path = printable_for_log(path);
+  if (context.picked_names) {
+    auto system = context.picked_names->system_path(path);
+    if (!system) return refuse(context, 404, "Not found", "404 " + shown_path + ": " + system.error());
+    path = std::move(*system);
+  }
 
   if (head.hosts.size() != 1 || !is_allowed_host(head.hosts.front(), context.port)) {
     std::string host = head.hosts.empty() ? "none" : printable_for_log(head.hosts.front());

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/picked_names.h"
 #include "video_server/rate_limited_log.h"
 #include "video_server/request_head.h"
 
@@ -24,6 +25,8 @@ struct VideoConnectionContext {
   VideoLogSink log;
   // Refusal lines go here when set (at a bounded rate), else to `log`.
   std::shared_ptr<RateLimitedLog> refusals;
+  // The user's picks: a picked video whose name is not UTF-8 is asked for by its display name.
+  std::shared_ptr<const PickedNames> picked_names;
 
   void write_log(const std::string& line) const {
     if (log) log("[video-server] " + line);

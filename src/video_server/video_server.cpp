@@ -17,9 +17,9 @@ namespace {
 std::atomic<std::uint16_t> g_port{0};
 }
 
-void start_video_server() {
+void start_video_server(std::shared_ptr<const PickedNames> picked_names) {
   static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(once, [&picked_names] {
     try {
       // Room for the connection cap: the soft descriptor limit is often 1024 while the hard
       // one is far higher.
@@ -32,6 +32,7 @@ void start_video_server() {
       // WebKitGTK's media pipeline files a shortened answer to "N-" at the wrong offset and
       // then fails to decode after a seek, so the program's own server answers open ranges
       // to the end of the file: the default of the options.
+      options.picked_names = std::move(picked_names);
       options.on_listening = [](std::uint16_t port) { g_port.store(port, std::memory_order_release); };
       launch_video_server(std::move(options));
     } catch (const std::system_error& e) {

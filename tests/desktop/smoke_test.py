@@ -134,6 +134,32 @@ class SmokeTest(unittest.TestCase):
                 self.assertEqual(r[key].get("status"), 404, (key, r[key]))
             self.assertEqual(run.close_window(), 0)
 
+    def test_a_picked_video_whose_name_is_not_utf8_is_served_under_the_name_the_page_was_shown(self):
+        with DesktopSession(PROGRAM) as session:
+            # Outside every granted folder: only the pick lets the asset protocol reach it (the
+            # video server serves its roots, /tmp among them).
+            outside = os.path.join(session.root, "outside")
+            os.makedirs(outside)
+            clip = os.path.join(outside, os.fsdecode(b"lap\xe9.mp4"))
+            with open(clip, "wb") as f:
+                f.write(bytes(range(256)) * 2)
+            with open(os.path.join(outside, os.fsdecode(b"lap\xe8.mp4")), "wb") as f:
+                f.write(b"not picked")
+            run = session.start(script=page_script(session, "picked_asset.js", r"""
+              const picked = await call('plugin:dialog|open', { options: {} });
+              const response = await fetch('asset://localhost/' + encodeURIComponent(picked.value));
+              const body = new Uint8Array(await response.arrayBuffer());
+              report({ picked, status: response.status, length: body.length, last: body[body.length - 1] });
+              const port = await call('get_video_stream_port', {});
+              // The page may not read the answer (the server sends no CORS headers); its log line tells.
+              await fetch('http://127.0.0.1:' + port.value + '/' + encodeURIComponent(picked.value), { mode: 'no-cors' });
+            """), extra_env={"PACEWISE_TEST_DIALOG_PICK": clip})
+            r = reports_of(run)
+            self.assertEqual(r["picked"], {"ok": True, "value": os.fsencode(clip).decode("utf-8", "replace")})
+            self.assertEqual((r["status"], r["length"], r["last"]), (200, 512, 255))
+            self.assertEqual(run.close_window(), 0)
+            self.assertIn("[video-server] GET %s (no Range) → 200 full (512 B)" % r["picked"]["value"], run.stderr_lines)
+
     def test_a_huge_shell_open_target_is_refused_and_the_program_lives(self):
         with DesktopSession(PROGRAM) as session:
             run = session.start(script=page_script(session, "open.js", r"""

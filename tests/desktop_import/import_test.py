@@ -113,6 +113,39 @@ class DesktopImportTest(unittest.TestCase):
             self.assertTrue(0 <= middle["throttle_pct"] <= 100, middle)
             self.assertIn("[fof_parser] Mapped %d channels, 2 laps" % len(record["channels"]), run.stderr_lines)
 
+    def test_a_picked_file_whose_name_is_not_utf8_imports_under_the_name_the_page_was_shown(self):
+        with DesktopSession(PROGRAM) as session:
+            folder, program = self.install_program(session)
+            shutil.copy2(REAL_LIBRARY, os.path.join(folder, "dlls", LIBRARY_NAME))
+            logs = os.path.join(session.home, "logs")
+            os.makedirs(logs)
+            logger = os.path.join(logs, os.fsdecode(b"caf\xe9.xrk"))
+            subprocess.run([TAGGED_SAMPLE_WRITER, logger], check=True)
+            # A second file shown under the same name but never picked: the import must reach the picked one.
+            with open(os.path.join(logs, os.fsdecode(b"caf\xe8.xrk")), "w") as f:
+                f.write(DESCRIPTION)
+            shown = os.fsencode(logger).decode("utf-8", "replace")
+
+            session.program = program
+            script = page_script(session, "latin1.js",
+                                 "  const picked = await call('plugin:dialog|open', { options: {} });\n"
+                                 "  report({ picked });\n"
+                                 "  const answer = await call('parse_fof_file', { filePath: picked.value });\n"
+                                 "  const read = await call('plugin:fs|read_file', { path: picked.value });\n"
+                                 "  report({ answer, read: read.ok ? atob(read.value).length : read.error });")
+            run = session.start(script=script, extra_env={"PACEWISE_TEST_DIALOG_PICK": logger})
+            r = reports_of(run, timeout=120)
+            self.assertEqual(run.close_window(run.window_id()), 0, run.stderr_lines[-20:])
+
+            self.assertEqual(r["picked"], {"ok": True, "value": shown})
+            self.assertTrue(r["answer"]["ok"], r["answer"])
+            record = r["answer"]["value"]
+            self.assertEqual(record["filename"], "caf\ufffd.xrk")
+            self.assertEqual(record["device_info"]["source_file"], "caf\ufffd.xrk")
+            self.assertIn("latitude", record["channels"])
+            self.assertGreater(len(record["data"]), 50)
+            self.assertEqual(r["read"], os.path.getsize(logger))
+
     def test_a_library_beside_the_logger_file_is_not_loaded(self):
         with DesktopSession(PROGRAM) as session:
             _, program = self.install_program(session)

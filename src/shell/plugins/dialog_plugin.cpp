@@ -24,7 +24,9 @@ struct OpenDialog {
 };
 
 void answer_picks(OpenDialog& state, const std::vector<fs::path>& picked) {
-  if (auto refusal = unpassable_pick_text(picked)) {
+  // A picked file whose name is not UTF-8 is answered by its display name and found again
+  // from it; the paths the page builds under a picked folder are not, so such a folder is refused.
+  if (auto refusal = state.options.directory ? unpassable_pick_text(picked) : std::nullopt) {
     state.reply.reject(*refusal);
     return;
   }

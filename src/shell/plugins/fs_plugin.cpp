@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string failure(const char* command, const fs::path& path, const std::string& reason) {
-  return std::string(command) + " failed for " + path.string() + ": " + reason;
+  return std::string(command) + " failed for " + utf8_lossy(path.native()) + ": " + reason;
 }
 
 // A refusal reads exactly like a missing file, so the page cannot probe outside its scope.
@@ -70,13 +70,19 @@ class FsPlugin final : public Plugin {
     }
     auto text = text_argument(call, "path");
     if (!text) return;
+    auto system = services_->system_path(*text);
+    if (!system) {
+      call.reply.reject(call.command + " failed: " + system.error());
+      return;
+    }
+    text = std::move(*system);
     const fs::path given(*text);
     if (text->find('\0') != std::string::npos) {
       call.reply.reject(call.command + " failed: the path holds a NUL character");
       return;
     }
     if (!given.is_absolute()) {
-      call.reply.reject(call.command + " failed for " + *text + ": the path must be absolute");
+      call.reply.reject(call.command + " failed for " + utf8_lossy(*text) + ": the path must be absolute");
       return;
     }
     // The check and the access both see the same lexically resolved path.

@@ -101,9 +101,9 @@ std::optional<std::string> unpassable_pick_text(const std::vector<std::filesyste
 
 nlohmann::json open_dialog_answer(const std::vector<std::filesystem::path>& picked, bool multiple) {
   if (picked.empty()) return nullptr;
-  if (!multiple) return picked.front().string();
+  if (!multiple) return utf8_lossy(picked.front().native());
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& p : picked) list.push_back(p.string());
+  for (const auto& p : picked) list.push_back(utf8_lossy(p.native()));
   return list;
 }
 

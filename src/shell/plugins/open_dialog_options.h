@@ -30,12 +30,13 @@ std::variant<OpenDialogOptions, std::string> parse_open_dialog_options(const nlo
 // The file-name pattern of one extension, matching it in any letter case ("mp4" -> "*.[mM][pP]4").
 std::string extension_pattern(const std::string& extension);
 
-// The rejection of a pick whose path is not UTF-8: the page's texts cannot carry such a name
-// (nor could the page hand it back), so the user is told to rename it; nullopt when every
-// pick can be answered.
+// The rejection of a picked folder whose path is not UTF-8: the page's texts cannot carry such
+// a name, nor the paths it would build under it, so the user is told to rename it; nullopt
+// when every pick can be answered.
 std::optional<std::string> unpassable_pick_text(const std::vector<std::filesystem::path>& picked);
 
-// null when nothing was picked, the one path, or the list of paths when `multiple`.
+// null when nothing was picked, the one path, or the list of paths when `multiple`; each path
+// as the page is shown it, with U+FFFD for bytes that are not UTF-8.
 nlohmann::json open_dialog_answer(const std::vector<std::filesystem::path>& picked, bool multiple);
 
 }  // namespace pacewise::shell

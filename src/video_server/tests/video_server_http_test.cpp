@@ -33,6 +33,19 @@ class VideoServerHttp : public ::testing::Test {
     port_ = launch_video_server(options);  // as the program ships it
     options.open_range_cap = kOpenRangeCap;
     capped_port_ = launch_video_server(options);
+
+    // Picks whose names are not UTF-8: one alone under its display name, two sharing one, and
+    // one outside the roots.
+    auto picked = std::make_shared<PickedNames>();
+    for (const char* name : {"caf\xe9.mp4", "run\x80.mp4", "run\x81.mp4"}) {
+      write_file(folder_->file(name), pattern_bytes(0, 60));
+      picked->remember(folder_->file(name));
+    }
+    write_file((*outside_ / "lap\xe9.mp4").string(), pattern_bytes(0, 60));
+    picked->remember((*outside_ / "lap\xe9.mp4").string());
+    options.open_range_cap = 0;
+    options.picked_names = picked;
+    picked_port_ = launch_video_server(options);
   }
 
   // The server outlives the suite, but its files go with it: each case runs in a process of
@@ -60,6 +73,7 @@ class VideoServerHttp : public ::testing::Test {
   static LogCapture* log_;
   static std::uint16_t port_;
   static std::uint16_t capped_port_;  // the option that shortens open ranges to 2 MiB
+  static std::uint16_t picked_port_;  // knows the picks whose names are not UTF-8
 };
 
 TestFolder* VideoServerHttp::folder_ = nullptr;
@@ -67,6 +81,7 @@ std::filesystem::path* VideoServerHttp::outside_ = nullptr;
 LogCapture* VideoServerHttp::log_ = nullptr;
 std::uint16_t VideoServerHttp::port_ = 0;
 std::uint16_t VideoServerHttp::capped_port_ = 0;
+std::uint16_t VideoServerHttp::picked_port_ = 0;
 
 TEST_F(VideoServerHttp, WholeFileWithTheExactHeadAndLogLine) {
   HttpAnswer a = curl_request(url_for(file("clip.mp4")));
@@ -249,6 +264,39 @@ TEST_F(VideoServerHttp, EncodedPathsReachTheirFiles) {
   EXPECT_EQ(a.status, 200);
   a = curl_request("http://127.0.0.1:" + std::to_string(port_) + file("clip.mp4"));
   EXPECT_EQ(a.status, 403);
+}
+
+TEST_F(VideoServerHttp, APickWhoseNameIsNotUtf8IsServedUnderItsDisplayName) {
+  const auto picked_url = [](const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(picked_port_) + video_url_path(path);
+  };
+  HttpAnswer a = curl_request(picked_url(file("caf\uFFFD.mp4")));
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, pattern_bytes(0, 60));
+  // Without the picks the display name names no file.
+  EXPECT_EQ(curl_request(url_for(file("caf\uFFFD.mp4"))).status, 404);
+
+  struct Case {
+    std::string path;
+    int status;
+    std::string log_line;
+  } cases[] = {
+      {file("run\uFFFD.mp4"), 404,
+       "404 " + file("run\uFFFD.mp4") + ": several picked files are shown under the name " +
+           file("run\uFFFD.mp4") +
+           " (their names are not valid UTF-8), so the program cannot tell which one is meant: rename them "
+           "and "
+           "pick the file again"},
+      {file("lap\uFFFD.mp4"), 404, "404 " + file("lap\uFFFD.mp4") + ": No such file or directory"},
+      // The roots apply to the picked file's own path.
+      {(*outside_ / "lap\uFFFD.mp4").string(), 403,
+       "403 Forbidden: " + (*outside_ / "lap\uFFFD.mp4").string()},
+  };
+  for (const auto& c : cases) {
+    log_->clear();
+    EXPECT_EQ(curl_request(picked_url(c.path)).status, c.status) << c.path;
+    EXPECT_EQ(log_->lines(), std::vector<std::string>{"[video-server] " + c.log_line}) << c.path;
+  }
 }
 
 TEST_F(VideoServerHttp, ManyRangesOfOneFileInParallel) {

@@ -109,19 +109,30 @@ TEST_F(OpenDialogOnDisplay, APickedFileIsAnsweredAndAddedToTheScopes) {
   EXPECT_EQ(last_title_, "Open File");
 }
 
-// Linux names are bytes: a pick the page's texts cannot carry is refused with its name, and
-// it widens nothing.
-TEST_F(OpenDialogOnDisplay, APickWhoseNameIsNotUtf8IsRefusedAndTheProgramGoesOn) {
+// Linux names are bytes: a picked file the page's texts cannot carry is answered under its
+// display name and widens the scope by its own bytes; such a folder is refused with its name,
+// and it widens nothing.
+TEST_F(OpenDialogOnDisplay, APickWhoseNameIsNotUtf8IsShownWithReplacementsOrRefusedForAFolder) {
   const fs::path folder = temp_.path() / "latin1";
   fs::create_directories(folder);
   const fs::path file = folder / "caf\xe9.xrk";
   std::ofstream(file) << "log";
   auto o = run(
       {{"defaultPath", folder.string()}}, [&](GtkFileChooser* c) { select(c, {file}); }, GTK_RESPONSE_ACCEPT);
-  EXPECT_FALSE(o.resolved);
-  EXPECT_EQ(o.text, "the name of the picked file is not valid UTF-8, so the program cannot open it: " +
-                        folder.string() + "/caf\uFFFD.xrk (rename it and pick it again)");
-  EXPECT_TRUE(services_.picked_files().empty());
+  ASSERT_TRUE(o.resolved) << o.text;
+  EXPECT_EQ(o.value(), folder.string() + "/caf\uFFFD.xrk");
+  EXPECT_EQ(services_.picked_files(), std::vector<fs::path>{file});
+
+  const fs::path odd_folder = folder / "run\x80";
+  fs::create_directories(odd_folder);
+  auto refused = run(
+      {{"directory", true}, {"defaultPath", folder.string()}},
+      [&](GtkFileChooser* c) { select(c, {odd_folder}); }, GTK_RESPONSE_ACCEPT);
+  EXPECT_FALSE(refused.resolved);
+  EXPECT_EQ(refused.text,
+            "the name of the picked folder is not valid UTF-8, so the program cannot open it: " +
+                folder.string() + "/run\uFFFD (rename it and pick it again)");
+  EXPECT_TRUE(services_.picked_folders().empty());
 
   const fs::path plain = temp_.path() / "sessions" / "a.vbo";
   auto next = run(

@@ -82,6 +82,9 @@ TEST(OpenDialogOptions, AnswerIsNullAPathOrAList) {
   EXPECT_EQ(open_dialog_answer({"/d/a.vbo"}, false), json("/d/a.vbo"));
   EXPECT_EQ(open_dialog_answer({"/d/a.vbo", "/d/b.vbo"}, true), json({"/d/a.vbo", "/d/b.vbo"}));
   EXPECT_EQ(open_dialog_answer({"/d/a.vbo"}, true), json::array({"/d/a.vbo"}));
+  EXPECT_EQ(open_dialog_answer({"/d/caf\xe9.xrk"}, false), json("/d/caf\uFFFD.xrk"));
+  EXPECT_EQ(open_dialog_answer({"/d/caf\xe9.xrk", "/d/b\xc3\xa9.vbo"}, true),
+            json({"/d/caf\uFFFD.xrk", "/d/b\u00e9.vbo"}));
 }
 
 TEST(OpenDialogOptions, PicksWhoseNamesAreNotUtf8AreRefusedWithTheirName) {
