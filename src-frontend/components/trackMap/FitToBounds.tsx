@@ -1,5 +1,5 @@
 // Children of the map that move the view; they draw nothing.
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import { useMap } from 'react-leaflet';
 import L from 'leaflet';
 import type { FindingHighlight, LatLngPair } from './trackMapTypes';
@@ -30,5 +30,24 @@ export function FitToHighlight({
       maxZoom: map.getZoom() + 2,
     });
   }, [map, highlights, selectedFindingId]);
+  return null;
+}
+
+// Leaflet ends an animated zoom from a timer. When the map is removed mid-zoom (the user leaves
+// the tab during a fit), that timer finds the panes gone and throws; ending the zoom while the
+// panes still exist leaves the timer nothing to do. A layout effect's clean-up runs before the
+// map container's own, which removes the map.
+export function EndZoomOnUnmount() {
+  const map = useMap();
+  useLayoutEffect(
+    () => () => {
+      const zooming = map as unknown as {
+        _animatingZoom?: boolean;
+        _onZoomTransitionEnd?: () => void;
+      };
+      if (zooming._animatingZoom) zooming._onZoomTransitionEnd?.();
+    },
+    [map],
+  );
   return null;
 }

@@ -11,7 +11,7 @@ import {
   Polyline,
   Tooltip,
 } from 'react-leaflet';
-import { FitToBounds, FitToHighlight } from './FitToBounds';
+import { EndZoomOnUnmount, FitToBounds, FitToHighlight } from './FitToBounds';
 import { TrackMapLegend } from './TrackMapLegend';
 import {
   LAP_COLORS,
@@ -83,6 +83,7 @@ export function TrackMap({
           attributionControl={false}
           style={{ width: '100%', height: '100%', background: MAP_BACKGROUND }}
         >
+          <EndZoomOnUnmount />
           <FitToBounds bounds={bounds} />
           <FitToHighlight highlights={highlights} selectedFindingId={selectedFindingId} />
           {driver.map((path, i) => (
