@@ -23,6 +23,7 @@
 #include "fof_parser/import_logger_file.h"
 #include "fof_parser/resampling.h"
 #include "fof_parser/session_json.h"
+#include "nlohmann_record_tree.h"
 
 using namespace pacewise::fof;
 namespace fs = std::filesystem;
@@ -123,32 +124,6 @@ ImportedSession map_and_resample(const std::vector<MappedChannel>& mapped) {
   return session;
 }
 
-nlohmann::ordered_json with_nlohmann(const ImportedSession& session) {
-  nlohmann::ordered_json record;
-  record["filename"] = session.filename;
-  record["sample_rate"] = session.sample_rate;
-  record["duration_seconds"] = session.duration_seconds;
-  record["start_time"] = session.start_time;
-  record["channels"] = nlohmann::ordered_json::object();
-  for (const auto& [key, name] : session.channels) record["channels"][key] = name;
-  record["device_info"] = {{"device", session.device_info.device},
-                           {"format", session.device_info.format},
-                           {"source_file", session.device_info.source_file}};
-  record["g_force_source"] = session.g_force_source;
-  auto& data = record["data"] = nlohmann::ordered_json::array();
-  data.get_ref<nlohmann::ordered_json::array_t&>().reserve(session.data.size());
-  for (const auto& point : session.data) {
-    nlohmann::ordered_json item;
-    item["timestamp"] = point.timestamp;
-    for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
-      const auto key = static_cast<ChannelKey>(k);
-      if (point.has(key)) item[std::string(key_name(key))] = point.value(key);
-    }
-    data.push_back(std::move(item));
-  }
-  return record;
-}
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -178,7 +153,7 @@ int measure(const std::string& mode, const fs::path& root) {
     write = time_once([&] { bytes = session_to_json(std::move(session)).size(); });
   } else {
     nlohmann::ordered_json record;
-    build = time_once([&] { record = with_nlohmann(session); });
+    build = time_once([&] { record = nlohmann_record_tree(session); });
     session = {};
     write = time_once([&] { bytes = record.dump().size(); });
   }

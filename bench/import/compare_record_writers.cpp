@@ -20,6 +20,7 @@
 
 #include "fof_parser/channel_keys.h"
 #include "fof_parser/session_json.h"
+#include "nlohmann_record_tree.h"
 
 using namespace pacewise::fof;
 
@@ -62,32 +63,6 @@ ImportedSession make_record() {
     point.set(ChannelKey::air_temp, 25 + 0.1 * std::sin(t / 200));
   }
   return session;
-}
-
-nlohmann::ordered_json make_tree(const ImportedSession& session) {
-  nlohmann::ordered_json record;
-  record["filename"] = session.filename;
-  record["sample_rate"] = session.sample_rate;
-  record["duration_seconds"] = session.duration_seconds;
-  record["start_time"] = session.start_time;
-  record["channels"] = nlohmann::ordered_json::object();
-  for (const auto& [key, name] : session.channels) record["channels"][key] = name;
-  record["device_info"] = {{"device", session.device_info.device},
-                           {"format", session.device_info.format},
-                           {"source_file", session.device_info.source_file}};
-  record["g_force_source"] = session.g_force_source;
-  auto& data = record["data"] = nlohmann::ordered_json::array();
-  data.get_ref<nlohmann::ordered_json::array_t&>().reserve(session.data.size());
-  for (const auto& point : session.data) {
-    nlohmann::ordered_json item;
-    item["timestamp"] = point.timestamp;
-    for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
-      const auto key = static_cast<ChannelKey>(k);
-      if (point.has(key)) item[std::string(key_name(key))] = point.value(key);
-    }
-    data.push_back(std::move(item));
-  }
-  return record;
 }
 
 template <typename Writer>
@@ -171,7 +146,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
   const ImportedSession record = make_record();
-  const nlohmann::ordered_json tree = make_tree(record);
+  const nlohmann::ordered_json tree = nlohmann_record_tree(record);
   std::size_t own_bytes = 0, nlohmann_bytes = 0, rapid_bytes = 0;
   {
     ImportedSession copy = record;

@@ -39,6 +39,20 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   return (typeof reply === 'string' ? JSON.parse(reply) : reply) as T;
 }
 
+export interface PickOptions {
+  directory: boolean;
+  defaultPath?: string;
+  filters?: { name: string; extensions: string[] }[];
+}
+
+/** One path picked in the shell's open dialog; nothing when the dialog is cancelled. */
+export async function pickOnePath(options: PickOptions): Promise<string | undefined> {
+  const picked = await invoke<unknown>('plugin:dialog|open', {
+    options: { multiple: false, ...options },
+  });
+  return typeof picked === 'string' && picked !== '' ? picked : undefined;
+}
+
 /** The asset-protocol address under which the shell serves a local file. */
 export function convertFileSrc(filePath: string, protocol = 'asset'): string {
   return `${protocol}://localhost/${encodeURIComponent(filePath)}`;

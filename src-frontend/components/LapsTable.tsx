@@ -4,7 +4,7 @@ import clsx from 'clsx';
 import { Fragment, useMemo, useState } from 'react';
 import type { LapRecord } from '../api/sessionTypes';
 import { filterCompleteLaps, type BenchmarkLap } from './benchmarkLaps';
-import { formatLapTime } from './format';
+import { formatLapTime, isGenericSubSector } from './format';
 import { formatBenchmarkDelta, formatBestDelta } from './lapDeltas';
 
 export interface LapsTableProps {
@@ -14,9 +14,6 @@ export interface LapsTableProps {
 }
 
 type DeltaChoice = 'Absolute' | 'Deltas vs Ref';
-
-const GENERIC_SUB_SECTOR = /^sub[ _-]?sector/i;
-export const isGenericSubSector = (name: string) => GENERIC_SUB_SECTOR.test(name);
 
 const smallestPositive = (values: Array<number | undefined>) => {
   const positive = values.filter((v): v is number => v !== undefined && v > 0);

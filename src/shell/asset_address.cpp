@@ -1,15 +1,10 @@
 #include "shell/asset_address.h"
 
+#include "common/ascii_text.h"
+
 namespace pacewise::shell {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string_view without_query(std::string_view text) {
   return text.substr(0, text.find_first_of("?#"));
@@ -26,8 +21,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = high < 0 ? -1 : hex_value(text[i + 2]);
+    const int high = ascii_hex_value(text[i + 1]);
+    const int low = high < 0 ? -1 : ascii_hex_value(text[i + 2]);
     if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;

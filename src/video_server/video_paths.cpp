@@ -12,13 +12,6 @@ namespace pacewise {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -43,8 +36,8 @@ std::string decode_request_path(std::string_view request_path) {
   for (std::size_t i = 0; i < request_path.size(); ++i) {
     char c = request_path[i];
     if (c == '%' && i + 2 < request_path.size()) {
-      int hi = hex_value(request_path[i + 1]);
-      int lo = hex_value(request_path[i + 2]);
+      int hi = ascii_hex_value(request_path[i + 1]);
+      int lo = ascii_hex_value(request_path[i + 2]);
       if (hi >= 0 && lo >= 0) {
         bytes.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;

@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
-from page_reports import reports_of  # noqa: E402
+from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
@@ -19,19 +19,7 @@ DRIVER = ("driver@example.test", "driver-pass-1")
 
 # Runs after every page load: signs in through the form when the page shows it, then reports
 # what the signed-in frame shows.
-PAGE_SCRIPT = r"""
-const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-const until = async (find, what, ms = 20000) => {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
-    const found = find();
-    if (found) return found;
-  }
-  throw new Error('no ' + what + ' in time; page shows: ' + document.body.innerText.slice(0, 200));
-};
-function type(input, value) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-  input.dispatchEvent(new Event('input', { bubbles: true }));
-}
+PAGE_SCRIPT = PAGE_PRELUDE + r"""
 (async () => {
   try {
     await until(() => document.querySelector('.auth-form, .sidebar .user-email'), 'page');

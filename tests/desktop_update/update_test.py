@@ -16,6 +16,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
+from page_reports import PAGE_PRELUDE  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
@@ -30,27 +31,10 @@ printf '[test] {"done": true}\\n'
 """
 
 # Signs in when the form shows, asks the widget for updates and installs the offer.
-PAGE_SCRIPT = r"""
-const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-const until = async (find, what, ms = 30000) => {
-  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
-    const found = find();
-    if (found) return found;
-  }
-  throw new Error('no ' + what + ' in time; page shows: ' + document.body.innerText.slice(0, 300));
-};
-function type(input, value) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
-  input.dispatchEvent(new Event('input', { bubbles: true }));
-}
+PAGE_SCRIPT = PAGE_PRELUDE + r"""
 (async () => {
   try {
-    await until(() => document.querySelector('.auth-form, .sidebar .user-email'), 'page');
-    if (!document.querySelector('.sidebar')) {
-      type(document.getElementById('email'), '%(email)s');
-      type(document.getElementById('password'), '%(password)s');
-      document.querySelector('button[type=submit]').click();
-    }
+    await signIn('%(email)s', '%(password)s');
     (await until(() => document.querySelector('.update-check-btn'), 'update button')).click();
     const banner = await until(() => document.querySelector('.update-banner'), 'update banner');
     report({ offer: banner.innerText });

@@ -1,5 +1,6 @@
-// Bytes as a compressed logger file: inflation, the reader behind it and every export that
-// reads the result must cope with whatever they hold.
+// Bytes as a logger file opened through the C interface: inflation (for ".xrz"), the reader
+// behind it and every export that reads the result must cope with whatever they hold. Built
+// once per file kind; LOGGER_EXTENSION names it.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -11,15 +12,20 @@
 
 #include "kelvane_device_library.h"
 
+#ifndef LOGGER_EXTENSION
+#define LOGGER_EXTENSION ".xrz"
+#endif
+
 namespace {
 
 std::string folder;
 
-void ReadSet(int file, kelvane_file_fn count, kelvane_channel_text_fn name,
+void ReadSet(int file, kelvane_file_fn count, kelvane_channel_text_fn name, kelvane_channel_text_fn units,
              kelvane_samples_count_fn samplesCount, kelvane_samples_fn samples) {
   const int channels = count(file);
   for (int channel = 0; channel < channels; ++channel) {
     name(file, channel);
+    units(file, channel);
     const int n = samplesCount(file, channel);
     if (n <= 0 || n > (1 << 22)) continue;
     std::vector<double> times(n), values(n);
@@ -43,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = folder + "input.xrz";
+  const std::string path = folder + "input" LOGGER_EXTENSION;
   if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
@@ -51,11 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int file = open_file(path.c_str());
   if (file > 0) {
     get_laps_count(file);
-    ReadSet(file, get_channels_count, get_channel_name, get_channel_samples_count, get_channel_samples);
-    ReadSet(file, get_GPS_channels_count, get_GPS_channel_name, get_GPS_channel_samples_count,
-            get_GPS_channel_samples);
-    ReadSet(file, get_GPS_raw_channels_count, get_GPS_raw_channel_name, get_GPS_raw_channel_samples_count,
-            get_GPS_raw_channel_samples);
+    ReadSet(file, get_channels_count, get_channel_name, get_channel_units, get_channel_samples_count,
+            get_channel_samples);
+    ReadSet(file, get_GPS_channels_count, get_GPS_channel_name, get_GPS_channel_units,
+            get_GPS_channel_samples_count, get_GPS_channel_samples);
+    ReadSet(file, get_GPS_raw_channels_count, get_GPS_raw_channel_name, get_GPS_raw_channel_units,
+            get_GPS_raw_channel_samples_count, get_GPS_raw_channel_samples);
     close_file_i(file);
   } else {
     get_last_open_error();

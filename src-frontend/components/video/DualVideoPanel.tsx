@@ -5,7 +5,8 @@ import { useCallback, useRef, useState } from 'react';
 import type { AviTimes, LapRecord, SectorHierarchy } from '../../api/sessionTypes';
 import { useAuthStore } from '../../client/authStore';
 import type { BenchmarkLap } from '../benchmarkLaps';
-import { formatLapTime, formatVideoTime, isGenericSubSector } from '../format';
+import { formatVideoTime, isGenericSubSector } from '../format';
+import { LapSelector } from '../LapSelector';
 import { seekVideo, type SeekLabel, type SeekRecord } from './seekVideo';
 import { useVideoSide, type VideoSide } from './useVideoSide';
 import { VideoDebugBlock } from './VideoDebugBlock';
@@ -302,29 +303,12 @@ export function DualVideoPanel({
       {fileInput(benchmark)}
       {laps.length > 0 && (
         <div className="filter-selectors" style={{ marginBottom: 16 }}>
-          <div className="lap-selector">
-            <button
-              type="button"
-              className={clsx('lap-btn', selectedLap === undefined && 'active')}
-              onClick={handleAllLaps}
-            >
-              All Laps
-            </button>
-            {laps.map((lap) => (
-              <button
-                type="button"
-                key={lap.lap_number}
-                className={clsx(
-                  'lap-btn',
-                  lap.lap_number === selectedLap && 'active',
-                  lap.is_best && 'best',
-                )}
-                onClick={() => handleLapClick(lap.lap_number)}
-              >
-                L{lap.lap_number} <span className="lap-time">{formatLapTime(lap.lap_time)}</span>
-              </button>
-            ))}
-          </div>
+          <LapSelector
+            laps={laps}
+            selectedLap={selectedLap}
+            onAllLaps={handleAllLaps}
+            onLap={handleLapClick}
+          />
           {sectorNames.length > 0 && (
             <div className="sector-selector">
               <button

@@ -2,7 +2,7 @@
 // first), or chosen by hand, and what the side reports about loading and playing it.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { resolveVideoPath, toVideoUrl } from '../../api/videoLocation';
-import { inDesktopShell, invoke } from '../../client/bridge';
+import { inDesktopShell, pickOnePath } from '../../client/bridge';
 import {
   chosenFileName,
   errorMessage,
@@ -100,15 +100,12 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
     }
     (async () => {
       try {
-        const picked = await invoke<unknown>('plugin:dialog|open', {
-          options: {
-            multiple: false,
-            directory: false,
-            ...(folder ? { defaultPath: folder } : {}),
-            filters: [{ name: 'Video', extensions: VIDEO_EXTENSIONS }],
-          },
+        const picked = await pickOnePath({
+          directory: false,
+          ...(folder ? { defaultPath: folder } : {}),
+          filters: [{ name: 'Video', extensions: VIDEO_EXTENSIONS }],
         });
-        if (typeof picked !== 'string' || picked === '') return;
+        if (!picked) return;
         const url = await toVideoUrl(picked);
         setSrc(url);
         setShownName(chosenFileName(picked));

@@ -5,7 +5,7 @@ import type { AnalysisResult } from '../../api/analysisTypes';
 import { sessionsApi } from '../../api/sessionsApi';
 import { toVideoUrl } from '../../api/videoLocation';
 import { isApiError } from '../../client/apiClient';
-import { inDesktopShell, invoke } from '../../client/bridge';
+import { inDesktopShell, pickOnePath } from '../../client/bridge';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { FindingsPanel } from '../../components/findings/FindingsPanel';
@@ -185,14 +185,11 @@ export function AnalysisTab(props: AnalysisTabProps) {
     }
     (async () => {
       try {
-        const picked = await invoke<unknown>('plugin:dialog|open', {
-          options: {
-            multiple: false,
-            directory: false,
-            filters: [{ name: 'Video', extensions: VIDEO_EXTENSIONS }],
-          },
+        const picked = await pickOnePath({
+          directory: false,
+          filters: [{ name: 'Video', extensions: VIDEO_EXTENSIONS }],
         });
-        if (typeof picked === 'string' && picked !== '') set(await toVideoUrl(picked));
+        if (picked) set(await toVideoUrl(picked));
       } catch (error) {
         console.error('Failed to open file dialog:', error);
       }

@@ -5,7 +5,7 @@ import type { LapRecord } from '../../api/sessionTypes';
 import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
 import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { formatLapTime } from '../../components/format';
-import { isGenericSubSector } from '../../components/LapsTable';
+import { isGenericSubSector } from '../../components/format';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
 import { AdminDebugPanel, benchmarkText } from './AdminDebugPanel';

@@ -1,8 +1,8 @@
 // Lap, sector and sub-sector buttons above the charts and the map.
 import clsx from 'clsx';
 import type { LapRecord, SectorHierarchy } from '../../api/sessionTypes';
-import { formatLapTime } from '../../components/format';
-import { isGenericSubSector } from '../../components/LapsTable';
+import { LapSelector } from '../../components/LapSelector';
+import { isGenericSubSector } from '../../components/format';
 
 export interface FilterSelectorsProps {
   laps: LapRecord[];
@@ -23,29 +23,12 @@ export function FilterSelectors(props: FilterSelectorsProps) {
   );
   return (
     <div className="filter-selectors">
-      <div className="lap-selector">
-        <button
-          type="button"
-          className={clsx('lap-btn', selectedLap === undefined && 'active')}
-          onClick={() => props.onLap(undefined)}
-        >
-          All Laps
-        </button>
-        {laps.map((lap) => (
-          <button
-            type="button"
-            key={lap.lap_number}
-            className={clsx(
-              'lap-btn',
-              lap.lap_number === selectedLap && 'active',
-              lap.is_best && 'best',
-            )}
-            onClick={() => props.onLap(lap.lap_number)}
-          >
-            L{lap.lap_number} <span className="lap-time">{formatLapTime(lap.lap_time)}</span>
-          </button>
-        ))}
-      </div>
+      <LapSelector
+        laps={laps}
+        selectedLap={selectedLap}
+        onAllLaps={() => props.onLap(undefined)}
+        onLap={props.onLap}
+      />
       {sectorNames.length > 0 && (
         <div className="sector-selector">
           <button

@@ -1,6 +1,6 @@
 // The folders that hold a session's source file and videos: kept in local storage per session,
 // and chosen in the desktop shell's folder dialog.
-import { invoke } from '../../client/bridge';
+import { pickOnePath } from '../../client/bridge';
 
 const folderKey = (sessionId: string) => `vboDir:${sessionId}`;
 
@@ -19,9 +19,6 @@ export function storeVboDir(sessionId: string, folder: string): void {
 }
 
 /** The folder the user picks in the shell's dialog; nothing when the dialog is cancelled. */
-export async function pickFolder(): Promise<string | undefined> {
-  const picked = await invoke<unknown>('plugin:dialog|open', {
-    options: { multiple: false, directory: true },
-  });
-  return typeof picked === 'string' && picked !== '' ? picked : undefined;
+export function pickFolder(): Promise<string | undefined> {
+  return pickOnePath({ directory: true });
 }

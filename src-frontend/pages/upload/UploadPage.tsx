@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type DragEvent, type FormEvent } from 'rea
 import { useNavigate } from 'react-router';
 import { isApiError } from '../../client/apiClient';
 import { base64ToBytes } from '../../client/base64';
-import { inDesktopShell, invoke } from '../../client/bridge';
+import { inDesktopShell, invoke, pickOnePath } from '../../client/bridge';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { circuitsApi, type CircuitSummary } from '../../api/circuitsApi';
@@ -104,10 +104,8 @@ export function UploadPage() {
             { name: 'VANTOR Data Files (XRK/DRK/XRZ)', extensions: LOGGER_EXTENSIONS },
           ]
         : [{ name: 'VBO Files', extensions: VBO_EXTENSIONS }];
-      const picked = await invoke<unknown>('plugin:dialog|open', {
-        options: { multiple: false, directory: false, filters },
-      });
-      if (typeof picked !== 'string' || picked === '') return;
+      const picked = await pickOnePath({ directory: false, filters });
+      if (!picked) return;
       const fileName = fileNameOf(picked);
       setFilePath(picked);
       dropParsed();

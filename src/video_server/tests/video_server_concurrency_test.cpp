@@ -11,15 +11,6 @@
 namespace pacewise::testing {
 namespace {
 
-std::string status_line(const std::string& answer) {
-  return answer.substr(0, answer.find("\r\n"));
-}
-
-std::string body_of(const std::string& answer) {
-  auto end = answer.find("\r\n\r\n");
-  return end == std::string::npos ? "" : answer.substr(end + 4);
-}
-
 std::string range_request(std::uint16_t port, const std::string& path, std::uint64_t first,
                           std::uint64_t last) {
   return "GET " + video_url_path(path) + " HTTP/1.1\r\n" + host_header(port) +
@@ -28,17 +19,8 @@ std::string range_request(std::uint16_t port, const std::string& path, std::uint
 
 // A connection that asks for much and reads nothing: its receive buffer kept small.
 int stalled_reader(std::uint16_t port, const std::string& request) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int small = 4096;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
+  int fd = connect_loopback(port, 4096);
+  if (fd < 0) return -1;
   send_text(fd, request);
   return fd;
 }

@@ -12,15 +12,6 @@
 namespace pacewise::testing {
 namespace {
 
-std::string status_line(const std::string& answer) {
-  return answer.substr(0, answer.find("\r\n"));
-}
-
-std::string body_of(const std::string& answer) {
-  auto end = answer.find("\r\n\r\n");
-  return end == std::string::npos ? "" : answer.substr(end + 4);
-}
-
 class VideoServerSockets : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

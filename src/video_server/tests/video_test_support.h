@@ -81,8 +81,21 @@ class LogCapture {
   std::vector<std::string> lines_;
 };
 
-inline int connect_loopback(std::uint16_t port) {
+// The status line and the body of a raw answer.
+inline std::string status_line(const std::string& answer) {
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+inline std::string body_of(const std::string& answer) {
+  auto end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+// `receive_buffer` (bytes, 0 for the default) is set before connecting, so the window the
+// server sees is small from the start.
+inline int connect_loopback(std::uint16_t port, int receive_buffer = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
