@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Navigate } from 'react-router';
-import { useAuthStore } from '../client/authStore';
+import { useAuthStore } from '../../client/authStore';
 import { FullScreenLoading } from './LoadingView';
 
 export function RequireAuth({ children }: { children: ReactNode }) {

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { authApi } from '../client/authApi';
-import { Field, FormError, SubmitButton, useRequestState } from './formParts';
+import { authApi } from '../../client/authApi';
+import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
 import { MIN_PASSWORD_LENGTH } from './RegisterPage';
 
 export function ResetPasswordPage() {

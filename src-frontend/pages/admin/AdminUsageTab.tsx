@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { adminApi, type UsageRecord } from '../api/adminApi';
-import { Spinner } from '../components/Spinner';
+import { adminApi, type UsageRecord } from '../../api/adminApi';
+import { Spinner } from '../../components/Spinner';
 
 export const localDate = (text: string | undefined | null) =>
   text ? new Date(text).toLocaleDateString() : '—';

@@ -6,7 +6,7 @@ import {
   releaseUpdate,
   type DownloadEvent,
   type UpdateOffer,
-} from '../client/updater';
+} from '../../client/updater';
 
 export type UpdaterStatus =
   'idle' | 'checking' | 'available' | 'not-available' | 'downloading' | 'installing' | 'error';

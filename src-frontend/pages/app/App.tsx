@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { BrowserRouter } from 'react-router';
-import { useAuthStore } from '../client/authStore';
+import { useAuthStore } from '../../client/authStore';
 import { AppRoutes } from './AppRoutes';
 import { FullScreenLoading } from './LoadingView';
 

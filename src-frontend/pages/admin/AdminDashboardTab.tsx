@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { adminApi, type AdminStats } from '../api/adminApi';
-import { Spinner } from '../components/Spinner';
-import { failureText } from './formParts';
+import { adminApi, type AdminStats } from '../../api/adminApi';
+import { Spinner } from '../../components/Spinner';
+import { failureText } from '../shared/formParts';
 
 const CARDS: Array<{ label: string; field: keyof AdminStats }> = [
   { label: 'Total Users', field: 'total_users' },

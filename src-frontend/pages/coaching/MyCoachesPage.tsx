@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useState, type FormEvent } from 'react';
-import { coachesApi, type AccessLevel, type CoachAccess } from '../api/coachesApi';
-import { useAuthStore } from '../client/authStore';
-import { Badge, type BadgeVariant } from '../components/Badge';
-import { Modal } from '../components/Modal';
-import { Spinner } from '../components/Spinner';
-import { failureText } from './formParts';
+import { coachesApi, type AccessLevel, type CoachAccess } from '../../api/coachesApi';
+import { useAuthStore } from '../../client/authStore';
+import { Badge, type BadgeVariant } from '../../components/Badge';
+import { Modal } from '../../components/Modal';
+import { Spinner } from '../../components/Spinner';
+import { failureText } from '../shared/formParts';
 
 const LEVELS: Array<{ value: AccessLevel; short: string; long: string }> = [
   { value: 'view', short: 'View', long: 'View - Can see sessions and analysis' },

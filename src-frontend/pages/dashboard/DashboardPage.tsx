@@ -1,11 +1,11 @@
 // /dashboard: the five latest sessions, the quick actions and a coach's waiting invitations.
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
-import { useAuthStore } from '../client/authStore';
-import { coachesApi, type CoachAccess } from '../api/coachesApi';
-import { sessionsApi } from '../api/sessionsApi';
-import type { TelemetrySession } from '../api/sessionTypes';
-import { Spinner } from '../components/Spinner';
+import { useAuthStore } from '../../client/authStore';
+import { coachesApi, type CoachAccess } from '../../api/coachesApi';
+import { sessionsApi } from '../../api/sessionsApi';
+import type { TelemetrySession } from '../../api/sessionTypes';
+import { Spinner } from '../../components/Spinner';
 
 export function DashboardPage() {
   const user = useAuthStore((s) => s.user);

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
-import { authApi } from '../client/authApi';
-import { Field, FormError, SubmitButton, useRequestState } from './formParts';
+import { authApi } from '../../client/authApi';
+import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 export function ForgotPasswordPage() {
   const [email, setEmail] = useState('');

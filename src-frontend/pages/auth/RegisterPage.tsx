@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { authApi, type RoleIntent } from '../client/authApi';
-import { Field, FormError, SubmitButton, useRequestState } from './formParts';
+import { authApi, type RoleIntent } from '../../client/authApi';
+import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 export const MIN_PASSWORD_LENGTH = 8;
 

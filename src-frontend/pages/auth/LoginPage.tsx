@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { useAuthStore } from '../client/authStore';
-import { Field, FormError, SubmitButton, useRequestState } from './formParts';
+import { useAuthStore } from '../../client/authStore';
+import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 export function LoginPage() {
   const login = useAuthStore((s) => s.login);

@@ -1,12 +1,12 @@
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
-import { coachesApi, type CoachAccess } from '../api/coachesApi';
-import { sessionsApi } from '../api/sessionsApi';
-import type { TelemetrySession } from '../api/sessionTypes';
-import { Badge } from '../components/Badge';
-import { Modal } from '../components/Modal';
-import { Spinner } from '../components/Spinner';
-import { failureText } from './formParts';
+import { coachesApi, type CoachAccess } from '../../api/coachesApi';
+import { sessionsApi } from '../../api/sessionsApi';
+import type { TelemetrySession } from '../../api/sessionTypes';
+import { Badge } from '../../components/Badge';
+import { Modal } from '../../components/Modal';
+import { Spinner } from '../../components/Spinner';
+import { failureText } from '../shared/formParts';
 
 const OWN_SESSIONS_LIMIT = 100;
 

@@ -1,7 +1,7 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
-import { useAuthStore } from '../client/authStore';
-import { Field, FormError, SubmitButton, useRequestState } from './formParts';
+import { useAuthStore } from '../../client/authStore';
+import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 const MODES = {
   authenticator: {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeUpdaterShell } from '../client/testing/FakeUpdaterShell';
+import { FakeUpdaterShell } from '../../client/testing/FakeUpdaterShell';
 import { UpdateWidget } from './UpdateWidget';
 
 const OFFER = { rid: 4, currentVersion: '0.2.23', version: '0.3.0', body: 'Faster uploads' };

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
-import { authApi, type MfaSetupReply } from '../client/authApi';
-import { Spinner } from '../components/Spinner';
-import { Field, FormError, SubmitButton, failureText, useRequestState } from './formParts';
+import { authApi, type MfaSetupReply } from '../../client/authApi';
+import { Spinner } from '../../components/Spinner';
+import { Field, FormError, SubmitButton, failureText, useRequestState } from '../shared/formParts';
 
 const CODE_LENGTH = 6;
 

@@ -1,6 +1,6 @@
 import { useState, type InputHTMLAttributes, type ReactNode } from 'react';
-import { isApiError } from '../client/apiClient';
-import { Spinner } from '../components/Spinner';
+import { isApiError } from '../../client/apiClient';
+import { Spinner } from '../../components/Spinner';
 
 /** The text a page shows for a failed request: the service's message, else its own. */
 export function failureText(error: unknown, fallback: string): string {

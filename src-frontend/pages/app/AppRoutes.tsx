@@ -1,20 +1,20 @@
 import { Navigate, Route, Routes } from 'react-router';
 import { AppLayout } from './AppLayout';
-import { AuthLayout } from './AuthLayout';
-import { DashboardPage } from './DashboardPage';
-import { ForgotPasswordPage } from './ForgotPasswordPage';
+import { AuthLayout } from '../auth/AuthLayout';
+import { DashboardPage } from '../dashboard/DashboardPage';
+import { ForgotPasswordPage } from '../auth/ForgotPasswordPage';
 import { RequireAdmin, RequireAuth } from './guards';
-import { LoginPage } from './LoginPage';
-import { MfaSetupPage } from './MfaSetupPage';
-import { MfaVerifyPage } from './MfaVerifyPage';
-import { AdminPanel } from './AdminPanel';
-import { CoachPanelPage } from './CoachPanelPage';
-import { MyCoachesPage } from './MyCoachesPage';
-import { SessionDetailPage } from './session/SessionDetailPage';
-import { RegisterPage } from './RegisterPage';
-import { ResetPasswordPage } from './ResetPasswordPage';
-import { SessionsPage } from './sessions/SessionsPage';
-import { UploadPage } from './upload/UploadPage';
+import { LoginPage } from '../auth/LoginPage';
+import { MfaSetupPage } from '../auth/MfaSetupPage';
+import { MfaVerifyPage } from '../auth/MfaVerifyPage';
+import { AdminPanel } from '../admin/AdminPanel';
+import { CoachPanelPage } from '../coaching/CoachPanelPage';
+import { MyCoachesPage } from '../coaching/MyCoachesPage';
+import { SessionDetailPage } from '../session/SessionDetailPage';
+import { RegisterPage } from '../auth/RegisterPage';
+import { ResetPasswordPage } from '../auth/ResetPasswordPage';
+import { SessionsPage } from '../sessions/SessionsPage';
+import { UploadPage } from '../upload/UploadPage';
 
 /** The route table: public pages in one frame, signed-in pages behind one guard in another. */
 export function AppRoutes() {

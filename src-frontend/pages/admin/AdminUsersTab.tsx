@@ -1,9 +1,9 @@
 import { useEffect, useState, type FormEvent } from 'react';
-import { adminApi, type AdminUser } from '../api/adminApi';
-import { Badge } from '../components/Badge';
-import { Spinner } from '../components/Spinner';
+import { adminApi, type AdminUser } from '../../api/adminApi';
+import { Badge } from '../../components/Badge';
+import { Spinner } from '../../components/Spinner';
 import { AdminUserDetail } from './AdminUserDetail';
-import { failureText } from './formParts';
+import { failureText } from '../shared/formParts';
 
 const PAGE_SIZE = 20;
 type AccountFilter = '' | 'true' | 'false';

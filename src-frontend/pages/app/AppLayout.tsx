@@ -1,8 +1,8 @@
 import clsx from 'clsx';
 import { NavLink, Outlet, useNavigate } from 'react-router';
-import { useAuthStore } from '../client/authStore';
+import { useAuthStore } from '../../client/authStore';
 import { ErrorBoundary } from './ErrorBoundary';
-import { UpdateWidget } from './UpdateWidget';
+import { UpdateWidget } from '../updates/UpdateWidget';
 
 interface NavEntry {
   label: string;

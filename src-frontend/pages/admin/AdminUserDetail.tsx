@@ -1,9 +1,14 @@
 import { useCallback, useEffect, useState } from 'react';
-import { adminApi, type AdminUser, type AdminUserChanges, type UsageRecord } from '../api/adminApi';
-import { Badge } from '../components/Badge';
-import { Spinner } from '../components/Spinner';
+import {
+  adminApi,
+  type AdminUser,
+  type AdminUserChanges,
+  type UsageRecord,
+} from '../../api/adminApi';
+import { Badge } from '../../components/Badge';
+import { Spinner } from '../../components/Spinner';
 import { localDate } from './AdminUsageTab';
-import { failureText } from './formParts';
+import { failureText } from '../shared/formParts';
 
 export interface AdminUserDetailProps {
   userId: string;
