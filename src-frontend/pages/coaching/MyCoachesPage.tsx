@@ -63,8 +63,10 @@ export function MyCoachesPage() {
     try {
       await coachesApi.updateAccessLevel(id, value);
       await load();
-    } catch {
-      // The select goes on showing the stored level.
+    } catch (failure) {
+      // The select goes on showing the stored level; the user hears why, as for the row's other
+      // actions.
+      window.alert(failureText(failure, 'Failed to update access level'));
     }
   };
 
