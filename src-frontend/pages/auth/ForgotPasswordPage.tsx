@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { authApi } from '../../client/authApi';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { useRequestState } from '../shared/formParts';
+import { AuthForm, EmailField } from './AuthForm';
 
 export function ForgotPasswordPage() {
   const [email, setEmail] = useState('');
@@ -13,8 +14,7 @@ export function ForgotPasswordPage() {
     if (sent) backToLogin.current?.focus();
   }, [sent]);
 
-  const onSubmit = (event: FormEvent) => {
-    event.preventDefault();
+  const onSubmit = () => {
     void request.run(async () => {
       await authApi.requestPasswordReset({ email });
       setSent(true);
@@ -36,24 +36,14 @@ export function ForgotPasswordPage() {
   }
 
   return (
-    <div className="auth-form">
-      <h2>Reset Password</h2>
-      <FormError text={request.error} />
-      <form onSubmit={onSubmit}>
-        <Field
-          id="email"
-          label="Email"
-          type="email"
-          required
-          autoFocus
-          value={email}
-          onValue={setEmail}
-        />
-        <SubmitButton busy={request.busy}>Send Reset Link</SubmitButton>
-      </form>
-      <div className="auth-links">
-        <Link to="/login">Back to login</Link>
-      </div>
-    </div>
+    <AuthForm
+      title="Reset Password"
+      request={request}
+      submitLabel="Send Reset Link"
+      onSubmit={onSubmit}
+      links={<Link to="/login">Back to login</Link>}
+    >
+      <EmailField value={email} onValue={setEmail} />
+    </AuthForm>
   );
 }

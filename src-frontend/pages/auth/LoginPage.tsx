@@ -1,7 +1,8 @@
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { Field, useRequestState } from '../shared/formParts';
+import { AuthForm, EmailField } from './AuthForm';
 
 export function LoginPage() {
   const login = useAuthStore((s) => s.login);
@@ -10,8 +11,7 @@ export function LoginPage() {
   const [password, setPassword] = useState('');
   const request = useRequestState('Login failed');
 
-  const onSubmit = (event: FormEvent) => {
-    event.preventDefault();
+  const onSubmit = () => {
     void request.run(async () => {
       const { mfa_required } = await login(email, password);
       navigate(mfa_required ? '/mfa-verify' : '/dashboard');
@@ -19,33 +19,27 @@ export function LoginPage() {
   };
 
   return (
-    <div className="auth-form">
-      <h2>Sign In</h2>
-      <FormError text={request.error} />
-      <form onSubmit={onSubmit}>
-        <Field
-          id="email"
-          label="Email"
-          type="email"
-          required
-          autoFocus
-          value={email}
-          onValue={setEmail}
-        />
-        <Field
-          id="password"
-          label="Password"
-          type="password"
-          required
-          value={password}
-          onValue={setPassword}
-        />
-        <SubmitButton busy={request.busy}>Sign In</SubmitButton>
-      </form>
-      <div className="auth-links">
-        <Link to="/register">Create account</Link>
-        <Link to="/forgot-password">Forgot password?</Link>
-      </div>
-    </div>
+    <AuthForm
+      title="Sign In"
+      request={request}
+      submitLabel="Sign In"
+      onSubmit={onSubmit}
+      links={
+        <>
+          <Link to="/register">Create account</Link>
+          <Link to="/forgot-password">Forgot password?</Link>
+        </>
+      }
+    >
+      <EmailField value={email} onValue={setEmail} />
+      <Field
+        id="password"
+        label="Password"
+        type="password"
+        required
+        value={password}
+        onValue={setPassword}
+      />
+    </AuthForm>
   );
 }

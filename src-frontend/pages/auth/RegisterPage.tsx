@@ -1,7 +1,8 @@
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { authApi, type RoleIntent } from '../../client/authApi';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { Field, useRequestState } from '../shared/formParts';
+import { AuthForm, EmailField } from './AuthForm';
 
 export const MIN_PASSWORD_LENGTH = 8;
 
@@ -19,8 +20,7 @@ export function RegisterPage() {
   const [registered, setRegistered] = useState(false);
   const request = useRequestState('Registration failed');
 
-  const onSubmit = (event: FormEvent) => {
-    event.preventDefault();
+  const onSubmit = () => {
     if (password !== confirmPassword) return request.setError('Passwords do not match');
     if (password.length < MIN_PASSWORD_LENGTH)
       return request.setError('Password must be at least 8 characters');
@@ -52,59 +52,49 @@ export function RegisterPage() {
   }
 
   return (
-    <div className="auth-form">
-      <h2>Create Account</h2>
-      <FormError text={request.error} />
-      <form onSubmit={onSubmit}>
-        <Field
-          id="email"
-          label="Email"
-          type="email"
-          required
-          autoFocus
-          value={email}
-          onValue={setEmail}
-        />
-        <Field
-          id="password"
-          label="Password"
-          type="password"
-          required
-          minLength={MIN_PASSWORD_LENGTH}
-          value={password}
-          onValue={setPassword}
-        />
-        <Field
-          id="confirmPassword"
-          label="Confirm Password"
-          type="password"
-          required
-          value={confirmPassword}
-          onValue={setConfirmPassword}
-        />
-        <div className="form-group">
-          <label>Account Type</label>
-          <div className="radio-group">
-            {ROLES.map((choice) => (
-              <label key={choice.value} className="radio-label">
-                <input
-                  type="radio"
-                  name="role"
-                  value={choice.value}
-                  checked={role === choice.value}
-                  onChange={() => setRole(choice.value)}
-                />
-                <span>{choice.label}</span>
-                <small>{choice.hint}</small>
-              </label>
-            ))}
-          </div>
+    <AuthForm
+      title="Create Account"
+      request={request}
+      submitLabel="Create Account"
+      onSubmit={onSubmit}
+      links={<Link to="/login">Already have an account? Sign in</Link>}
+    >
+      <EmailField value={email} onValue={setEmail} />
+      <Field
+        id="password"
+        label="Password"
+        type="password"
+        required
+        minLength={MIN_PASSWORD_LENGTH}
+        value={password}
+        onValue={setPassword}
+      />
+      <Field
+        id="confirmPassword"
+        label="Confirm Password"
+        type="password"
+        required
+        value={confirmPassword}
+        onValue={setConfirmPassword}
+      />
+      <div className="form-group">
+        <label>Account Type</label>
+        <div className="radio-group">
+          {ROLES.map((choice) => (
+            <label key={choice.value} className="radio-label">
+              <input
+                type="radio"
+                name="role"
+                value={choice.value}
+                checked={role === choice.value}
+                onChange={() => setRole(choice.value)}
+              />
+              <span>{choice.label}</span>
+              <small>{choice.hint}</small>
+            </label>
+          ))}
         </div>
-        <SubmitButton busy={request.busy}>Create Account</SubmitButton>
-      </form>
-      <div className="auth-links">
-        <Link to="/login">Already have an account? Sign in</Link>
       </div>
-    </div>
+    </AuthForm>
   );
 }

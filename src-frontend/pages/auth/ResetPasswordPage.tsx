@@ -1,7 +1,8 @@
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { authApi } from '../../client/authApi';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { Field, useRequestState } from '../shared/formParts';
+import { AuthForm } from './AuthForm';
 import { MIN_PASSWORD_LENGTH } from './RegisterPage';
 
 export function ResetPasswordPage() {
@@ -21,8 +22,7 @@ export function ResetPasswordPage() {
     );
   }
 
-  const onSubmit = (event: FormEvent) => {
-    event.preventDefault();
+  const onSubmit = () => {
     if (password !== confirm) return request.setError('Passwords do not match');
     void request.run(async () => {
       await authApi.confirmPasswordReset({ token, new_password: password });
@@ -31,29 +31,29 @@ export function ResetPasswordPage() {
   };
 
   return (
-    <div className="auth-form">
-      <h2>Set New Password</h2>
-      <FormError text={request.error} />
-      <form onSubmit={onSubmit}>
-        <Field
-          id="password"
-          label="New Password"
-          type="password"
-          required
-          minLength={MIN_PASSWORD_LENGTH}
-          value={password}
-          onValue={setPassword}
-        />
-        <Field
-          id="confirm"
-          label="Confirm Password"
-          type="password"
-          required
-          value={confirm}
-          onValue={setConfirm}
-        />
-        <SubmitButton busy={request.busy}>Reset Password</SubmitButton>
-      </form>
-    </div>
+    <AuthForm
+      title="Set New Password"
+      request={request}
+      submitLabel="Reset Password"
+      onSubmit={onSubmit}
+    >
+      <Field
+        id="password"
+        label="New Password"
+        type="password"
+        required
+        minLength={MIN_PASSWORD_LENGTH}
+        value={password}
+        onValue={setPassword}
+      />
+      <Field
+        id="confirm"
+        label="Confirm Password"
+        type="password"
+        required
+        value={confirm}
+        onValue={setConfirm}
+      />
+    </AuthForm>
   );
 }
