@@ -1,7 +1,7 @@
 // The lap, sector and sub-sector buttons above the videos; each seeks both videos.
-import clsx from 'clsx';
 import type { LapRecord } from '../../api/sessionTypes';
 import { LapSelector } from '../LapSelector';
+import { SelectionRow } from '../SelectionRow';
 import type { DualVideo } from './useDualVideo';
 
 export function SeekSelectors({ laps, panel }: { laps: LapRecord[]; panel: DualVideo }) {
@@ -15,46 +15,32 @@ export function SeekSelectors({ laps, panel }: { laps: LapRecord[]; panel: DualV
         onLap={panel.lapClick}
       />
       {sectorNames.length > 0 && (
-        <div className="sector-selector">
-          <button
-            type="button"
-            className={clsx('lap-btn', selection.sector === undefined && 'active')}
-            onClick={panel.allSectors}
-          >
-            All Sectors
-          </button>
-          {sectorNames.map((name, index) => (
-            <button
-              type="button"
-              key={index}
-              className={clsx('lap-btn', selection.sector === index && 'active')}
-              onClick={() => panel.sectorClick(index)}
-            >
-              {name}
-            </button>
-          ))}
-        </div>
+        <SelectionRow
+          className="sector-selector"
+          allLabel="All Sectors"
+          allActive={selection.sector === undefined}
+          onAll={panel.allSectors}
+          choices={sectorNames.map((name, index) => ({
+            key: index,
+            label: name,
+            active: selection.sector === index,
+            onClick: () => panel.sectorClick(index),
+          }))}
+        />
       )}
       {subSectorButtons.length > 0 && (
-        <div className="sector-selector sub-sector-selector">
-          <button
-            type="button"
-            className={clsx('lap-btn', selection.subSector === undefined && 'active')}
-            onClick={panel.allSubSectors}
-          >
-            All Sub-Sectors
-          </button>
-          {subSectorButtons.map(({ sector, name }, i) => (
-            <button
-              type="button"
-              key={i}
-              className={clsx('lap-btn', selection.subSector === name && 'active')}
-              onClick={() => panel.subSectorClick(name, sector)}
-            >
-              {name}
-            </button>
-          ))}
-        </div>
+        <SelectionRow
+          className="sector-selector sub-sector-selector"
+          allLabel="All Sub-Sectors"
+          allActive={selection.subSector === undefined}
+          onAll={panel.allSubSectors}
+          choices={subSectorButtons.map(({ sector, name }, i) => ({
+            key: i,
+            label: name,
+            active: selection.subSector === name,
+            onClick: () => panel.subSectorClick(name, sector),
+          }))}
+        />
       )}
     </div>
   );

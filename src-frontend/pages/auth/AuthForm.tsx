@@ -45,3 +45,30 @@ export function EmailField({ value, onValue }: { value: string; onValue(value: s
     />
   );
 }
+
+/** A password field; `minLength` where a new password is chosen. */
+export function PasswordField({
+  id,
+  label,
+  value,
+  onValue,
+  minLength,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  onValue(value: string): void;
+  minLength?: number;
+}) {
+  return (
+    <Field
+      id={id}
+      label={label}
+      type="password"
+      required
+      minLength={minLength}
+      value={value}
+      onValue={onValue}
+    />
+  );
+}

@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
-import { Field, useRequestState } from '../shared/formParts';
-import { AuthForm, EmailField } from './AuthForm';
+import { useRequestState } from '../shared/formParts';
+import { AuthForm, EmailField, PasswordField } from './AuthForm';
 
 export function LoginPage() {
   const login = useAuthStore((s) => s.login);
@@ -32,14 +32,7 @@ export function LoginPage() {
       }
     >
       <EmailField value={email} onValue={setEmail} />
-      <Field
-        id="password"
-        label="Password"
-        type="password"
-        required
-        value={password}
-        onValue={setPassword}
-      />
+      <PasswordField id="password" label="Password" value={password} onValue={setPassword} />
     </AuthForm>
   );
 }

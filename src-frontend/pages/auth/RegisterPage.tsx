@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { authApi, type RoleIntent } from '../../client/authApi';
-import { Field, useRequestState } from '../shared/formParts';
-import { AuthForm, EmailField } from './AuthForm';
+import { useRequestState } from '../shared/formParts';
+import { AuthForm, EmailField, PasswordField } from './AuthForm';
 
 export const MIN_PASSWORD_LENGTH = 8;
 
@@ -60,20 +60,16 @@ export function RegisterPage() {
       links={<Link to="/login">Already have an account? Sign in</Link>}
     >
       <EmailField value={email} onValue={setEmail} />
-      <Field
+      <PasswordField
         id="password"
         label="Password"
-        type="password"
-        required
         minLength={MIN_PASSWORD_LENGTH}
         value={password}
         onValue={setPassword}
       />
-      <Field
+      <PasswordField
         id="confirmPassword"
         label="Confirm Password"
-        type="password"
-        required
         value={confirmPassword}
         onValue={setConfirmPassword}
       />

@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { authApi } from '../../client/authApi';
-import { Field, useRequestState } from '../shared/formParts';
-import { AuthForm } from './AuthForm';
+import { useRequestState } from '../shared/formParts';
+import { AuthForm, PasswordField } from './AuthForm';
 import { MIN_PASSWORD_LENGTH } from './RegisterPage';
 
 export function ResetPasswordPage() {
@@ -37,23 +37,14 @@ export function ResetPasswordPage() {
       submitLabel="Reset Password"
       onSubmit={onSubmit}
     >
-      <Field
+      <PasswordField
         id="password"
         label="New Password"
-        type="password"
-        required
         minLength={MIN_PASSWORD_LENGTH}
         value={password}
         onValue={setPassword}
       />
-      <Field
-        id="confirm"
-        label="Confirm Password"
-        type="password"
-        required
-        value={confirm}
-        onValue={setConfirm}
-      />
+      <PasswordField id="confirm" label="Confirm Password" value={confirm} onValue={setConfirm} />
     </AuthForm>
   );
 }
