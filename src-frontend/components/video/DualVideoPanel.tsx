@@ -37,7 +37,7 @@ function HiddenFileInput({
 export function DualVideoPanel(props: DualVideoPanelProps) {
   const isAdmin = useAuthStore((s) => !!(s.user as { is_admin?: boolean } | null)?.is_admin);
   const panel = useDualVideo(props);
-  const { session, benchmark, dual, playback } = panel;
+  const { session, benchmark, dual, pair } = panel;
   const { laps, benchmarkLap } = props;
 
   return (
@@ -48,7 +48,7 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
       <div className={clsx('video-panels', dual ? 'dual' : 'single')}>
         <VideoSideView
           side={session}
-          videoRef={panel.attachSession}
+          videoRef={pair.attachSession}
           label={
             <>
               <strong>Session</strong>
@@ -57,15 +57,15 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
           }
           emptyTitle="Click to open session video"
           emptyWithoutName="Click to open a video file"
-          onTogglePlay={panel.togglePlay}
-          onEnded={panel.stopped}
-          onTimeUpdate={panel.timeUpdate}
-          onLoadedMetadata={panel.metadataLoaded}
+          onTogglePlay={pair.togglePlay}
+          onEnded={pair.stopped}
+          onTimeUpdate={pair.timeUpdate}
+          onLoadedMetadata={pair.metadataLoaded}
         />
         {benchmarkLap && (
           <VideoSideView
             side={benchmark}
-            videoRef={panel.attachBenchmark}
+            videoRef={pair.attachBenchmark}
             label={
               <>
                 <strong>Benchmark</strong>
@@ -81,8 +81,8 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
             emptyTitle="Click to open benchmark video"
             emptyWithoutName="Click to open benchmark session video"
             showFolder
-            onTogglePlay={panel.togglePlay}
-            onEnded={panel.stopped}
+            onTogglePlay={pair.togglePlay}
+            onEnded={pair.stopped}
           />
         )}
       </div>
@@ -92,13 +92,13 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
           dual={dual}
           session={session}
           benchmark={benchmark}
-          sessionVideo={panel.elements.session}
-          benchmarkVideo={panel.elements.benchmark}
-          playing={playback.playing}
-          rate={playback.rate}
-          currentTime={playback.currentTime}
-          duration={playback.duration}
-          offset={playback.syncOffset}
+          sessionVideo={pair.elements.session}
+          benchmarkVideo={pair.elements.benchmark}
+          playing={pair.playing}
+          rate={pair.rate}
+          currentTime={pair.currentTime}
+          duration={pair.duration}
+          offset={panel.syncOffset}
           selectedLap={panel.selection.lap}
           selectedSector={panel.selection.sector}
           selectedSubSector={panel.selection.subSector}
@@ -108,7 +108,7 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
           benchmarkAviTimes={props.benchmarkAviTimes}
           benchmarkLap={benchmarkLap}
           dryRun={panel.dryRun}
-          lastSeek={panel.lastSeek}
+          lastSeek={pair.lastSeek}
         />
       )}
     </div>

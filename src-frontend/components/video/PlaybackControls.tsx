@@ -2,7 +2,8 @@
 // and the hand choice of each side's file.
 import clsx from 'clsx';
 import { formatVideoTime } from '../format';
-import { known, type DualVideo } from './useDualVideo';
+import type { DualVideo } from './useDualVideo';
+import { known } from './useVideoPair';
 
 const RATES = [0.25, 0.5, 1, 1.5, 2];
 
@@ -16,7 +17,8 @@ const LATER_STEPS: Array<{ step: number; label: string; title: string }> = [
 ];
 
 export function PlaybackControls({ panel }: { panel: DualVideo }) {
-  const { playing, currentTime, duration, rate, syncOffset } = panel.playback;
+  const { pair, syncOffset } = panel;
+  const { playing, currentTime, duration, rate } = pair;
   const stepButton = ({ step, label, title }: (typeof OFFSET_STEPS)[number]) => (
     <button
       key={label}
@@ -30,14 +32,14 @@ export function PlaybackControls({ panel }: { panel: DualVideo }) {
   );
   return (
     <div className="video-controls" style={{ marginTop: 12 }}>
-      <button type="button" className="btn btn-secondary btn-sm" onClick={panel.togglePlay}>
+      <button type="button" className="btn btn-secondary btn-sm" onClick={pair.togglePlay}>
         {playing ? '⏸ Pause' : '▶ Play'}
       </button>
       <button
         type="button"
         className="btn btn-secondary btn-sm"
         title="Rewind 5 seconds"
-        onClick={panel.rewind}
+        onClick={pair.rewind}
       >
         ⏪ 5s
       </button>
@@ -45,7 +47,7 @@ export function PlaybackControls({ panel }: { panel: DualVideo }) {
         type="button"
         className="btn btn-secondary btn-sm"
         title="Fast-forward 30 seconds"
-        onClick={panel.fastForward}
+        onClick={pair.fastForward}
       >
         30s ⏩
       </button>
@@ -67,7 +69,7 @@ export function PlaybackControls({ panel }: { panel: DualVideo }) {
             type="button"
             key={r}
             className={clsx('rate-btn', rate === r && 'active')}
-            onClick={() => panel.changeRate(r)}
+            onClick={() => pair.changeRate(r)}
           >
             {r}x
           </button>

@@ -1,13 +1,12 @@
 // The dual video panel's state and actions: both sides' sources, the lap, sector and sub-sector
-// selection with the seeks it makes, playback of both videos and the sync offset.
-import { useCallback, useRef, useState } from 'react';
+// selection with the seeks it makes, and the sync offset; playback is the video pair's.
+import { useState } from 'react';
 import type { AviTimes, LapRecord, SectorHierarchy } from '../../api/sessionTypes';
 import type { BenchmarkLap } from '../benchmarkLaps';
 import { isGenericSubSector } from '../format';
-import { seekVideo, type SeekLabel, type SeekRecord } from './seekVideo';
-import { useVideoSide, type VideoSide } from './useVideoSide';
+import { useVideoPair } from './useVideoPair';
+import { useVideoSide } from './useVideoSide';
 import type { DryRun } from './VideoDebugBlock';
-import { playbackFailureText } from './videoTexts';
 import { lapSeek, sectorSeek, subSectorSeek, type SeekSide } from './videoSeeks';
 
 export interface DualVideoInputs {
@@ -32,8 +31,6 @@ const LOG = '[DualVideoPanel]';
 const NO_HIERARCHY: SectorHierarchy = {};
 
 const roundTenth = (value: number) => Math.round(value * 10) / 10;
-export const known = (value: number | undefined): value is number =>
-  typeof value === 'number' && Number.isFinite(value);
 
 export function useDualVideo({
   vboFileName,
@@ -50,32 +47,12 @@ export function useDualVideo({
   const dual = !!benchmarkLap;
   const session = useVideoSide(vboFileName, vboDir);
   const benchmark = useVideoSide(benchmarkVboFileName, benchmarkVboDir || vboDir);
-  const sessionVideo = useRef<HTMLVideoElement | null>(null);
-  const benchmarkVideo = useRef<HTMLVideoElement | null>(null);
-  // The elements again as state, for the diagnostic block, which shows them as they are at
-  // each redraw.
-  const [elements, setElements] = useState<Record<SeekLabel, HTMLVideoElement | null>>({
-    session: null,
-    benchmark: null,
-  });
-  const attachSession = useCallback((el: HTMLVideoElement | null) => {
-    sessionVideo.current = el;
-    setElements((e) => ({ ...e, session: el }));
-  }, []);
-  const attachBenchmark = useCallback((el: HTMLVideoElement | null) => {
-    benchmarkVideo.current = el;
-    setElements((e) => ({ ...e, benchmark: el }));
-  }, []);
-
-  const [playing, setPlaying] = useState(false);
-  const [currentTime, setCurrentTime] = useState(0);
-  const [duration, setDuration] = useState(0);
-  const [rate, setRate] = useState(1);
+  const pair = useVideoPair(session, benchmark);
+  const { seekBoth, currentTime } = pair;
   // Null until the default lap has been applied; the user's choice then replaces it.
   const [lapChoice, setLapChoice] = useState<{ lap: number | undefined } | null>(null);
   const [selectedSector, setSelectedSector] = useState<number | undefined>();
   const [selectedSubSector, setSelectedSubSector] = useState<string | undefined>();
-  const [lastSeek, setLastSeek] = useState<SeekRecord | null>(null);
   const [syncOffset, setSyncOffset] = useState(0);
 
   if (lapChoice === null && laps.length > 0)
@@ -96,30 +73,6 @@ export function useDualVideo({
   const names = { sectorNames, sectorHierarchy };
   const benchmarkSource = !!benchmark.src;
   const benchmarkLapNumber = benchmarkLap?.lap_number;
-
-  const seekOne = (video: HTMLVideoElement, target: number, label: SeekLabel) =>
-    seekVideo(video, target, label, setLastSeek);
-
-  const seekBoth = (sessionTime: number, benchmarkTime: number | null) => {
-    const s = sessionVideo.current;
-    const bv = benchmarkVideo.current;
-    console.log(`${LOG} seekBoth`, {
-      sessionTime,
-      benchmarkTime,
-      sessionVidExists: !!s,
-      benchmarkVidExists: !!bv,
-      benchmarkVidDuration: bv?.duration,
-      benchmarkVidReadyState: bv?.readyState,
-    });
-    if (s) {
-      seekOne(s, sessionTime, 'session');
-      setCurrentTime(sessionTime);
-    }
-    if (bv && benchmarkTime !== null) {
-      console.log(`${LOG} seeking benchmark video to`, benchmarkTime);
-      seekOne(bv, benchmarkTime, 'benchmark');
-    }
-  };
 
   const lapClick = (lap: number) => {
     setLapChoice({ lap });
@@ -210,57 +163,6 @@ export function useDualVideo({
     seekBoth(sessionSeek ?? currentTime, benchmarkSeekTime);
   };
 
-  const start = (video: HTMLVideoElement | null, side: VideoSide) => {
-    if (!video) return;
-    Promise.resolve()
-      .then(() => video.play())
-      .catch((error: unknown) => {
-        const text = playbackFailureText(error);
-        if (text) side.setError(text);
-      });
-  };
-
-  const togglePlay = () => {
-    const s = sessionVideo.current;
-    if (!s) return;
-    if (s.paused) {
-      start(s, session);
-      start(benchmarkVideo.current, benchmark);
-      setPlaying(true);
-    } else {
-      s.pause();
-      benchmarkVideo.current?.pause();
-      setPlaying(false);
-    }
-  };
-
-  const rewind = () => {
-    const target = Math.max(0, currentTime - 5);
-    const bv = benchmarkVideo.current;
-    let benchmarkTarget: number | null = null;
-    if (benchmarkSource)
-      benchmarkTarget = known(bv?.currentTime) ? Math.max(0, bv.currentTime - 5) : target;
-    seekBoth(target, benchmarkTarget);
-  };
-
-  const fastForward = () => {
-    const target = Math.min(duration, currentTime + 30);
-    const bv = benchmarkVideo.current;
-    let benchmarkTarget: number | null = null;
-    // Without a known length the benchmark stays where it is rather than jumping blind.
-    if (benchmarkSource && bv && known(bv.duration)) {
-      const from = known(bv.currentTime) ? bv.currentTime + 30 : target;
-      benchmarkTarget = Math.min(bv.duration, from);
-    }
-    seekBoth(target, benchmarkTarget);
-  };
-
-  const changeRate = (value: number) => {
-    if (sessionVideo.current) sessionVideo.current.playbackRate = value;
-    if (benchmarkVideo.current) benchmarkVideo.current.playbackRate = value;
-    setRate(value);
-  };
-
   const dryRun: DryRun = {
     sessionLap: selectedLap === undefined ? null : lapSeek(sessionSide, selectedLap),
     benchmarkLap:
@@ -283,14 +185,11 @@ export function useDualVideo({
     dual,
     session,
     benchmark,
-    attachSession,
-    attachBenchmark,
-    elements,
+    pair,
     selection: { lap: selectedLap, sector: selectedSector, subSector: selectedSubSector },
     sectorNames,
     subSectorButtons,
-    playback: { playing, currentTime, duration, rate, syncOffset },
-    lastSeek,
+    syncOffset,
     dryRun,
     lapClick,
     allLaps,
@@ -298,17 +197,10 @@ export function useDualVideo({
     sectorClick,
     subSectorClick,
     allSubSectors: () => setSelectedSubSector(undefined),
-    togglePlay,
-    rewind,
-    fastForward,
     /** The seek bar: both videos to the same time. */
     seekTo: (value: number) => seekBoth(value, value),
-    changeRate,
     shiftOffset: (step: number) => setSyncOffset((o) => roundTenth(o + step)),
     setOffset: setSyncOffset,
-    stopped: () => setPlaying(false),
-    timeUpdate: (video: HTMLVideoElement) => setCurrentTime(video.currentTime),
-    metadataLoaded: (video: HTMLVideoElement) => setDuration(video.duration),
   };
 }
 
