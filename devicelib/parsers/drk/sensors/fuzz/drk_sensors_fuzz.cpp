@@ -25,14 +25,14 @@ class Reader {
   T Take() {
     T v{};
     const size_t n = std::min(sizeof v, size_ - pos_);
-    std::memcpy(&v, data_ + pos_, n);
+    if (n > 0) std::memcpy(&v, data_ + pos_, n);
     pos_ += n;
     return v;
   }
   std::unique_ptr<char[]> Bytes(size_t n, size_t& got) {
     got = std::min(n, size_ - pos_);
     auto bytes = std::make_unique<char[]>(got ? got : 1);
-    std::memcpy(bytes.get(), data_ + pos_, got);
+    if (got > 0) std::memcpy(bytes.get(), data_ + pos_, got);
     pos_ += got;
     return bytes;
   }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const size_t count = in.Left() / 2;
   std::vector<int16_t> raw(count);
-  std::memcpy(raw.data(), in.Here(), count * 2);
+  if (count > 0) std::memcpy(raw.data(), in.Here(), count * 2);
   std::vector<float> out(count);
 
   uint8_t unknown = 0;
