@@ -3,6 +3,7 @@
 // (goals: linear types within 1.2 times, calibration tables within 4 times).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -61,8 +62,8 @@ std::array<float, 5> Params(int16_t type) {
   return {0.01f, 0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-void BM_PlainScaleAndOffset(benchmark::State& state) {
-  const auto& raw = Raw(static_cast<int16_t>(state.range(0)));
+void BM_PlainScaleAndOffset(benchmark::State& state, int type) {
+  const auto& raw = Raw(static_cast<int16_t>(type));
   std::vector<float> out(kSamples);
   for (auto _ : state) {
     const int16_t* r = raw.data();
@@ -74,8 +75,8 @@ void BM_PlainScaleAndOffset(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
-void BM_ConvertSensorSamples(benchmark::State& state) {
-  const auto type = static_cast<int16_t>(state.range(0));
+void BM_ConvertSensorSamples(benchmark::State& state, int typeCode) {
+  const auto type = static_cast<int16_t>(typeCode);
   const auto& raw = Raw(type);
   const auto params = Params(type);
   std::vector<float> out(kSamples);
@@ -89,42 +90,49 @@ void BM_ConvertSensorSamples(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
-// Each class right after its baseline over the same samples.
-void Classes(benchmark::internal::Benchmark* b) {
-  for (int type : {70, 83, 86, 99}) b->Arg(type);
-}
-BENCHMARK(BM_PlainScaleAndOffset)->Apply(Classes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ConvertSensorSamples)->Apply(Classes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// Prints what the console reporter prints, then each class's time over its baseline's.
+// Prints what the console reporter prints, then for each class its time over its baseline's, the
+// least of the repetitions and their median.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+      times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nratio to the plain scale-and-offset loop over the same samples:\n");
+    std::printf("\nratio to the plain scale-and-offset loop over the same samples (least, median):\n");
     for (const char* name : {"70 (linear)", "83 (table)", "86 (polynomial)", "99 (gear with hold)"}) {
       const std::string arg = std::string(name).substr(0, 2);
-      const auto base = times_.find("BM_PlainScaleAndOffset/" + arg);
-      const auto conv = times_.find("BM_ConvertSensorSamples/" + arg);
-      if (base == times_.end() || conv == times_.end() || base->second <= 0.0) continue;
-      std::printf("  type %-20s %.2f\n", name, conv->second / base->second);
+      auto base = times_["PlainScaleAndOffset/" + arg];
+      auto conv = times_["ConvertSensorSamples/" + arg];
+      if (base.empty() || conv.empty()) continue;
+      std::sort(base.begin(), base.end());
+      std::sort(conv.begin(), conv.end());
+      std::printf("  type %-20s %.2f  %.2f\n", name, conv.front() / base.front(),
+                  conv[conv.size() / 2] / base[base.size() / 2]);
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each class right after its baseline over the same samples, five times each.
+  for (int type : {70, 83, 86, 99}) {
+    const std::string arg = "/" + std::to_string(type);
+    benchmark::RegisterBenchmark(("PlainScaleAndOffset" + arg).c_str(), BM_PlainScaleAndOffset, type)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark(("ConvertSensorSamples" + arg).c_str(), BM_ConvertSensorSamples, type)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

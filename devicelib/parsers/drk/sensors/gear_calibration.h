@@ -20,5 +20,10 @@ int32_t GearOf(const GearCalibration& points, int16_t raw);
 // when it lies too far from its nearest point.
 void GearsWithHold(const GearCalibration& points, const int16_t* raw, float* out, uint32_t count, float scale,
                    float offset);
+// The same, choosing whether each raw value's nearest point comes from a table made first (as
+// calls of kGearTableFrom samples or more do) or from a search per sample.
+void GearsWithHold(const GearCalibration& points, const int16_t* raw, float* out, uint32_t count, float scale,
+                   float offset, bool useTable);
+inline constexpr uint32_t kGearTableFrom = 1u << 16;
 
 }  // namespace drk_sensors

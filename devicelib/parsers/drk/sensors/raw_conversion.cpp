@@ -93,9 +93,8 @@ void ConvertSensorSamples(const CDBSensori* /*database*/, int16_t type, const in
       float d = p[2] - p[0];
       if (p[1] != 0.0f) d = d / p[1];
       if (d == 0.0f) return Fill(out, count, o);
-      for (uint32_t i = 0; i < count; ++i)
-        out[i] = IsNoDataRaw(raw[i]) ? 0.0f : (R(raw[i]) - p[0]) * s / d + o;
-      return;
+      const float p0 = p[0];
+      return ForEachMeasured(raw, out, count, [=](int16_t r) { return (R(r) - p0) * s / d + o; });
     }
     case 8:
       return ConvertWithNoData(raw, out, count, s, o, [p](int16_t raw16) {
@@ -107,15 +106,15 @@ void ConvertSensorSamples(const CDBSensori* /*database*/, int16_t type, const in
       });
     case 10:
     case 78:
-    case 198:
-      for (uint32_t i = 0; i < count; ++i)
-        out[i] = IsNoDataRaw(raw[i]) ? 0.0f : (R(raw[i]) - p[0]) * s / 437.0f + o;
-      return;
+    case 198: {
+      const float p0 = p[0];
+      return ForEachMeasured(raw, out, count, [=](int16_t r) { return (R(r) - p0) * s / 437.0f + o; });
+    }
     case 11:
-    case 79:
-      for (uint32_t i = 0; i < count; ++i)
-        out[i] = IsNoDataRaw(raw[i]) ? 0.0f : o - (R(raw[i]) - p[0]) * s / 437.0f;
-      return;
+    case 79: {
+      const float p0 = p[0];
+      return ForEachMeasured(raw, out, count, [=](int16_t r) { return o - (R(r) - p0) * s / 437.0f; });
+    }
     case 12:
       return ConvertByLookup(raw, out, count, s, o, Lambda12);
     case 17:
@@ -136,28 +135,25 @@ void ConvertSensorSamples(const CDBSensori* /*database*/, int16_t type, const in
     case 30: {
       if (p[2] == 0.0f) return Fill(out, count, o);
       const float k = p[1] / p[2] * s;
-      for (uint32_t i = 0; i < count; ++i) out[i] = IsNoDataRaw(raw[i]) ? 0.0f : k * (R(raw[i]) - p[0]) + o;
-      return;
+      const float p0 = p[0];
+      return ForEachMeasured(raw, out, count, [=](int16_t r) { return k * (R(r) - p0) + o; });
     }
     case 38: {
       if (p[2] == p[0]) return Fill(out, count, o);
       const float k = p[1] / (p[2] - p[0]);
       const float floor = 15.0f * s;
-      for (uint32_t i = 0; i < count; ++i) {
-        if (IsNoDataRaw(raw[i])) {
-          out[i] = 0.0f;
-          continue;
-        }
-        const float q = std::max((R(raw[i]) - p[0]) * k, 0.0f);
-        const float w = std::sqrt(q) * p[3] * 50.399998f * s;
-        out[i] = w < floor ? o : w + o;
-      }
-      return;
+      const float p0 = p[0];
+      const float p3 = p[3];
+      return ForEachMeasured(raw, out, count, [=](int16_t r) {
+        const float q = std::max((R(r) - p0) * k, 0.0f);
+        const float w = std::sqrt(q) * p3 * 50.399998f * s;
+        return w < floor ? o : w + o;
+      });
     }
     case 42: {
       const float k = s * 0.0012207031f / 0.028082998f;
-      for (uint32_t i = 0; i < count; ++i) out[i] = IsNoDataRaw(raw[i]) ? 0.0f : (R(raw[i]) - p[0]) * k + o;
-      return;
+      const float p0 = p[0];
+      return ForEachMeasured(raw, out, count, [=](int16_t r) { return (R(r) - p0) * k + o; });
     }
     case 45:
       return ConvertWithNoData(raw, out, count, s, o,
@@ -243,8 +239,7 @@ void ConvertSensorSamples(const CDBSensori* /*database*/, int16_t type, const in
     case 338:
       if (extra == 0) return ConvertEvery(raw, out, count, s, o, U);
       if (s == 0.0f) return;
-      for (uint32_t i = 0; i < count; ++i) out[i] = 1.0f / (R(raw[i]) * s + o);
-      return;
+      return ForEachSample(raw, out, count, [=](int16_t r) { return 1.0f / (R(r) * s + o); });
     case 999: {
       const float p0 = p[0];
       const float range = p[1] - p[0];
@@ -263,23 +258,18 @@ void ConvertPolynomialSamples(const int16_t* raw, float* out, uint32_t count, co
                               float scale, float offset, int32_t unitMode,
                               const SPolynomialThreshold& threshold) {
   if (unitMode != 0 && !(unitMode == 1 && scale > 0.0f)) return Fill(out, count, 0.0f);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (IsNoDataRaw(raw[i])) {
-      out[i] = 0.0f;
-      continue;
-    }
-    const float r = R(raw[i]);
+  const SPolynomialThreshold t = threshold;
+  const bool reciprocal = unitMode == 1;
+  ForEachMeasured(raw, out, count, [=](int16_t raw16) {
+    const float r = R(raw16);
     const float r2 = r * r;
     const float r3 = r2 * r;
     const float r4 = r3 * r;
     const float p = poly.c0 + poly.c1 * r + poly.c2 * r2 + poly.c3 * r3 + poly.c4 * r4;
-    if (threshold.on && !(threshold.below ? p < threshold.threshold : p > threshold.threshold)) {
-      out[i] = 0.0f;
-      continue;
-    }
-    const float t = p * scale + offset;
-    out[i] = unitMode == 0 ? t : (t == 0.0f ? 0.0f : 1.0f / t);
-  }
+    if (t.on && !(t.below ? p < t.threshold : p > t.threshold)) return 0.0f;
+    const float v = p * scale + offset;
+    return !reciprocal ? v : (v == 0.0f ? 0.0f : 1.0f / v);
+  });
 }
 
 SPolynomialThreshold PolynomialThresholdFor(int32_t sensorCode, int32_t unitMode) {

@@ -2,6 +2,8 @@
 // (expected_conversions.py), for every sensor type and calibration table.
 #include "parsers/drk/sensors/raw_conversion.h"
 
+#include "parsers/drk/sensors/gear_calibration.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -125,24 +127,50 @@ TEST(DrkRawConversion, GearHoldBands) {
   EXPECT_EQ(Convert(90, p, some, 1.0f, 0.5f, 0), (std::vector<float>{0.5f, 0.5f, 0.5f}));
 }
 
-// Long measures of the costly types go through a table of all raw values; every value must be
-// the one a short call gives.
+// Long measures of the costly types go through a table of the results over their raw range;
+// every value must be the one a call for that sample alone gives.
 TEST(DrkRawConversion, LongMeasuresGiveTheSameValues) {
-  std::vector<int16_t> all;
-  for (int32_t r = -32768; r <= 32767; ++r) all.push_back(static_cast<int16_t>(r));
-  std::vector<int16_t> longRaw;
-  while (longRaw.size() < 3 * 65536u) longRaw.insert(longRaw.end(), all.rbegin(), all.rend());
-  for (int16_t type : {5, 12, 58, 81, 82, 83, 84, 85, 87, 88, 94, 97, 52, 70, 7, 86}) {
-    const std::array<float, 5> p{100.0f, 2.0f, 2100.0f, 1e-6f, 1e-9f};
-    const auto bulk = Convert(type, p, longRaw, 1.8f, 32.0f, 0);
-    for (size_t i = 0; i < longRaw.size(); i += 65536) {
-      // Chunks shorter than the table threshold take the direct road.
-      const size_t n = std::min<size_t>(65536, longRaw.size() - i);
-      const auto chunk = Convert(type, p, std::span<const int16_t>(longRaw).subspan(i, n), 1.8f, 32.0f, 0);
-      for (size_t k = 0; k < n; ++k)
-        ASSERT_TRUE(SameValue(bulk[i + k], std::bit_cast<uint32_t>(chunk[k])))
-            << type << " raw " << longRaw[i + k];
+  std::vector<int16_t> everyValue;  // the whole range, four times over: table road
+  for (int round = 0; round < 4; ++round)
+    for (int32_t r = 32767; r >= -32768; --r) everyValue.push_back(static_cast<int16_t>(r));
+  everyValue.push_back(0);
+  std::vector<int16_t> narrow;  // a narrow range of a real sensor, no-data values among it
+  for (uint32_t i = 0; i < 100000; ++i) narrow.push_back(static_cast<int16_t>(-13000 + (i * 7919u) % 16001u));
+  const std::array<float, 5> p{100.0f, 2.0f, 2100.0f, 1e-6f, 1e-9f};
+  for (const std::vector<int16_t>* raw : {&everyValue, &narrow}) {
+    for (int16_t type : {5, 12, 58, 81, 82, 83, 84, 85, 87, 88, 94, 97, 52, 70, 7, 86}) {
+      const auto bulk = Convert(type, p, *raw, 1.8f, 32.0f, 0);
+      for (size_t i = 0; i < raw->size(); ++i) {
+        const int16_t one[] = {(*raw)[i]};
+        const float alone = Convert(type, p, one, 1.8f, 32.0f, 0)[0];
+        ASSERT_TRUE(SameValue(bulk[i], std::bit_cast<uint32_t>(alone))) << type << " raw " << one[0];
+        if (raw == &everyValue && i > 65536) break;  // one round of the whole range is enough to compare
+      }
     }
+  }
+}
+
+TEST(DrkRawConversion, GearTableGivesTheSameGears) {
+  const drk_sensors::GearCalibration shapes[] = {
+      {500, 1000, 1500, 2000, 2500, 3000, 9000, 9000, 9000, 9000},
+      {3000, 2000, 1000, 9000, 9000, 9000, 9000, 9000, 9000, 9000},
+      {800, 900, 3000, 3050, 4000, 600, 9000, 200, 9000, 9000},
+      {9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000},
+  };
+  std::vector<int16_t> raw;
+  uint32_t x = 12345;
+  for (uint32_t i = 0; i < 200000; ++i) {
+    x = x * 1103515245u + 12345u;
+    raw.push_back(static_cast<int16_t>((x >> 8) % 5000) - 200);
+  }
+  raw.push_back(32767);
+  for (const auto& points : shapes) {
+    std::vector<float> table(raw.size()), search(raw.size());
+    drk_sensors::GearsWithHold(points, raw.data(), table.data(), static_cast<uint32_t>(raw.size()), 2.0f,
+                               1.0f, true);
+    drk_sensors::GearsWithHold(points, raw.data(), search.data(), static_cast<uint32_t>(raw.size()), 2.0f,
+                               1.0f, false);
+    EXPECT_EQ(table, search);
   }
 }
 
