@@ -346,7 +346,9 @@ describe('clip comparison playing real videos in Chromium', () => {
       v.addEventListener('seeked', () => (window.__restartedAt = v.currentTime), { once: true });
     });
     await page().click('.finding-video-controls >> text=▶ Play');
-    const restartedAt = await (await page().waitForFunction(() => window.__restartedAt)).jsonValue();
+    const restartedAt = await (
+      await page().waitForFunction(() => window.__restartedAt)
+    ).jsonValue();
     const [, other] = await times();
     assert.ok(Math.abs(restartedAt - 1) <= 0.1, `restarted at the clip start: ${restartedAt}`);
     assert.ok(other[0] >= benchmark[0], `went on: ${other[0]}`);

@@ -13,12 +13,13 @@ namespace pacewise::shell {
 inline constexpr const char* kInvalidBridgeMessageText =
     "invalid bridge message: expected {cmd: text, args: object}";
 
-// Bounds of one message, far above what the page sends: its deepest message nests five levels,
-// its largest carries an upload body (a file of up to 256 MiB read through the fs plugin) as
-// Base64. Whatever is refused is refused before it is parsed.
+// Bounds of one message, above what the page sends: its deepest message nests five levels, its
+// largest carries an upload body (a file of up to 64 MiB read through the fs plugin) as Base64.
+// Whatever is refused is refused before it is parsed. The page's bindings hold the same bounds
+// (client/bridge.ts): WebKit drops a message it cannot carry without answering it.
 struct BridgeMessageBounds {
-  std::size_t max_bytes = std::size_t(512) << 20;
-  const char* max_bytes_text = "512 MiB";
+  std::size_t max_bytes = std::size_t(96) << 20;
+  const char* max_bytes_text = "96 MiB";
   int max_depth = 64;
 };
 

@@ -35,10 +35,11 @@ std::string not_found(const char* command, const fs::path& path) {
   return failure(command, path, std::strerror(ENOENT));
 }
 
-// The most `read_file` answers: far above the largest ".vbo" a logger writes in a day, and a
-// bound on what one call can make the program hold (a Base64 copy and the JSON text on top).
-constexpr std::uint64_t kMaxReadFileBytes = 256ull << 20;
-constexpr const char* kMaxReadFileText = "256 MiB";
+// The most `read_file` answers: above the largest ".vbo" the page uploads (a long session at
+// 20 Hz is some tens of MB), and a bound on what one call makes the program hold (a Base64
+// copy, and the bridge message that carries it back in an upload).
+constexpr std::uint64_t kMaxReadFileBytes = 64ull << 20;
+constexpr const char* kMaxReadFileText = "64 MiB";
 
 // Why a file that is neither a folder nor a regular file is not read.
 std::string kind_refusal(unsigned mode) {

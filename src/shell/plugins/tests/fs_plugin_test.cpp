@@ -133,7 +133,7 @@ TEST_F(FsPluginTest, FollowsTheVideoServersRulesForLinksSpecialFilesAndSize) {
   ASSERT_EQ(::mkfifo((home_ / "pipe.vbo").c_str(), 0600), 0);
   {
     std::ofstream(home_ / "huge.vbo");
-    fs::resize_file(home_ / "huge.vbo", (256ull << 20) + 1);  // sparse: no disk is used
+    fs::resize_file(home_ / "huge.vbo", (64ull << 20) + 1);  // sparse: no disk is used
   }
   services_.allow_fs_root("/dev/null");
   const std::string missing = "No such file or directory";
@@ -158,7 +158,7 @@ TEST_F(FsPluginTest, FollowsTheVideoServersRulesForLinksSpecialFilesAndSize) {
       {"read_file",
        home_ / "huge.vbo",
        {},
-       "the file is larger than 256 MiB, the most the program reads for the page at once"},
+       "the file is larger than 64 MiB, the most the program reads for the page at once"},
       {"exists", home_ / "huge.vbo", true, ""},
       {"read_file", home_ / "link.vbo", base64_encode(std::string("lap data\0\xff", 10)), ""},
   };
