@@ -47,7 +47,7 @@ def _start_xvfb():
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + EVENT_BOUND
     with os.fdopen(read_fd, "rb", buffering=0) as pipe:
         while not number.endswith(b"\n"):
             if time.monotonic() > deadline or proc.poll() is not None:

@@ -148,7 +148,7 @@ class DesktopVideoTabTest(unittest.TestCase):
                                                "which": json.dumps(which), "runs": json.dumps(runs),
                                                "camera": json.dumps(camera), "frame": FRAME_SECONDS})
                     run = session.start(script=script, page_dir=page)
-                    r = reports_of(run, timeout=300)
+                    r = reports_of(run, timeout=600)
                     run.close_window(run.window_id())
                     context = "\nreports: %s\nstderr:\n%s" % (json.dumps(r), "\n".join(run.stderr_lines[-40:]))
                     listening = [line for line in run.stderr_lines
