@@ -62,12 +62,15 @@ const BOUND = 90000;
                          { once: true });
       v.currentTime = SEEK_TO;
     })]));
-    await within(BOUND, 'play() after the seek', Promise.race([v.play(), failed]));
+    report({ seeked });
+    // Playback goes on from there; what counts is that the position moves on (the promise of
+    // play() may be settled late by a pipeline still busy with the seek).
+    v.play().catch(() => {});
     await within(BOUND, 'playback after the seek', Promise.race([failed, new Promise((resolve) => {
       const check = () => (v.currentTime > SEEK_TO + 0.2 ? resolve() : setTimeout(check, 50));
       check();
     })]));
-    report({ seeked, later: v.currentTime, error: errorOf(v) });
+    report({ later: v.currentTime, error: errorOf(v) });
   } catch (e) {
     report({ failed: String(e) });
   }

@@ -80,7 +80,8 @@ const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: 
 
     if (WHICH === 's1') {
       await open('/sessions/s1');
-      await until(() => videos().length === 2 && videos().every((v) => v.readyState >= 1),
+      // The picture size can come a moment after the metadata.
+      await until(() => videos().length === 2 && videos().every((v) => v.readyState >= 1 && v.videoWidth > 0),
                   'both videos loaded');
       report({ labels: [...document.querySelectorAll('.video-panel-label')].map((e) => e.textContent),
                before: videos().map(state) });
