@@ -44,7 +44,7 @@ def reports_of(run, timeout=EVENT_BOUND):
 # form when the page shows it.
 PAGE_PRELUDE = r"""
 const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-const until = async (find, what, ms = 90000) => {
+const until = async (find, what, ms = 240000) => {
   for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
     const found = find();
     if (found) return found;

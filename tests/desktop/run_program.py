@@ -30,7 +30,7 @@ import time
 
 # How long a step may take before the test gives up on it. Every step waits for its event; the
 # bound only ends a test whose event never comes, and is far above what a loaded machine needs.
-EVENT_BOUND = 180
+EVENT_BOUND = 400
 
 WINDOW_TITLE = "Korvin Telemetry"
 

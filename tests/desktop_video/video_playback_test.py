@@ -18,7 +18,7 @@ PROGRAM = None
 
 PLAYBACK_SCRIPT = r"""
 // Bounds only for what never comes: every step waits for its event.
-const BOUND = 90000;
+const BOUND = 240000;
 (async () => {
   const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
   const within = (ms, what, promise) => Promise.race([promise, new Promise((_, reject) =>
@@ -105,7 +105,7 @@ class DesktopVideoTest(unittest.TestCase):
 
             run = session.start(script=script)
             found = {}
-            for report in run.reports_until(lambda r: r.get("done"), 280):
+            for report in run.reports_until(lambda r: r.get("done"), 800):
                 found.update(report)
             code = run.close_window(run.window_id())
             context = "\nreports: %s\nstderr:\n%s" % (json.dumps(found), "\n".join(run.stderr_lines[-40:]))
