@@ -1,3 +1,6 @@
+# The folder of these helpers and of the scripts they run.
+set(PACEWISE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # pacewise_add_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
 # One GoogleTest executable, its cases discovered into CTest.
 function(pacewise_add_gtest)
@@ -47,6 +50,30 @@ function(pacewise_include_root target module)
   endif()
 endfunction()
 
+# pacewise_fuzz_short_run(<target> SEEDS <folders...> [ARGS <options...>])
+# The short run of a libFuzzer target as a test: the same inputs every time, whatever the
+# machine's speed or load. A fixed seed and a fixed number of runs over the committed seeds
+# (every input that ever made the target fail among them), nothing found by an earlier run, and
+# no time limit but one per input that only a hang reaches. Longer runs: scripts/fuzz.sh.
+function(pacewise_fuzz_short_run target)
+  if(NOT PACEWISE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "RUNS;MAX_LEN" "SEEDS;ARGS;PROPERTIES" ${ARGN})
+  if(NOT S_RUNS)
+    set(S_RUNS 20000)
+  endif()
+  if(NOT S_MAX_LEN)
+    set(S_MAX_LEN 4096)
+  endif()
+  # New inputs go to a folder emptied before each run, so no run starts from another's finds.
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${target}_short_run_found)
+  add_test(NAME ${target}_short_run
+           COMMAND sh ${PACEWISE_CMAKE_DIR}/fuzz_short_run.sh ${found} $<TARGET_FILE:${target}>
+                   -seed=1 -runs=${S_RUNS} -max_len=${S_MAX_LEN} -timeout=120 ${S_ARGS} ${S_SEEDS})
+  set_tests_properties(${target}_short_run PROPERTIES LABELS fuzz TIMEOUT 900 ${S_PROPERTIES})
+endfunction()
+
 # pacewise_add_fuzz_target(NAME <name> SOURCE <file> INSTRUMENT <sources...> LIBS <targets...>
 #                          [SEEDS <folder>] [ARGS <options of the short run...>])
 # A libFuzzer target (clang, PACEWISE_FUZZ): the sources under test are compiled again into it
@@ -61,11 +88,5 @@ function(pacewise_add_fuzz_target)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-  if(PACEWISE_BUILD_TESTS)
-    set(found ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus)
-    file(MAKE_DIRECTORY ${found})
-    add_test(NAME ${F_NAME}_short_run COMMAND ${F_NAME} -runs=20000 -max_total_time=20 -max_len=4096 -timeout=10
-             ${F_ARGS} ${found} ${F_SEEDS})
-    set_tests_properties(${F_NAME}_short_run PROPERTIES LABELS fuzz TIMEOUT 300)
-  endif()
+  pacewise_fuzz_short_run(${F_NAME} SEEDS ${F_SEEDS} ARGS ${F_ARGS})
 endfunction()

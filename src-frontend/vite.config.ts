@@ -50,5 +50,9 @@ export default defineConfig(({ mode }) => ({
     environment: 'node',
     setupFiles: ['./test-setup.ts'],
     include: ['{client,api,components,pages,styles}/**/*.test.{ts,tsx}', '*.test.{ts,tsx}'],
+    // Tests wait for what they need; the limit only ends one that hangs, and a loaded machine
+    // takes far longer than the default five seconds over a rendered component.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 }));

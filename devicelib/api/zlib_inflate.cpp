@@ -54,6 +54,9 @@ int InflateStream(z_stream& stream, int source, int destination, uint64_t limit)
       if (produced > limit - written) return kInflateTooLarge;
       written += produced;
       const bool stored = platform::WriteAll(destination, output.get(), produced) == 0;
+      // Refused in its header, before anything came out: some other format (a gzip file, a
+      // raw deflate stream), which an empty copy would only pass off as an empty log.
+      if (result == Z_DATA_ERROR && written == 0 && stream.total_in <= 2) return kInflateNotAZlibStream;
       // A damaged stream keeps what was inflated before the damage.
       if (result == Z_NEED_DICT || result == Z_DATA_ERROR) return stored ? kInflated : kInflateFileError;
       if (!stored) return kInflateFileError;
@@ -95,7 +98,7 @@ int InflateZlibFile(const std::string& sourcePath, const std::string& destinatio
   int result = InflateStream(inflater.stream, source.Get(), destination.Get(), limit);
   // A failing close is a failed write-back.
   if (destination.Reset() != 0 && result == kInflated) result = kInflateFileError;
-  if (result == kInflateTooLarge) platform::RemoveFileAt(destinationPath);
+  if (result == kInflateTooLarge || result == kInflateNotAZlibStream) platform::RemoveFileAt(destinationPath);
   return result;
 }
 

@@ -10,6 +10,7 @@ enum InflateResult : int {
   kInflateFileError = -1,          // a file that cannot be opened, read or written (Z_ERRNO)
   kInflateTooLarge = -100,         // the inflated data passed the size limit; nothing is kept
   kInflateNotARegularFile = -101,  // the source is a folder, FIFO, socket or device
+  kInflateNotAZlibStream = -102,   // the source does not start as a zlib stream (gzip, raw deflate, ...)
 };
 
 // The reader's lengths are unsigned 32-bit: no inflated copy may be longer.
@@ -21,7 +22,8 @@ constexpr size_t kInflateOutputBufferSize = 1024 * 1024;
 
 struct ILz77 {
   // Answers kInflated on success (also for a stream damaged part-way: what came before the
-  // damage is kept), a zlib error code or one of the results above otherwise. The destination
+  // damage is kept), a zlib error code or one of the results above otherwise; a source that is
+  // no zlib stream from its first bytes leaves no destination. The destination
   // must not exist yet: a file that is already there is never replaced. An inflation that
   // would pass kMaxInflatedSize or the free space of the destination's file system stops, and
   // the destination is removed.

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import { convertFileSrc, inDesktopShell, invoke } from './bridge';
+import { bridgeMessageProblem, convertFileSrc, inDesktopShell, invoke } from './bridge';
 
 type W = { webkit?: unknown };
 
@@ -31,6 +31,29 @@ describe('bridge', () => {
     await expect(invoke('nope')).rejects.toBe('command nope not found');
     installBridge(() => Promise.reject('File not found: /x'));
     await expect(invoke('parse_fof_file')).rejects.toBe('File not found: /x');
+  });
+
+  it("refuses a message over the shell's bounds before posting it, with the shell's texts", async () => {
+    const posted: unknown[] = [];
+    installBridge(async (m) => {
+      posted.push(m);
+      return 'true';
+    });
+    let deep: Record<string, unknown> = {};
+    for (let i = 0; i < 100_000; i++) deep = { a: deep };
+    await expect(invoke('is_fof_supported', deep)).rejects.toBe(
+      'invalid bridge message: nested deeper than 64 levels',
+    );
+    // The message itself is level 1 and its arguments level 2, as the shell counts brackets.
+    let atLimit: Record<string, unknown> = {};
+    for (let i = 0; i < 62; i++) atLimit = { a: atLimit };
+    await expect(invoke('is_fof_supported', atLimit)).resolves.toBe(true);
+    expect(posted).toHaveLength(1);
+    const small = { maxDepth: 64, maxBytes: 40, maxBytesText: '40 B' };
+    expect(bridgeMessageProblem({ cmd: 'x', args: { data: 'A'.repeat(20) } }, small)).toBe(
+      'invalid bridge message: larger than 40 B',
+    );
+    expect(bridgeMessageProblem({ cmd: 'x', args: { data: 'A' } }, small)).toBeNull();
   });
 
   it('is absent outside the shell', async () => {

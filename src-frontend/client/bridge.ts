@@ -26,10 +26,42 @@ function errorText(error: unknown): string {
   return String(error);
 }
 
+/** The shell's bounds of one message (src/shell/bridge_message.h). WebKit drops a message it
+ * cannot carry (one nested too deep) without ever answering it, so the bindings refuse what is
+ * over the bounds with the shell's own texts; the size is counted in UTF-16 units, which the
+ * shell's UTF-8 count never falls below. */
+export const BRIDGE_BOUNDS = { maxDepth: 64, maxBytes: 96 * 1024 * 1024, maxBytesText: '96 MiB' };
+
+/** The refusal of a message over the bounds, or null. Walks no deeper than the bound and stops
+ * once the size is passed. */
+export function bridgeMessageProblem(message: unknown, bounds = BRIDGE_BOUNDS): string | null {
+  let bytes = 0;
+  const tooLarge = `invalid bridge message: larger than ${bounds.maxBytesText}`;
+  const walk = (value: unknown, depth: number): string | null => {
+    if (typeof value === 'string') bytes += value.length + 2;
+    else if (value === null || typeof value !== 'object') bytes += 8;
+    else {
+      if (depth > bounds.maxDepth)
+        return `invalid bridge message: nested deeper than ${bounds.maxDepth} levels`;
+      bytes += 2;
+      for (const [key, item] of Object.entries(value)) {
+        bytes += key.length + 4;
+        const problem = walk(item, depth + 1);
+        if (problem) return problem;
+        if (bytes > bounds.maxBytes) return tooLarge;
+      }
+    }
+    return bytes > bounds.maxBytes ? tooLarge : null;
+  };
+  return walk(message, 1);
+}
+
 /** Calls a command of the desktop shell; rejects with the shell's error text. */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const handler = bridgeHandler();
   if (!handler) throw 'The desktop shell is not available';
+  const problem = bridgeMessageProblem({ cmd: command, args });
+  if (problem) throw problem;
   let reply: unknown;
   try {
     reply = await handler.postMessage({ cmd: command, args });

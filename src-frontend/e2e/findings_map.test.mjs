@@ -330,17 +330,27 @@ describe('clip comparison playing real videos in Chromium', () => {
     await page().click('text=0.5x');
     await page().click('.finding-video-controls >> text=▶ Play');
     await page().waitForSelector('.finding-video-controls >> text=⏸ Pause');
-    await page().waitForSelector('.finding-video-controls >> text=▶ Play', { timeout: 15_000 });
+    await page().waitForSelector('.finding-video-controls >> text=▶ Play');
     const [driver, benchmark] = await times();
     assert.equal(driver[1], true);
     assert.equal(benchmark[1], true);
     assert.ok(driver[0] >= 4, `the session clip ran to its end: ${driver[0]}`);
     assert.ok(benchmark[0] > 4 && benchmark[0] < 7, `the benchmark stopped early: ${benchmark[0]}`);
     assert.deepEqual([driver[2], benchmark[2]], [0.5, 0.5]);
-    // Play again: the ended clip starts over, the other goes on from where it stopped.
+    // Play again: the ended clip starts over, the other goes on from where it stopped. Where the
+    // restart landed is read at its seek, so a busy machine playing on meanwhile changes nothing;
+    // it lands on a frame (a tenth of a second here).
+    await page().evaluate(() => {
+      const v = document.querySelector('.finding-video-comparison video');
+      window.__restartedAt = null;
+      v.addEventListener('seeked', () => (window.__restartedAt = v.currentTime), { once: true });
+    });
     await page().click('.finding-video-controls >> text=▶ Play');
-    const [again, other] = await times();
-    assert.ok(again[0] < 1.5, `restarted at the clip start: ${again[0]}`);
+    const restartedAt = await (
+      await page().waitForFunction(() => window.__restartedAt)
+    ).jsonValue();
+    const [, other] = await times();
+    assert.ok(Math.abs(restartedAt - 1) <= 0.1, `restarted at the clip start: ${restartedAt}`);
     assert.ok(other[0] >= benchmark[0], `went on: ${other[0]}`);
     await page().click('.finding-video-controls >> text=⏸ Pause');
   });

@@ -109,7 +109,7 @@ describe('restoring the sign-in', () => {
     await signedIn();
     world.service.failNext('/auth/profile', 503, { times: 3 });
     await world.page.reload();
-    await world.page.waitForURL('**/login', { timeout: 10_000 });
+    await world.page.waitForURL('**/login');
     await waitFor(() => world.bridge.credentials.size === 0);
   });
 });
@@ -149,7 +149,7 @@ describe('renewal in the middle of a page', () => {
     await signedIn();
     world.service.failNext('/auth/mfa/setup', 502);
     await navigate('/mfa-setup');
-    await world.page.waitForSelector('img.qr-code', { timeout: 5000 });
+    await world.page.waitForSelector('img.qr-code');
     assert.deepEqual(
       world.service.requests('/auth/mfa/setup').map((e) => e.status),
       [502, 200],
@@ -210,7 +210,7 @@ describe('sign-out', () => {
     await signedIn();
     world.service.failNext('/auth/logout', 503, { times: 3 });
     await world.page.click('button:text("Logout")');
-    await world.page.waitForURL('**/login', { timeout: 10_000 });
+    await world.page.waitForURL('**/login');
     await waitFor(() => world.bridge.credentials.size === 0);
   });
 });

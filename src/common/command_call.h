@@ -26,6 +26,10 @@ struct CommandCall {
   std::function<std::optional<std::filesystem::path>()> resource_dir;
   // The user's picks, for a path argument the page got from the open dialog; null where none are kept.
   std::shared_ptr<const PickedNames> picked_names;
+  // Whether the page may read this file anyway (the window's fs scope, the asset scope, the
+  // user's picks), asked on the main thread only; null where the shell gives none, and then no
+  // path is allowed.
+  std::function<bool(const std::string& path)> page_may_read;
   CommandReply reply;
 };
 

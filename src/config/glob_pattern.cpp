@@ -1,5 +1,6 @@
 #include "config/glob_pattern.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace pacewise::config {
@@ -22,22 +23,31 @@ std::vector<std::string_view> split_components(std::string_view path) {
   return parts;
 }
 
-bool match_components(const std::vector<std::string_view>& pattern, std::size_t p,
-                      const std::vector<std::string_view>& path, std::size_t q) {
-  while (p < pattern.size()) {
+// One pass per pattern component over the set of path positions reached so far, so the time
+// is the product of the two lengths however many "**" the pattern holds (trying every split of
+// each "**" in turn grew exponentially with their number).
+bool match_components(const std::vector<std::string_view>& pattern,
+                      const std::vector<std::string_view>& path) {
+  std::vector<char> reached(path.size() + 1, 0), next(path.size() + 1, 0);
+  reached[0] = 1;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    std::fill(next.begin(), next.end(), 0);
     if (pattern[p] == "**") {
-      bool last = p + 1 == pattern.size();
-      if (last) return q < path.size();
-      for (std::size_t skip = q; skip <= path.size(); ++skip) {
-        if (match_components(pattern, p + 1, path, skip)) return true;
+      if (p + 1 == pattern.size()) {
+        // A final "**" stands for at least one component.
+        for (std::size_t q = 0; q < path.size(); ++q)
+          if (reached[q]) return true;
+        return false;
       }
-      return false;
+      char any = 0;
+      for (std::size_t q = 0; q <= path.size(); ++q) next[q] = any = char(any | reached[q]);
+    } else {
+      for (std::size_t q = 0; q < path.size(); ++q)
+        if (reached[q] && wildcard_match(pattern[p], path[q])) next[q + 1] = 1;
     }
-    if (q >= path.size() || !wildcard_match(pattern[p], path[q])) return false;
-    ++p;
-    ++q;
+    reached.swap(next);
   }
-  return q == path.size();
+  return reached[path.size()] != 0;
 }
 
 }  // namespace
@@ -70,7 +80,7 @@ bool path_pattern_match(std::string_view pattern, std::string_view path) {
   bool pattern_rooted = !pattern.empty() && pattern.front() == '/';
   bool path_rooted = !path.empty() && path.front() == '/';
   if (pattern_rooted != path_rooted) return false;
-  return match_components(split_components(pattern), 0, split_components(path), 0);
+  return match_components(split_components(pattern), split_components(path));
 }
 
 }  // namespace pacewise::config

@@ -27,4 +27,24 @@ struct OpenAttempt {
 
 OpenAttempt open_regular_file_for_reading(const std::string& path);
 
+// The file a path names, every link followed, held only as a place (O_PATH): nothing is opened
+// for reading, so a FIFO cannot hang the call and a device never sees it.
+struct LocatedFile {
+  UniqueFd fd;
+  std::string resolved_path;  // absolute, no links
+  unsigned mode = 0;          // st_mode
+  std::uint64_t size = 0;
+};
+
+struct LocateAttempt {
+  std::optional<LocatedFile> file;
+  int error = 0;  // errno of a failed look-up
+};
+
+LocateAttempt locate_file(const std::string& path);
+
+// The located file itself opened with `flags` (O_RDONLY, O_DIRECTORY, ...), never another file
+// put in its place since; an invalid owner and errno set on failure.
+UniqueFd open_located(const LocatedFile& file, int flags);
+
 }  // namespace pacewise::platform

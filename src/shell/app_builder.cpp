@@ -145,8 +145,17 @@ int AppBuilder::run(config::AppContext context) {
                                         "website-policies", policies.get(), nullptr));
   }
 
+  // The program's own commands read and convert files: only those the page could read anyway.
+  // Asked only while a call is routed, on the main thread, while the services are there.
+  const std::vector<Scope> fs_scopes =
+      config::check_grant(context.grants, "fs", "read_file", window_config.label, config::CallOrigin::local)
+          .scopes;
+  auto page_may_read = [scopes_of = services.get(), fs_scopes](const std::string& path) {
+    return scopes_of->fs_allows(path, fs_scopes) || scopes_of->asset_allows(path);
+  };
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
-                                                     platform::executable_folder, services->picked_names());
+                                                     platform::executable_folder, services->picked_names(),
+                                                     page_may_read);
   const gulong bridge = connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -2,7 +2,9 @@
 // answer is one string of JSON text, or a rejection with one error text.
 #include <memory>
 #include <string>
+#include <variant>
 
+#include "common/thread_pool.h"
 #include "platform/gobject_ptr.h"
 #include "shell/answer_once.h"
 #include "shell/bridge_message.h"
@@ -17,6 +19,9 @@ constexpr const char* kHandlerName = "pacewise";
 struct BridgeState {
   WebKitWebView* view;
   std::shared_ptr<const BridgeRouter> router;
+  // Reads the messages off the main thread, one at a time in the order they came: a large one
+  // takes a while and must not stall the window.
+  SerialWorker reader{"[shell] reading a bridge message failed"};
 };
 
 // A pending WebKit reply. Dropped on any thread; released on the main thread.
@@ -53,21 +58,33 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto* state = static_cast<BridgeState*>(data);
   CommandReply reply = webkit_reply(hold_reply(raw_reply, jsc_value_get_context(value)));
 
-  std::optional<BridgeMessage> message;
-  if (jsc_value_is_object(value)) {
-    platform::GlibText json_text{jsc_value_to_json(value, 0)};
-    if (json_text) message = parse_bridge_message(json_text.get());
-  }
-  if (!message) {
+  platform::GlibText json_text;
+  if (jsc_value_is_object(value)) json_text.reset(jsc_value_to_json(value, 0));
+  if (!json_text) {
     reply.reject(kInvalidBridgeMessageText);
     return TRUE;
   }
-  std::string name = std::move(message->cmd);
-  nlohmann::json args = std::move(message->args);
-
-  auto origin = shows_own_page(state->view) ? config::CallOrigin::local : config::CallOrigin::remote;
-  state->router->route(name, std::move(args), origin,
-                       answer_once(std::move(reply), "command " + name + " ended without an answer"));
+  // Only the size here, which is cheap; the depth and the parse on the reader.
+  if (auto refusal = bridge_message_bound_refusal(json_text.get(), {}, true)) {
+    reply.reject(*refusal);
+    return TRUE;
+  }
+  const auto origin = shows_own_page(state->view) ? config::CallOrigin::local : config::CallOrigin::remote;
+  std::shared_ptr<char> text(json_text.release(), g_free);
+  state->reader.post([router = state->router, text, origin, reply = std::move(reply)]() mutable {
+    auto parsed = parse_bridge_message(text.get());
+    text.reset();
+    if (auto* refusal = std::get_if<std::string>(&parsed)) {
+      reply.reject(*refusal);
+      return;
+    }
+    auto message = std::make_shared<BridgeMessage>(std::move(std::get<BridgeMessage>(parsed)));
+    invoke_on_main([router, message, origin, reply = std::move(reply)]() mutable {
+      const std::string name = message->cmd;
+      router->route(name, std::move(message->args), origin,
+                    answer_once(std::move(reply), "command " + name + " ended without an answer"));
+    });
+  });
   return TRUE;
 }
 

@@ -1,5 +1,7 @@
 #include "video_server/video_answer.h"
 
+#include <cerrno>
+
 #include "common/ascii_text.h"
 #include "platform/opened_file.h"
 #include "video_server/byte_range.h"
@@ -59,6 +61,10 @@ VideoAnswer answer_video_request(const RequestHead& head, const VideoConnectionC
   platform::OpenAttempt opened = platform::open_regular_file_for_reading(path);
   if (!opened.file && opened.failure == platform::OpenFailure::not_a_regular_file)
     return refuse(context, 404, "Not found", "404 " + shown_path + ": not a regular file");
+  // Out of descriptors the file is there all the same: a retry may get it, a 404 would say it is gone.
+  if (!opened.file && (opened.error == EMFILE || opened.error == ENFILE))
+    return refuse(context, 503, "Service Unavailable",
+                  "503 " + shown_path + ": " + system_error_text(opened.error));
   if (!opened.file)
     return refuse(context, 404, "Not found", "404 " + shown_path + ": " + system_error_text(opened.error));
   const std::string& resolved = opened.file->resolved_path;

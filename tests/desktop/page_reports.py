@@ -3,6 +3,8 @@ and report through the test seam; `reports_of` gathers one run's reports."""
 
 import os
 
+from run_program import EVENT_BOUND
+
 # Calls the real bridge the way the page's bindings do, and reports each outcome.
 PRELUDE = r"""
 const bridge = window.webkit.messageHandlers.pacewise;
@@ -26,7 +28,7 @@ def page_script(session, name, body):
     return path
 
 
-def reports_of(run, timeout=60):
+def reports_of(run, timeout=EVENT_BOUND):
     """Merges a run's reports up to {done: true}; a failed page script fails the test."""
     found = {}
     for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
@@ -42,7 +44,7 @@ def reports_of(run, timeout=60):
 # form when the page shows it.
 PAGE_PRELUDE = r"""
 const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
-const until = async (find, what, ms = 90000) => {
+const until = async (find, what, ms = 240000) => {
   for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 50))) {
     const found = find();
     if (found) return found;

@@ -28,6 +28,10 @@ import tempfile
 import threading
 import time
 
+# How long a step may take before the test gives up on it. Every step waits for its event; the
+# bound only ends a test whose event never comes, and is far above what a loaded machine needs.
+EVENT_BOUND = 400
+
 WINDOW_TITLE = "Korvin Telemetry"
 
 
@@ -43,7 +47,7 @@ def _start_xvfb():
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + EVENT_BOUND
     with os.fdopen(read_fd, "rb", buffering=0) as pipe:
         while not number.endswith(b"\n"):
             if time.monotonic() > deadline or proc.poll() is not None:
@@ -137,7 +141,7 @@ class ProgramRun:
         for raw in self.proc.stderr:
             self.stderr_lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
 
-    def next_report(self, timeout=30):
+    def next_report(self, timeout=EVENT_BOUND):
         """The next report of the page script; HarnessError when none comes in time."""
         try:
             return self._reports.get(timeout=timeout)
@@ -145,7 +149,7 @@ class ProgramRun:
             raise HarnessError("no report from the page within %ss; stderr:\n%s"
                                % (timeout, "\n".join(self.stderr_lines[-30:]))) from None
 
-    def reports_until(self, predicate, timeout=30):
+    def reports_until(self, predicate, timeout=EVENT_BOUND):
         """Reports up to and including the first one for which `predicate` holds."""
         deadline = time.monotonic() + timeout
         seen = []
@@ -155,7 +159,7 @@ class ProgramRun:
             if predicate(report):
                 return seen
 
-    def window_id(self, title=WINDOW_TITLE, timeout=30):
+    def window_id(self, title=WINDOW_TITLE, timeout=EVENT_BOUND):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -186,14 +190,14 @@ class ProgramRun:
         for key in keys:
             self.session.x11(["xdotool", "key", "--window", str(window_id), key])
 
-    def close_window(self, window_id=None, timeout=30):
+    def close_window(self, window_id=None, timeout=EVENT_BOUND):
         """Closes the window as a user would and waits for the program to end; its exit code."""
         if window_id is None:
             window_id = self.window_id()
         send_window_close(self.session.display, window_id)
         return self.wait(timeout)
 
-    def wait(self, timeout=30):
+    def wait(self, timeout=EVENT_BOUND):
         try:
             code = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -265,12 +269,12 @@ class DesktopSession:
             stderr=subprocess.DEVNULL)
         self._keyring.stdin.write(b"pacewise-test")
         self._keyring.stdin.close()
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + EVENT_BOUND
         while time.monotonic() < deadline:
             names = subprocess.run(
                 ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
-                env=self.env, capture_output=True, text=True, timeout=10).stdout
+                env=self.env, capture_output=True, text=True, timeout=EVENT_BOUND).stdout
             if "org.freedesktop.secrets" in names:
                 return
             time.sleep(0.1)
@@ -278,7 +282,7 @@ class DesktopSession:
 
     def x11(self, argv):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                              timeout=20).stdout
+                              timeout=EVENT_BOUND).stdout
 
     def start(self, script=None, page_dir=None, extra_env=None, args=(), cwd=None):
         """Starts the program; `script` is the path of a page script, `page_dir` a folder whose

@@ -29,8 +29,8 @@ class SmokeTest(unittest.TestCase):
             with open(session_file, "w") as f:
                 f.write("File created by smoke test\n")
             first = session.start(script=page_script(session, "first.js", r"""
-              // The interface mounts itself a moment after the load.
-              for (let i = 0; i < 100 && !document.getElementById('root').childElementCount; i++) {
+              // The interface mounts itself a moment after the load (a long one on a busy machine).
+              while (!document.getElementById('root').childElementCount) {
                 await new Promise((resolve) => setTimeout(resolve, 50));
               }
               report({
@@ -260,7 +260,10 @@ class SmokeTest(unittest.TestCase):
               document.body.appendChild(video);
               let played;
               try { await video.play(); played = 'playing'; } catch (error) { played = String(error); }
-              await new Promise((resolve) => setTimeout(resolve, 700));
+              // Playback has advanced once the position moves, however long that takes here.
+              if (played === 'playing')
+                while (video.currentTime === 0 && !video.paused && !video.error)
+                  await new Promise((resolve) => setTimeout(resolve, 50));
               report({ played, advanced: video.currentTime > 0, paused: video.paused });
             """ % json.dumps(clip)))
             r = reports_of(run)

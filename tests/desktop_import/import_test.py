@@ -134,7 +134,7 @@ class DesktopImportTest(unittest.TestCase):
                                  "  const read = await call('plugin:fs|read_file', { path: picked.value });\n"
                                  "  report({ answer, read: read.ok ? atob(read.value).length : read.error });")
             run = session.start(script=script, extra_env={"PACEWISE_TEST_DIALOG_PICK": logger})
-            r = reports_of(run, timeout=120)
+            r = reports_of(run)
             self.assertEqual(run.close_window(run.window_id()), 0, run.stderr_lines[-20:])
 
             self.assertEqual(r["picked"], {"ok": True, "value": shown})

@@ -53,7 +53,7 @@ class DesktopSignInTest(unittest.TestCase):
                     f.write(PAGE_SCRIPT)
 
                 first = session.start(script=script, page_dir=page)
-                r = reports_of(first, timeout=90)
+                r = reports_of(first)
                 self.assertEqual(r["formAt"], "/login")
                 self.assertEqual((r["viaForm"], r["path"], r["email"]), (True, "/dashboard", DRIVER[0]))
                 self.assertEqual(r["storageKeys"], [], "no token in web view storage")
@@ -64,7 +64,7 @@ class DesktopSignInTest(unittest.TestCase):
                 self.assertEqual(first.close_window(), 0)
 
                 second = session.start(script=script, page_dir=page)
-                r = reports_of(second, timeout=90)
+                r = reports_of(second)
                 self.assertEqual((r["viaForm"], r["path"], r["email"]), (False, "/dashboard", DRIVER[0]))
                 self.assertEqual(second.close_window(), 0)
 

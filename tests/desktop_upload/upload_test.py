@@ -75,7 +75,7 @@ class DesktopUploadTest(unittest.TestCase):
 
                 run = session.start(script=script, page_dir=page,
                                     extra_env={"PACEWISE_TEST_DIALOG_PICK": logger})
-                r = reports_of(run, timeout=120)
+                r = reports_of(run)
                 self.assertEqual(run.close_window(), 0)
 
             self.assertEqual((r["fileName"], r["name"]), ("Track day.xrk", "Track day"))

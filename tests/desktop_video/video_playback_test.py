@@ -17,6 +17,8 @@ from run_program import DesktopSession  # noqa: E402
 PROGRAM = None
 
 PLAYBACK_SCRIPT = r"""
+// Bounds only for what never comes: every step waits for its event.
+const BOUND = 240000;
 (async () => {
   const report = (value) => window.webkit.messageHandlers.pacewise_test.postMessage(value);
   const within = (ms, what, promise) => Promise.race([promise, new Promise((_, reject) =>
@@ -38,13 +40,13 @@ PLAYBACK_SCRIPT = r"""
 
     let played;
     try {
-      await within(30000, 'play()', Promise.race([v.play(), failed]));
+      await within(BOUND, 'play()', Promise.race([v.play(), failed]));
       played = { ok: true };
     } catch (e) {
       played = { ok: false, error: String(e) };
     }
     if (played.ok) {
-      await within(30000, 'playback past 0.5 s', Promise.race([failed, new Promise((resolve) => {
+      await within(BOUND, 'playback past 0.5 s', Promise.race([failed, new Promise((resolve) => {
         const check = () => (v.currentTime > 0.5 ? resolve() : setTimeout(check, 50));
         check();
       })]));
@@ -52,16 +54,23 @@ PLAYBACK_SCRIPT = r"""
     report({ port, url, played, paused: v.paused, time: v.currentTime, width: v.videoWidth,
              height: v.videoHeight, duration: v.duration, error: errorOf(v) });
 
-    const seeked = await within(30000, "'seeked'", Promise.race([failed, new Promise((resolve) => {
+    // The seek is made paused: what is read is where it landed, not how far playback has got
+    // since on a busy machine.
+    v.pause();
+    const seeked = await within(BOUND, "'seeked'", Promise.race([failed, new Promise((resolve) => {
       v.addEventListener('seeked', () => resolve({ time: v.currentTime, ready: v.readyState }),
                          { once: true });
       v.currentTime = SEEK_TO;
     })]));
-    await within(15000, 'playback after the seek', Promise.race([failed, new Promise((resolve) => {
+    report({ seeked });
+    // Playback goes on from there; what counts is that the position moves on (the promise of
+    // play() may be settled late by a pipeline still busy with the seek).
+    v.play().catch(() => {});
+    await within(BOUND, 'playback after the seek', Promise.race([failed, new Promise((resolve) => {
       const check = () => (v.currentTime > SEEK_TO + 0.2 ? resolve() : setTimeout(check, 50));
       check();
     })]));
-    report({ seeked, later: v.currentTime, error: errorOf(v) });
+    report({ later: v.currentTime, error: errorOf(v) });
   } catch (e) {
     report({ failed: String(e) });
   }
@@ -70,12 +79,16 @@ PLAYBACK_SCRIPT = r"""
 """
 
 
+FRAME_RATE = 25
+FRAME_SECONDS = 1 / FRAME_RATE
+
+
 def make_mp4(path):
     # Eight seconds with a key frame every second; the index stays at the end (no fast start),
     # as many cameras write it. Noise makes the file about 16 MB, too large to be fetched whole
     # before the demuxer skips ahead to the index, so the player has to ask for byte ranges.
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi",
-                    "-i", "testsrc=duration=8:size=640x480:rate=25,noise=alls=60:allf=t",
+                    "-i", "testsrc=duration=8:size=640x480:rate=%d,noise=alls=60:allf=t" % FRAME_RATE,
                     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25",
                     "-y", path], check=True)
 
@@ -92,7 +105,7 @@ class DesktopVideoTest(unittest.TestCase):
 
             run = session.start(script=script)
             found = {}
-            for report in run.reports_until(lambda r: r.get("done"), 120):
+            for report in run.reports_until(lambda r: r.get("done"), 800):
                 found.update(report)
             code = run.close_window(run.window_id())
             context = "\nreports: %s\nstderr:\n%s" % (json.dumps(found), "\n".join(run.stderr_lines[-40:]))
@@ -107,7 +120,8 @@ class DesktopVideoTest(unittest.TestCase):
             self.assertEqual((found["width"], found["height"]), (640, 480), context)
             self.assertAlmostEqual(found["duration"], 8, delta=0.1, msg=context)
             self.assertIsNone(found["error"], context)
-            self.assertAlmostEqual(found["seeked"]["time"], 6.5, delta=0.05, msg=context)
+            # A seek lands on a frame: within one frame duration of the test video (25 fps).
+            self.assertAlmostEqual(found["seeked"]["time"], 6.5, delta=FRAME_SECONDS, msg=context)
             self.assertGreaterEqual(found["seeked"]["ready"], 2, context)
             self.assertGreater(found["later"], 6.7, context)
 

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
-from video_playback_test import make_mp4  # noqa: E402
+from video_playback_test import FRAME_SECONDS, make_mp4  # noqa: E402
 
 PROGRAM = None
 FRONTEND = None
@@ -66,7 +66,8 @@ async function open(path) {
   (await until(() => button('Video', document.querySelector('.tab-nav') ?? document), 'Video tab')).click();
 }
 const videos = () => [...document.querySelectorAll('.video-panels video')];
-const landed = (v, t) => Math.abs(v.currentTime - t) < 0.05 && !v.seeking && v.readyState >= 2;
+// A seek lands on a frame: within one frame duration of the target.
+const landed = (v, t) => Math.abs(v.currentTime - t) <= %(frame)s && !v.seeking && v.readyState >= 2;
 const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: v.readyState,
                         paused: v.paused, seeking: v.seeking, width: v.videoWidth,
                         error: v.error && v.error.code });
@@ -79,14 +80,16 @@ const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: 
 
     if (WHICH === 's1') {
       await open('/sessions/s1');
-      await until(() => videos().length === 2 && videos().every((v) => v.readyState >= 1),
+      // The picture size can come a moment after the metadata.
+      await until(() => videos().length === 2 && videos().every((v) => v.readyState >= 1 && v.videoWidth > 0),
                   'both videos loaded');
       report({ labels: [...document.querySelectorAll('.video-panel-label')].map((e) => e.textContent),
                before: videos().map(state) });
       button('S2', document.querySelector('.sector-selector')).click();
       await until(() => landed(videos()[0], 5) && landed(videos()[1], 4), 'both seeks landed');
       const debug = () => document.querySelector('.video-debug').textContent;
-      await until(() => /benchmark → 4\.00s = OK/.test(debug()), 'the checked seek');
+      // Both seeks are checked; which check ends last, and so shows, depends on the machine.
+      await until(() => /(session → 5\.00s|benchmark → 4\.00s) = OK/.test(debug()), 'the checked seek');
       report({ seeked: videos().map(state), lastSeek: debug().match(/Last seek:[^|]*/)[0] });
       button('▶ Play').click();
       await until(() => videos()[0].currentTime > 5.3 && videos()[1].currentTime > 4.3,
@@ -144,9 +147,9 @@ class DesktopVideoTabTest(unittest.TestCase):
                     with open(script, "w") as f:
                         f.write(PAGE_SCRIPT % {"email": json.dumps(ADMIN[0]), "password": json.dumps(ADMIN[1]),
                                                "which": json.dumps(which), "runs": json.dumps(runs),
-                                               "camera": json.dumps(camera)})
+                                               "camera": json.dumps(camera), "frame": FRAME_SECONDS})
                     run = session.start(script=script, page_dir=page)
-                    r = reports_of(run, timeout=300)
+                    r = reports_of(run, timeout=600)
                     run.close_window(run.window_id())
                     context = "\nreports: %s\nstderr:\n%s" % (json.dumps(r), "\n".join(run.stderr_lines[-40:]))
                     listening = [line for line in run.stderr_lines
@@ -164,10 +167,11 @@ class DesktopVideoTabTest(unittest.TestCase):
                 # Lap 2, the best, is chosen at first; its S2 has no video time of its own, so it
                 # starts at the lap's 3 s plus S1's 2 s. The benchmark's lap 1 has its S2 at 4 s.
                 session_video, benchmark_video = r["seeked"]
-                self.assertAlmostEqual(session_video["time"], 5, delta=0.05, msg=context)
-                self.assertAlmostEqual(benchmark_video["time"], 4, delta=0.05, msg=context)
-                self.assertEqual(r["lastSeek"].strip(), "Last seek: benchmark → 4.00s = OK (actual: 4.00s)",
-                                 context)
+                self.assertAlmostEqual(session_video["time"], 5, delta=FRAME_SECONDS, msg=context)
+                self.assertAlmostEqual(benchmark_video["time"], 4, delta=FRAME_SECONDS, msg=context)
+                self.assertIn(r["lastSeek"].strip(), ["Last seek: benchmark → 4.00s = OK (actual: 4.00s)",
+                                                      "Last seek: session → 5.00s = OK (actual: 5.00s)"],
+                              context)
                 self.assertEqual([v["paused"] for v in r["playing"]], [False, False], context)
 
                 r, port, context = results["s2"]

@@ -96,15 +96,11 @@ TEST_F(Factory, CompressedFileThatCannotBeReadBuildsNoParser) {
   EXPECT_EQ(Make(data_.File("logs/missing.xrz")), nullptr);
 }
 
-TEST_F(Factory, BytesThatAreNoZlibStreamGiveAnEmptyFileThatTheParserRefuses) {
+TEST_F(Factory, BytesThatAreNoZlibStreamAreRefusedAsSuch) {
   const std::string path = data_.File("logs/garbage.hrz");
   WriteFile(path, "not compressed");
-  auto parser = Make(path);
-  ASSERT_NE(parser, nullptr);
-  ParseResult result;
-  parser->ParsaFile(result);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, u"Zero length file");
+  EXPECT_EQ(Make(path), nullptr);
+  EXPECT_EQ(WStrToUtf8(setUps_.back().failure), "The compressed file is not a zlib stream");
 }
 
 TEST_F(Factory, TypesWithoutAReaderBuildNothingAndTheirFolderGoesWithTheirSetUp) {

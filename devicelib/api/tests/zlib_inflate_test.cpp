@@ -68,10 +68,17 @@ TEST_F(Inflation, TruncatedStreamKeepsWhatCameBeforeTheCut) {
   EXPECT_EQ(prefix, data.substr(0, prefix.size()));
 }
 
-TEST_F(Inflation, BytesThatAreNoZlibStreamLeaveAnEmptyFile) {
-  ASSERT_EQ(Inflate("this is not a zlib stream at all"), 0);
-  EXPECT_TRUE(std::filesystem::exists(destination_));
-  EXPECT_EQ(std::filesystem::file_size(destination_), 0u);
+TEST_F(Inflation, BytesThatAreNoZlibStreamAreNamedSoAndLeaveNothing) {
+  const std::string data = NoisyBytes(5000);
+  const std::pair<const char*, std::string> cases[] = {
+      {"text", "this is not a zlib stream at all"},
+      {"gzip", DeflateWrapped(data, 31)},
+      {"raw deflate", DeflateWrapped(data, -15)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    EXPECT_EQ(Inflate(bytes), kInflateNotAZlibStream) << what;
+    EXPECT_FALSE(std::filesystem::exists(destination_)) << what;
+  }
 }
 
 TEST_F(Inflation, EmptySourceLeavesAnEmptyFile) {

@@ -18,6 +18,9 @@ export async function startWorld({ credentialsUnavailable = false } = {}) {
   const browser = await launchBrowser({ args: [hostRulesFor(service)] });
   const bridge = await new FakeBridge(service, { credentialsUnavailable }).install(browser.context);
   const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  // Playwright's waits too are for events, not for a machine's speed.
+  page.setDefaultTimeout(WAIT_BOUND_MS);
+  page.setDefaultNavigationTimeout(WAIT_BOUND_MS);
   const consoleLines = [];
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
@@ -43,10 +46,14 @@ export async function startWorld({ credentialsUnavailable = false } = {}) {
 
 export const pathOf = (page) => new URL(page.url()).pathname;
 
-export async function waitFor(condition, timeoutMs = 5000) {
+/** Waits for the condition, however long a busy machine takes; the bound is only there to end a
+ * test whose condition never comes, well before CTest's own limit. */
+export const WAIT_BOUND_MS = 120_000;
+
+export async function waitFor(condition, timeoutMs = WAIT_BOUND_MS) {
   const end = Date.now() + timeoutMs;
   while (!(await condition())) {
-    if (Date.now() > end) throw new Error('condition not met in time');
+    if (Date.now() > end) throw new Error(`condition not met within ${timeoutMs} ms: ${condition}`);
     await new Promise((r) => setTimeout(r, 25));
   }
 }

@@ -1,5 +1,6 @@
 // The glob and path-pattern matchers on arbitrary patterns and paths: the input is split at its
-// first NUL into a pattern and a text. Nothing may crash or recurse without bound.
+// first NUL into a pattern and a text. Nothing may crash or take long (the per-input time-out
+// finds that), however many "**" a pattern holds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,11 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view pattern = input.substr(0, split);
   const std::string_view text =
       split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-  // Built-in patterns hold only a few "**" components; more would only measure the recursion.
-  std::size_t stars = 0;
-  for (std::size_t at = pattern.find("**"); at != std::string_view::npos; at = pattern.find("**", at + 2))
-    ++stars;
-  if (stars > 4) return 0;
   pacewise::config::wildcard_match(pattern, text);
   pacewise::config::wildcard_match(pattern, text, true);
   pacewise::config::path_pattern_match(pattern, text);

@@ -25,9 +25,16 @@ TEST(WildcardMatch, StarsQuestionMarksAndLetterCase) {
 
 struct PathCase {
   const char* pattern;
-  const char* path;
+  std::string path;
   bool matches;
 };
+
+// "/x/x/.../x", `components` deep.
+std::string deep_path(int components) {
+  std::string path;
+  for (int i = 0; i < components; ++i) path += "/x";
+  return path;
+}
 
 TEST(PathPatternMatch, ComponentWiseWithAnyDepth) {
   const PathCase cases[] = {
@@ -47,9 +54,17 @@ TEST(PathPatternMatch, ComponentWiseWithAnyDepth) {
       {"C:/**", "C:/videos/a.mp4", true},
       {"C:/**", "/C:/videos/a.mp4", false},
       {"/media/**", "C:/media/x", false},
+      {"/a/**/**/z", "/a/z", true},
+      {"/**/b/**", "/a/b", false},
+      {"/**/b/**", "/a/b/c", true},
+      // Many "**" against a deep path: every split of each tried in turn took seconds a call.
+      {"/**/x/**/x/**/x/**/y", deep_path(170), false},
+      {"/**/x/**/x/**/x/**/y", deep_path(170) + "/y", true},
+      {"/**/x/**/x/**/x/**/x/**/x/**", deep_path(170), true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(path_pattern_match(c.pattern, c.path), c.matches) << c.pattern << " vs " << c.path;
+    EXPECT_EQ(path_pattern_match(c.pattern, c.path), c.matches)
+        << c.pattern << " vs " << c.path.substr(0, 40);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,13 +18,36 @@ namespace {
 
 using testing::ReplyProbe;
 
-CommandCall make_call(const std::string& name, nlohmann::json args, ReplyProbe& probe) {
+// A call as the router makes it; by default the page may read every file.
+CommandCall make_call(
+    const std::string& name, nlohmann::json args, ReplyProbe& probe,
+    std::function<bool(const std::string&)> page_may_read = [](const std::string&) { return true; }) {
   CommandCall call;
   call.name = name;
   call.args = std::move(args);
   call.reply = probe.reply();
+  call.page_may_read = std::move(page_may_read);
   return call;
 }
+
+// A fresh folder, removed at the end.
+struct Folder {
+  explicit Folder(const char* base) {
+    std::string pattern = std::string(base) + "/pacewise-dispatch-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path = pattern;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name, const std::string& content) const {
+    const std::string p = (path / name).string();
+    std::ofstream(p) << content;
+    return p;
+  }
+  std::filesystem::path path;
+};
 
 TEST(DispatchAppCommand, IsFofSupportedAnswersTrueAtOnce) {
   ReplyProbe probe;
@@ -91,6 +117,61 @@ TEST(DispatchAppCommand, LongCommandsAnswerFromTheirTasksWithTheArgumentText) {
     EXPECT_NE(text.find(std::string("`") + c.command + "`"), std::string::npos) << text;
     EXPECT_NE(text.find(c.problem), std::string::npos) << text;
   }
+}
+
+// The program's commands read and convert only what the page could read anyway: a path from
+// the page elsewhere (or a link to elsewhere) is answered as missing, at once, and never reaches
+// the import or ffmpeg.
+TEST(DispatchAppCommand, LongCommandsTakeOnlyPathsThePageMayRead) {
+  const Folder scope(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  const Folder outside("/var/tmp");  // in no scope and no video root
+  const std::string passwd_link = (scope.path / "passwd.avi").string();
+  std::filesystem::create_symlink("/etc/passwd", passwd_link);
+  const std::string avi = scope.file("clip.avi", "not really"), mp4 = scope.file("clip.mp4", "converted");
+  const std::string secret = outside.file("secret.xrk", "x");
+  const std::string root = scope.path.string();
+  auto page_may_read = [root](const std::string& path) { return path.rfind(root + "/", 0) == 0; };
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    bool resolved;
+    std::string text;  // the answer; empty: any refusal but the one of a missing file
+  } cases[] = {
+      {"convert_avi_to_mp4", {{"aviPath", "/etc/passwd"}}, false, "Source file not found: /etc/passwd"},
+      {"convert_avi_to_mp4", {{"aviPath", passwd_link}}, false, "Source file not found: " + passwd_link},
+      {"convert_avi_to_mp4",
+       {{"aviPath", root + "/../../etc/passwd"}},
+       false,
+       "Source file not found: " + root + "/../../etc/passwd"},
+      {"convert_avi_to_mp4", {{"aviPath", avi}}, true, nlohmann::json(mp4).dump()},
+      {"parse_fof_file", {{"filePath", "/etc/passwd"}}, false, "File not found: /etc/passwd"},
+      {"parse_fof_file", {{"filePath", passwd_link}}, false, "File not found: " + passwd_link},
+      {"parse_fof_file", {{"filePath", secret}}, false, "File not found: " + secret},
+      {"parse_fof_file", {{"filePath", scope.file("run.xrk", "x")}}, false, ""},
+  };
+  for (const auto& c : cases) {
+    ReplyProbe probe;
+    EXPECT_TRUE(dispatch_app_command(make_call(c.command, c.args, probe, page_may_read)));
+    ASSERT_TRUE(probe.wait(std::chrono::seconds(60))) << c.args.dump();
+    EXPECT_EQ(probe.resolved(), c.resolved) << c.args.dump() << ": " << probe.text();
+    if (c.text.empty())
+      EXPECT_EQ(probe.text().rfind("File not found", 0), std::string::npos) << probe.text();
+    else
+      EXPECT_EQ(probe.text(), c.text);
+  }
+  // A conversion may also take what the video server would serve: the videos under /tmp.
+  const Folder videos("/tmp");
+  const std::string served = videos.file("lap.avi", "x");
+  videos.file("lap.mp4", "converted");
+  ReplyProbe probe;
+  dispatch_app_command(make_call("convert_avi_to_mp4", {{"aviPath", served}}, probe,
+                                 [](const std::string&) { return false; }));
+  ASSERT_TRUE(probe.wait(std::chrono::seconds(60)));
+  EXPECT_TRUE(probe.resolved()) << probe.text();
+  // Without a rule from the shell nothing is taken.
+  ReplyProbe none;
+  dispatch_app_command(make_call("parse_fof_file", {{"filePath", avi}}, none, nullptr));
+  EXPECT_EQ(none.text(), "File not found: " + avi);
 }
 
 TEST(DispatchAppCommand, ConcurrentLongCommandsAreEachAnswered) {

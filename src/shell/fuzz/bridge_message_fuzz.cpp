@@ -50,7 +50,8 @@ void check_dialog_options(const OpenDialogOptions& options) {
 }
 
 // Stands in for the shell's plugins (which need a display, the network and a keyring): it reads
-// the arguments of each command with the real readers and answers at once.
+// the arguments of each command with the real readers (the http plugin's own argument rules
+// among them) and answers at once.
 class FakeArgumentPlugin final : public Plugin {
  public:
   FakeArgumentPlugin(const char* name, Answers& answers) : name_(name), answers_(answers) {}
@@ -59,15 +60,10 @@ class FakeArgumentPlugin final : public Plugin {
   void handle(PluginCall call) override {
     ++answers_.reached_plugin;
     const std::string plugin = name_;
-    if (plugin == "http" && call.command == "fetch") {
-      const nlohmann::json* config = required_argument(call, "clientConfig");
-      if (!config) return;
-      auto parsed = http::parse_client_config(*config);
-      if (auto* problem = std::get_if<std::string>(&parsed)) {
-        call.reply.reject(*problem);
-        return;
-      }
-      check_request(std::get<http::Request>(parsed));
+    if (plugin == "http") {
+      auto arguments = http::read_call_arguments(call);
+      if (!arguments) return;
+      if (arguments->request) check_request(*arguments->request);
     } else if (plugin == "dialog") {
       auto parsed = parse_open_dialog_options(call.args);
       if (auto* problem = std::get_if<std::string>(&parsed)) {
@@ -75,7 +71,7 @@ class FakeArgumentPlugin final : public Plugin {
         return;
       }
       check_dialog_options(std::get<OpenDialogOptions>(parsed));
-    } else if (plugin == "http" || plugin == "resources" || plugin == "updater") {
+    } else if (plugin == "resources" || plugin == "updater") {
       if (!id_argument(call, "rid")) return;
     } else if (!text_argument(call, plugin == "credentials" ? "key" : "path")) {
       return;
@@ -112,8 +108,12 @@ void route(const BridgeRouter& router, const BridgeMessage& message, config::Cal
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto message = parse_bridge_message(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!message) return 0;
+  auto parsed = parse_bridge_message(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (auto* refusal = std::get_if<std::string>(&parsed)) {
+    check(refusal->rfind("invalid bridge message: ", 0) == 0);
+    return 0;
+  }
+  const BridgeMessage* message = &std::get<BridgeMessage>(parsed);
   Answers answers;
   std::vector<std::shared_ptr<Plugin>> plugins;
   for (const char* name : {"dialog", "fs", "shell", "http", "updater", "process", "credentials", "resources"})

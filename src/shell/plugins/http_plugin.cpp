@@ -63,37 +63,25 @@ class HttpPlugin final : public Plugin {
       call.reply.reject("the http plugin is not set up");
       return;
     }
+    auto arguments = http::read_call_arguments(call);
+    if (!arguments) return;
     if (call.command == "fetch") {
-      fetch(call);
+      fetch(call, std::move(*arguments->request));
     } else if (call.command == "fetch_send") {
-      if (auto rid = id_argument(call, "rid")) client_->send(*rid, std::move(call.reply));
+      client_->send(arguments->rid, std::move(call.reply));
     } else if (call.command == "fetch_read_body") {
-      if (auto rid = id_argument(call, "rid")) client_->read_body(*rid, std::move(call.reply));
+      client_->read_body(arguments->rid, std::move(call.reply));
     } else if (call.command == "fetch_cancel") {
-      if (auto rid = id_argument(call, "rid")) {
-        client_->cancel(*rid);
-        resolve_json(call.reply, nullptr);
-      }
+      client_->cancel(arguments->rid);
+      resolve_json(call.reply, nullptr);
     } else if (call.command == "fetch_cancel_body") {
-      if (auto rid = id_argument(call, "rid")) {
-        client_->cancel_body(*rid);
-        resolve_json(call.reply, nullptr);
-      }
-    } else {
-      reject_unknown_command(call, name());
+      client_->cancel_body(arguments->rid);
+      resolve_json(call.reply, nullptr);
     }
   }
 
  private:
-  void fetch(PluginCall& call) {
-    const nlohmann::json* config = required_argument(call, "clientConfig");
-    if (!config) return;
-    auto parsed = http::parse_client_config(*config);
-    if (auto* problem = std::get_if<std::string>(&parsed)) {
-      call.reply.reject(*problem);
-      return;
-    }
-    auto& request = std::get<http::Request>(parsed);
+  void fetch(PluginCall& call, http::Request request) {
     const auto scheme = url_scheme(request.url);
     if (!scheme) {
       call.reply.reject("invalid url: " + request.url);

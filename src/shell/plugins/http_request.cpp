@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/plugins/base64.h"
+#include "shell/plugins/plugin_support.h"
 
 namespace pacewise::shell::http {
 
@@ -78,6 +79,30 @@ std::variant<Request, std::string> parse_client_config(const nlohmann::json& con
     request.connect_timeout_ms = static_cast<long>(std::min(it->get<double>(), kLongestTimeoutMs));
   }
   return request;
+}
+
+std::optional<CallArguments> read_call_arguments(const PluginCall& call) {
+  CallArguments arguments;
+  if (call.command == "fetch") {
+    const nlohmann::json* config = required_argument(call, "clientConfig");
+    if (!config) return std::nullopt;
+    auto parsed = parse_client_config(*config);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+      call.reply.reject(*problem);
+      return std::nullopt;
+    }
+    arguments.request = std::move(std::get<Request>(parsed));
+    return arguments;
+  }
+  if (call.command == "fetch_send" || call.command == "fetch_read_body" || call.command == "fetch_cancel" ||
+      call.command == "fetch_cancel_body") {
+    auto rid = id_argument(call, "rid");
+    if (!rid) return std::nullopt;
+    arguments.rid = *rid;
+    return arguments;
+  }
+  reject_unknown_command(call, "http");
+  return std::nullopt;
 }
 
 }  // namespace pacewise::shell::http

@@ -55,10 +55,9 @@ std::variant<OpenDialogOptions, std::string> parse_open_dialog_options(const nlo
       for (const auto& e : f["extensions"]) {
         if (!e.is_string()) return invalid("filters", "extensions must be strings");
         std::string ext = e.get<std::string>();
-        if (ext.rfind("*.", 0) == 0)
-          ext.erase(0, 2);
-        else if (ext.rfind('.', 0) == 0)
-          ext.erase(0, 1);
+        // Every leading dot goes ("*..drk" and "..drk" are "drk"), so no pattern asks for "..".
+        if (ext.rfind("*.", 0) == 0) ext.erase(0, 1);
+        ext.erase(0, ext.find_first_not_of('.'));
         if (!ext.empty()) filter.extensions.push_back(std::move(ext));
       }
       options.filters.push_back(std::move(filter));

@@ -1,7 +1,12 @@
 // The server against a real HTTP client (libcurl): whole files, ranges, HEAD and refusals,
 // with the exact heads and log lines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "video_test_support.h"
 
@@ -239,6 +244,32 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
     else
       EXPECT_EQ(log_->lines(), std::vector<std::string>{c.log_line}) << c.request_path;
   }
+}
+
+// Out of descriptors, an existing file is not answered as missing: the page may try again.
+TEST_F(VideoServerHttp, RunningOutOfDescriptorsAnswers503) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Every descriptor taken but two: the client's socket and the one the server accepts.
+  std::vector<int> taken;
+  for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  ASSERT_GE(taken.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    ::close(taken.back());
+    taken.pop_back();
+  }
+  const std::string answer = raw_exchange(
+      port_, "GET " + video_url_path(file("clip.mp4")) + " HTTP/1.1\r\n" + host_header(port_) + "\r\n");
+  for (int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 503 Service Unavailable");
+  EXPECT_EQ(body_of(answer), "Service Unavailable");
+  EXPECT_EQ(log_->lines(),
+            std::vector<std::string>{"[video-server] 503 " + file("clip.mp4") + ": Too many open files"});
 }
 
 TEST_F(VideoServerHttp, ALinkToAVideoWithinTheRootsIsServed) {

@@ -82,6 +82,9 @@ TEST_F(TaggedOpenFile, FailureTextsOfTheReader) {
   onlyShortTag.Text("VEH", "");  // 20 bytes: too short to hold a tag the walk sees
   const std::string noisy = NoisyBytes(5000);
   const Bytes noise(noisy.begin(), noisy.end());
+  const Bytes log = ThreeLaps().bytes();
+  const std::string gzip = DeflateWrapped(std::string(log.begin(), log.end()), 31);
+  const std::string raw = DeflateWrapped(std::string(log.begin(), log.end()), -15);
   struct Case {
     const char* what;
     std::string path;
@@ -94,6 +97,10 @@ TEST_F(TaggedOpenFile, FailureTextsOfTheReader) {
       {"no tag in 20 bytes", Write("short.xrk", onlyShortTag.bytes()), "No tags found"},
       {"bytes without tags", Write("noise.hrk", noise), "No tags found"},
       {"tags but no ident", Write("nosource.xrk", noSource.bytes()), "No configuration tags found"},
+      {"a gzip file", Write("gzip.xrz", Bytes(gzip.begin(), gzip.end())),
+       "The compressed file is not a zlib stream"},
+      {"raw deflate", Write("raw.xrz", Bytes(raw.begin(), raw.end())),
+       "The compressed file is not a zlib stream"},
   };
   std::filesystem::create_directory(data_.Path() + "folder.xrk");
   for (const Case& c : cases) {

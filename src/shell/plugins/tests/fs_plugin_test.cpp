@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,59 @@ TEST_F(FsPluginTest, OutsideTheScopeIsRefusedLikeAMissingFile) {
   }
   // What the check saw is the resolved path, never the one with "..".
   EXPECT_EQ(services_.fs_checks().back(), (outside_ / "secret.txt"));
+}
+
+// What a path leads to after its links is what the scope must allow, for every command; what is
+// not a regular file is refused without being opened for reading, and a read is bounded.
+TEST_F(FsPluginTest, FollowsTheVideoServersRulesForLinksSpecialFilesAndSize) {
+  fs::create_symlink(outside_ / "secret.txt", home_ / "secret-link.txt");
+  fs::create_symlink(outside_, home_ / "outside-link");
+  fs::create_symlink("/dev/zero", home_ / "zero");
+  fs::create_symlink(home_ / "loop", home_ / "loop");
+  ASSERT_EQ(::mkfifo((home_ / "pipe.vbo").c_str(), 0600), 0);
+  {
+    std::ofstream(home_ / "huge.vbo");
+    fs::resize_file(home_ / "huge.vbo", (64ull << 20) + 1);  // sparse: no disk is used
+  }
+  services_.allow_fs_root("/dev/null");
+  const std::string missing = "No such file or directory";
+  struct Case {
+    std::string command;
+    fs::path path;
+    std::optional<json> answer;  // else the reason of the refusal
+    std::string reason;
+  } cases[] = {
+      {"read_file", home_ / "secret-link.txt", {}, missing},
+      {"exists", home_ / "secret-link.txt", false, ""},
+      {"read_dir", home_ / "outside-link", {}, missing},
+      {"exists", home_ / "outside-link", false, ""},
+      {"read_file", home_ / "outside-link" / "secret.txt", {}, missing},
+      {"read_file", home_ / "zero", {}, missing},
+      {"exists", home_ / "loop", false, ""},
+      {"read_file", home_ / "loop", {}, "Too many levels of symbolic links"},
+      {"exists", home_ / "pipe.vbo", true, ""},
+      {"read_file", home_ / "pipe.vbo", {}, "it is a FIFO, not a regular file"},
+      {"read_dir", home_ / "pipe.vbo", {}, "Not a directory"},
+      {"read_file", "/dev/null", {}, "it is a device, not a regular file"},
+      {"read_file",
+       home_ / "huge.vbo",
+       {},
+       "the file is larger than 64 MiB, the most the program reads for the page at once"},
+      {"exists", home_ / "huge.vbo", true, ""},
+      {"read_file", home_ / "link.vbo", base64_encode(std::string("lap data\0\xff", 10)), ""},
+  };
+  for (const auto& c : cases) {
+    Outcome o = call(c.command, c.path);
+    if (c.answer) {
+      ASSERT_TRUE(o.resolved) << c.command << " " << c.path << ": " << o.text;
+      EXPECT_EQ(o.value(), *c.answer) << c.command << " " << c.path;
+    } else {
+      EXPECT_FALSE(o.resolved) << c.command << " " << c.path;
+      EXPECT_EQ(o.text, c.command + " failed for " + c.path.string() + ": " + c.reason);
+    }
+  }
+  // The FIFO held nothing up: a later call is answered.
+  EXPECT_EQ(call("exists", home_ / "sessions").value(), true);
 }
 
 TEST_F(FsPluginTest, APickedFileOutsideTheScopeCanBeRead) {

@@ -45,6 +45,13 @@ TEST(OpenDialogOptions, ReadsWhatThePageSends) {
           .filters[0]
           .extensions,
       (std::vector<std::string>{"xrk", "drk"}));
+  // However many dots the page writes, no extension is empty or starts with one (inputs the
+  // bridge fuzzer found).
+  EXPECT_EQ(parsed(json::parse(R"({"options": {"filters": [{"name": "L", "extensions":
+                ["*..drk", "../u/", "..xrk", "*.", ".", "*...", "*", "**.vbo"]}]}})"))
+                .filters[0]
+                .extensions,
+            (std::vector<std::string>{"drk", "/u/", "xrk", "*", "**.vbo"}));
 }
 
 TEST(OpenDialogOptions, RejectsIllTypedOptions) {
