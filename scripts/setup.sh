@@ -13,6 +13,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick
   ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   chromium gnome-keyring dbus dbus-x11 libsecret-tools
+  fonts-noto-color-emoji
   nginx-light minisign openssl
   geographiclib-tools
   locales
