@@ -67,6 +67,10 @@ std::string SemanticVersion::text() const {
   return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }
 
+bool update_feed_is_placeholder() {
+  return build::kUpdateFeedIsPlaceholder;
+}
+
 AppContext app_context(PageFileTable page_files) {
   AppContext context;
   context.identity = {"Pacewise", parse_version(build::kVersion), "com.brenvo.pacewise",

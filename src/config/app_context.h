@@ -56,6 +56,9 @@ struct UpdaterConfig {
   std::string pubkey;  // Base64 text of a minisign public-key file
 };
 
+// Whether the build kept the placeholder update feed, which no one publishes.
+bool update_feed_is_placeholder();
+
 struct AppContext {
   Identity identity;
   std::vector<WindowConfig> windows;

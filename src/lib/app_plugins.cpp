@@ -1,5 +1,6 @@
 #include "lib/app_plugins.h"
 
+#include "config/app_context.h"
 #include "shell/plugins/plugins.h"
 #include "shell/test_seams.h"
 
@@ -13,6 +14,8 @@ shell::UpdaterOptions updater_options() {
   options.endpoint = shell::test_seams::value("PACEWISE_TEST_UPDATE_ENDPOINT");
   options.pubkey = shell::test_seams::value("PACEWISE_TEST_UPDATE_PUBKEY");
   options.ca_file = shell::test_seams::value("PACEWISE_TEST_UPDATE_CA_FILE");
+  // A build without a real feed would fail every check on an address that does not exist.
+  options.feed_is_placeholder = !options.endpoint && config::update_feed_is_placeholder();
   return options;
 }
 

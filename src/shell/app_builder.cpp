@@ -106,6 +106,9 @@ int AppBuilder::run(config::AppContext context) {
   // The process keeps the C locale: number texts never follow the user's locale.
   gtk_disable_setlocale();
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+  // The page is dark only: what the toolkit draws for it (form controls, a select's list) takes
+  // the theme's dark variant, or light texts of the page land on white.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   const config::WindowConfig& window_config = context.main_window();
   const std::filesystem::path data_dir = local_data_dir_for(context.identity.identifier);

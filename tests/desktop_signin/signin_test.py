@@ -4,6 +4,8 @@ plugins, and restores the sign-in from the system credential store after a resta
 
 import argparse
 import os
+import re
+import socket
 import sys
 import tempfile
 import unittest
@@ -42,7 +44,43 @@ PAGE_SCRIPT = PAGE_PRELUDE + r"""
 """ % {"email": DRIVER[0], "password": DRIVER[1]}
 
 
+# Signs in through the form and reports the error the page shows.
+FAILED_SIGN_IN = PAGE_PRELUDE + r"""
+(async () => {
+  try {
+    await until(() => document.querySelector('.auth-form'), 'sign-in form');
+    type(document.getElementById('email'), '%(email)s');
+    type(document.getElementById('password'), '%(password)s');
+    document.querySelector('button[type=submit]').click();
+    const error = await until(() => document.querySelector('.alert-error'), 'error text');
+    report({ error: error.textContent, path: location.pathname });
+  } catch (e) {
+    report({ failed: String(e) });
+  }
+  report({ done: true });
+})();
+""" % {"email": DRIVER[0], "password": DRIVER[1]}
+
+
 class DesktopSignInTest(unittest.TestCase):
+    def test_a_service_that_cannot_be_reached_is_named_by_its_address(self):
+        with socket.socket() as closed, tempfile.TemporaryDirectory() as tmp:
+            closed.bind(("127.0.0.1", 0))  # bound, never listening: connections are refused
+            base_url = "http://127.0.0.1:%d/telemetry" % closed.getsockname()[1]
+            page = os.path.join(tmp, "page")
+            build_page(FRONTEND, base_url, page)
+            with DesktopSession(PROGRAM) as session:
+                script = os.path.join(session.root, "unreachable.js")
+                with open(script, "w") as f:
+                    f.write(FAILED_SIGN_IN)
+                run = session.start(script=script, page_dir=page)
+                r = reports_of(run, timeout=90)
+                self.assertEqual(run.close_window(), 0)
+        self.assertEqual(r["path"], "/login")
+        self.assertRegex(r["error"], r"^Login failed: request to %s/auth/login failed: .+"
+                         % re.escape(base_url))
+
+
     def test_sign_in_through_the_plugins_and_restore_it_after_a_restart(self):
         with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:
             page = os.path.join(tmp, "page")

@@ -8,6 +8,7 @@ import base64
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -16,7 +17,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
-from page_reports import PAGE_PRELUDE  # noqa: E402
+from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 
 PROGRAM = None
@@ -48,6 +49,29 @@ PAGE_SCRIPT = PAGE_PRELUDE + r"""
     document.querySelector('.update-install-btn').click();
     const error = await until(() => document.querySelector('.update-error-msg'), 'restart or error');
     report({ headers, error: error.textContent });
+    report({ done: true });
+  } catch (e) {
+    report({ failed: String(e) });
+  }
+})();
+""" % {"email": DRIVER[0], "password": DRIVER[1]}
+
+
+# Signs in and asks the widget once; reports what it shows when the check has ended, with the
+# widths of the sidebar and of the widget's banner (when one shows) against their boxes.
+CHECK_SCRIPT = PAGE_PRELUDE + r"""
+(async () => {
+  try {
+    await signIn('%(email)s', '%(password)s');
+    (await until(() => document.querySelector('.update-check-btn'), 'update button')).click();
+    const ended = await until(() => document.querySelector('.update-banner') ||
+      [...document.querySelectorAll('.update-check-btn')].find((b) => b.textContent !== 'Check for updates'),
+      'end of the check');
+    const banner = document.querySelector('.update-banner');
+    const sidebar = document.querySelector('.sidebar');
+    report({ shows: (banner ?? ended).innerText,
+             banner: banner && [banner.scrollWidth, banner.clientWidth],
+             sidebar: [sidebar.scrollWidth, sidebar.clientWidth] });
     report({ done: true });
   } catch (e) {
     report({ failed: String(e) });
@@ -141,6 +165,35 @@ class DesktopUpdateTest(unittest.TestCase):
                 raise AssertionError("page script failed: %s\nstderr: %s"
                                      % (found["failed"], "\n".join(proc.stderr_lines[-20:])))
             return finish(found, proc)
+
+    def check_once(self, extra_env):
+        with DesktopSession(PROGRAM) as session:
+            script = os.path.join(session.root, "check.js")
+            with open(script, "w") as f:
+                f.write(CHECK_SCRIPT)
+            proc = session.start(script=script, page_dir=self.page, extra_env=extra_env)
+            found = reports_of(proc, timeout=120)
+            self.assertEqual(proc.close_window(), 0)
+            return found, proc.stderr_lines
+
+    def test_a_build_with_the_placeholder_feed_asks_no_feed(self):
+        # The debug build keeps the default feed, a placeholder on the example domain.
+        found, stderr = self.check_once({})
+        self.assertEqual(found["shows"], "✓ Up to date")
+        self.assertIsNone(found["banner"])
+        self.assertFalse([line for line in stderr if "updates.brenvo.example" in line], stderr)
+
+    def test_a_long_failure_text_wraps_inside_the_sidebar(self):
+        with socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))  # bound, never listening: connections are refused
+            feed = "https://127.0.0.1:%d/updates/%s/latest.json" % (closed.getsockname()[1], "x" * 90)
+            found, _ = self.check_once({"PACEWISE_TEST_UPDATE_ENDPOINT": feed})
+        self.assertIn("Update failed", found["shows"])
+        self.assertIn(feed, found["shows"].replace("\n", ""))
+        banner_scroll, banner_box = found["banner"]
+        self.assertLessEqual(banner_scroll, banner_box, found)
+        sidebar_scroll, sidebar_box = found["sidebar"]
+        self.assertLessEqual(sidebar_scroll, sidebar_box, found)
 
     def test_the_widget_installs_the_signed_update_and_the_program_restarts_into_it(self):
         program = self.installed_program(os.path.join(self.tmp, "good"))

@@ -3,6 +3,7 @@
 // findings. Sessions live in memory; a test can put sessions, circuits and bulk data in place, or
 // can pin a canned reply on one endpoint ("METHOD /path" or "METHOD /path?query").
 import crypto from 'node:crypto';
+import { stagesOfRecord } from './recordStages.mjs';
 
 const NOT_FOUND = [404, { message: 'Session not found', code: 'NOT_FOUND' }];
 
@@ -192,7 +193,14 @@ export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
         if (!body || typeof body !== 'object' || !Array.isArray(body.data))
           return [422, { message: 'The parsed session has no data', code: 'NO_DATA' }];
         const fields = Object.fromEntries(query.entries());
-        return createSession(account, fields, body.filename ?? 'parsed.xrk');
+        const reply = createSession(account, fields, body.filename ?? 'parsed.xrk');
+        // The session pages show the uploaded record's own points.
+        const stages = stagesOfRecord(body);
+        if (stages) {
+          sessions.get(reply[1].session_id).channels = { available: stages.available };
+          bulk.set(reply[1].session_id, stages.bulk);
+        }
+        return reply;
       },
     ],
     [

@@ -146,7 +146,7 @@ export class FakeBridge {
 
   fetch({ method, url, headers, data }) {
     if (!/^https?:\/\//.test(url)) throw `url not allowed on the configured scope: ${url}`;
-    if (this.serviceUnreachable) throw 'error sending request: Could not connect to server';
+    if (this.serviceUnreachable) throw `request to ${url} failed: Couldn't connect to server`;
     const target = url.startsWith(SERVICE_HOST)
       ? this.service.origin + url.slice(SERVICE_HOST.length)
       : url;

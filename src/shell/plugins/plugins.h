@@ -26,6 +26,8 @@ struct UpdaterOptions {
   std::optional<std::string> endpoint;  // in place of the configured feed address
   std::optional<std::string> pubkey;    // in place of the configured public key
   std::optional<std::string> ca_file;   // a CA bundle in place of the system's
+  // The configured feed is a placeholder: a check asks nothing and finds no update.
+  bool feed_is_placeholder = false;
   // The file an update replaces; empty: the running program's own file.
   std::filesystem::path program_file;
 };

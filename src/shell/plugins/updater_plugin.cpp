@@ -77,6 +77,7 @@ class UpdaterPlugin final : public Plugin {
  private:
   void check(PluginCall call) {
     worker_.post([this, reply = call.reply] {
+      if (options_.feed_is_placeholder) return resolve_json(reply, nullptr);
       if (endpoint_.empty()) return reply.reject("Update check failed: no update feed is configured");
       auto body = update::https_get_text(endpoint_, transfer_, kFeedLimit);
       if (!body) return reply.reject("Update check failed: " + body.error());

@@ -184,6 +184,20 @@ TEST_F(UpdaterPluginTest, CheckFailuresCarryAClearText) {
       << refused.text;
 }
 
+TEST_F(UpdaterPluginTest, APlaceholderFeedIsNeverAskedAndOffersNothing) {
+  // The address answers 404: asked, it would fail the check.
+  UpdaterOptions options;
+  options.endpoint = server_->url("missing.json");
+  options.ca_file = cert_->string();
+  options.program_file = program_;
+  options.feed_is_placeholder = true;
+  auto plugin = make_updater_plugin(std::make_shared<ResourceTable>(), options);
+  plugin->setup(*services_);
+  auto checked = call(*plugin, "check");
+  ASSERT_TRUE(checked.resolved) << checked.text;
+  EXPECT_TRUE(checked.value().is_null());
+}
+
 TEST_F(UpdaterPluginTest, BothSignatureFormsInstallAtomicallyWithProgressEvents) {
   for (bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "legacy signature (-l)" : "prehashed signature");
