@@ -2,6 +2,7 @@
 // on 401, re-sends on gateway errors, one error value for every failing reply, and multipart
 // uploads under a time limit.
 import { API_BASE_URL } from './config';
+import { multipartForm } from './multipartForm';
 import { ShellResponse, shellFetch } from './shellHttp';
 import {
   clearTokens,
@@ -173,18 +174,6 @@ function fileName(file: Blob): string {
   return typeof name === 'string' && name !== '' ? name : 'blob';
 }
 
-async function multipartBody(file: Blob, fields: Record<string, string> | undefined) {
-  const form = new FormData();
-  form.append('file', file, fileName(file));
-  for (const [name, value] of Object.entries(fields ?? {})) form.append(name, value);
-  // Let the platform write the form; it also chooses the boundary for the content type.
-  const encoded = new Request('http://multipart.invalid/', { method: 'POST', body: form });
-  return {
-    bytes: new Uint8Array(await encoded.arrayBuffer()),
-    contentType: encoded.headers.get('Content-Type') ?? 'multipart/form-data',
-  };
-}
-
 /** Uploads a file (with optional text fields) as a multipart form; always POST. The time
  * limit runs from the send until the reply's head has arrived. */
 export async function uploadFile<T = unknown>(
@@ -195,7 +184,7 @@ export async function uploadFile<T = unknown>(
 ): Promise<T> {
   const url = API_BASE_URL + path;
   const send = async (): Promise<ShellResponse> => {
-    const { bytes, contentType } = await multipartBody(file, fields);
+    const { bytes, contentType } = await multipartForm('file', file, fileName(file), fields);
     const headers: Array<[string, string]> = [['Content-Type', contentType]];
     const token = getAccessToken();
     if (token) headers.push(['Authorization', `Bearer ${token}`]);
