@@ -33,7 +33,9 @@ describe('multipartForm', () => {
     const { bytes, contentType } = await multipartForm('file', file, 'say "hi".vbo', {
       'a"b': 'line 1\nline 2',
     });
-    const form = await new Response(bytes, { headers: { 'content-type': contentType } }).formData();
+    const form = await new Response(bytes as BodyInit, {
+      headers: { 'content-type': contentType },
+    }).formData();
     // The reader undoes the escape: a quote in a name reaches the service as a quote.
     expect([...form.keys()]).toEqual(['file', 'a"b']);
     const sent = form.get('file') as File;
