@@ -3,7 +3,7 @@
 // uploads under a time limit.
 import { API_BASE_URL } from './config';
 import { multipartForm } from './multipartForm';
-import { ShellResponse, shellFetch } from './shellHttp';
+import { ShellResponse, shellFetch, type HeldBody } from './shellHttp';
 import {
   clearTokens,
   credentialGeneration,
@@ -39,8 +39,12 @@ const UPLOAD_TIMED_OUT = 'Upload timed out — the server took too long to respo
 export interface ApiRequestOptions {
   method?: string;
   body?: unknown;
+  /** In place of `body`: a body the shell holds (a parsed logger record), sent as it is. */
+  heldBody?: HeldBody;
   headers?: Record<string, string>;
   noAuth?: boolean;
+  signal?: AbortSignal;
+  onUploadProgress?: (sent: number, total: number) => void;
 }
 
 function delay(ms: number): Promise<void> {
@@ -137,14 +141,14 @@ export async function apiRequest<T = unknown>(
   path: string,
   options: ApiRequestOptions = {},
 ): Promise<T> {
-  const { method = 'GET', body, noAuth = false } = options;
+  const { method = 'GET', body, heldBody, noAuth = false, signal, onUploadProgress } = options;
   const url = API_BASE_URL + path;
   const headers = new Headers({ 'Content-Type': 'application/json' });
   for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
   const token = getAccessToken();
   if (!noAuth && token) headers.set('Authorization', `Bearer ${token}`);
-  const payload = body === undefined ? null : JSON.stringify(body);
-  const send = () => shellFetch(url, { method, headers, body: payload });
+  const payload = heldBody ?? (body === undefined ? null : JSON.stringify(body));
+  const send = () => shellFetch(url, { method, headers, body: payload, signal, onUploadProgress });
 
   let reply = await send();
   if (reply.status === 401 && !noAuth && getRefreshToken()) {

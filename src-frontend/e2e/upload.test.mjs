@@ -91,9 +91,17 @@ describe('upload page', () => {
     assert.ok(world.service.sessions.records.has(id));
     // On Linux a "\" belongs to the file name: the folder is cut at the last "/".
     assert.equal(await page().evaluate((k) => localStorage.getItem(k), `vboDir:${id}`), '/home/u');
-    assert.deepEqual(world.bridge.calls.filter((c) => c.cmd === 'parse_fof_file').at(-1).args, {
-      filePath: path,
-    });
+    const parse = world.bridge.calls.filter((c) => c.cmd === 'parse_fof_file').at(-1).args;
+    assert.deepEqual(
+      { ...parse, importId: typeof parse.importId },
+      {
+        filePath: path,
+        holdRecord: true,
+        importId: 'number',
+      },
+    );
+    // Sent, the record is released.
+    assert.equal(world.bridge.heldRecords.size, 0);
   });
 
   test('a .vbo file from the dialog is read through the shell and sent multipart', async () => {

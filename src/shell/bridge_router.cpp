@@ -7,13 +7,15 @@ namespace pacewise::shell {
 BridgeRouter::BridgeRouter(config::AccessGrants grants, std::string window_label,
                            std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                            std::function<std::optional<std::filesystem::path>()> resource_dir,
-                           std::shared_ptr<const PickedNames> picked_names)
+                           std::shared_ptr<const PickedNames> picked_names,
+                           std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page)
     : grants_(std::move(grants)),
       window_label_(std::move(window_label)),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       resource_dir_(std::move(resource_dir)),
-      picked_names_(std::move(picked_names)) {}
+      picked_names_(std::move(picked_names)),
+      emit_to_page_(std::move(emit_to_page)) {}
 
 std::string BridgeRouter::not_found_text(const std::string& cmd) {
   return "command " + cmd + " not found";
@@ -63,6 +65,7 @@ void BridgeRouter::route(const std::string& cmd, nlohmann::json args, config::Ca
   call.args = std::move(args);
   call.resource_dir = resource_dir_;
   call.picked_names = picked_names_;
+  call.emit_to_page = emit_to_page_;
   call.reply = reply;
   if (!handler_ || !handler_(std::move(call))) reply.reject(not_found_text(cmd));
 }
