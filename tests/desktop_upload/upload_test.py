@@ -83,12 +83,17 @@ PAGE_SCRIPT = PAGE_PRELUDE + r"""
     document.querySelector('button[type=submit]').click();
     await until(() => location.pathname.startsWith('/sessions/'), 'the new session', 60000);
     report({ path: location.pathname, errors: [...document.querySelectorAll('.alert-error')].map((e) => e.textContent) });
+    // The body the page used to send: the whole record through the bridge, parsed and written
+    // again by the page.
+    const bridge = window.webkit.messageHandlers.pacewise;
+    const whole = await bridge.postMessage({ cmd: 'parse_fof_file', args: { filePath: %(logger)s } });
+    report({ pageBody: JSON.stringify(JSON.parse(whole)) });
   } catch (e) {
     report({ failed: String(e) });
   }
   report({ done: true });
 })();
-""" % {"email": DRIVER[0], "password": DRIVER[1]}
+""" % {"email": DRIVER[0], "password": DRIVER[1], "logger": "%(logger)s"}
 
 
 class DesktopUploadTest(unittest.TestCase):
@@ -147,7 +152,7 @@ class DesktopUploadTest(unittest.TestCase):
                 subprocess.run([TAGGED_SAMPLE_WRITER, logger], check=True)
                 script = os.path.join(session.root, "upload.js")
                 with open(script, "w") as f:
-                    f.write(PAGE_SCRIPT)
+                    f.write(PAGE_SCRIPT % {"logger": json.dumps(logger)})
 
                 run = session.start(script=script, page_dir=page,
                                     extra_env={"PACEWISE_TEST_DIALOG_PICK": logger})
@@ -165,6 +170,8 @@ class DesktopUploadTest(unittest.TestCase):
             entry = uploads[0]
             self.assertRegex(entry["authorization"] or "", r"^Bearer access-")
             self.assertRegex(entry["query"], r"^\?circuit_id=demo-circuit&.*&name=Track(\+|%20)day&car=MX-5&date=")
+            # The record went from the program's side, byte for byte what the page used to send.
+            self.assertEqual(entry["bodyText"], r["pageBody"])
             record = json.loads(entry["bodyText"])
             self.assertEqual(record["filename"], "Track day.xrk")
             self.assertEqual(record["device_info"]["source_file"], "Track day.xrk")
