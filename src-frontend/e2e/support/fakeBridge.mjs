@@ -27,6 +27,8 @@ export class FakeBridge {
     /** Records kept for the page ("holdRecord"), by handle, until released. */
     this.heldRecords = new Map();
     this.nextHandle = 1;
+    /** While set, a held parse waits for this promise before it answers. */
+    this.parseGate = null;
     /** plugin:fs|read_file by path: the file's bytes. */
     this.files = new Map();
     /** The folder whose real files plugin:fs|exists and plugin:fs|read_dir see; any other path
@@ -106,6 +108,7 @@ export class FakeBridge {
         if (!answer) throw `File not found: ${args.filePath}`;
         if ('error' in answer) throw answer.error;
         if (!args.holdRecord) return answer;
+        if (this.parseGate) await this.parseGate;
         const handle = this.nextHandle++;
         this.heldRecords.set(handle, answer);
         return {
