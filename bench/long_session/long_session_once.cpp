@@ -58,8 +58,12 @@ struct Waited {
   CommandReply reply() {
     auto shared = std::make_shared<std::promise<std::pair<bool, std::string>>>();
     future = shared->get_future();
-    return {[shared](std::string json) { shared->set_value({true, std::move(json)}); },
-            [shared](std::string error) { shared->set_value({false, std::move(error)}); }};
+    return {[shared](std::string json) {
+              shared->set_value({true, std::move(json)});
+            },
+            [shared](std::string error) {
+              shared->set_value({false, std::move(error)});
+            }};
   }
   std::pair<bool, std::string> get() { return future.get(); }
   std::future<std::pair<bool, std::string>> future;
@@ -113,8 +117,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "library") return library_side(args[1], args[2]);
     if (args.size() == 5 && args[0] == "program") return program_side(args[1], args[2], args[3], args[4]);
-    std::fprintf(stderr, "usage: %s library <file> <library folder>\n"
-                         "       %s program <file> <library folder> <upload address> <work folder>\n",
+    std::fprintf(stderr,
+                 "usage: %s library <file> <library folder>\n"
+                 "       %s program <file> <library folder> <upload address> <work folder>\n",
                  argv[0], argv[0]);
     return 2;
   } catch (const std::exception& e) {
