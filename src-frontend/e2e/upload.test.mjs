@@ -143,6 +143,30 @@ describe('upload page', () => {
     }
   });
 
+  test('a cancelled upload keeps the form and the held record for another try', async () => {
+    const path = '/home/u/again.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await fillForm();
+    const release = world.service.holdNext('/telemetry/upload-parsed');
+    try {
+      await page().click('button[type=submit]');
+      await page().click('.upload-cancel');
+      await page().waitForSelector('button[type=submit]:text("Upload & Process")');
+      assert.equal(await page().$('.alert-error'), null);
+      assert.equal(
+        await page().textContent('.parse-success'),
+        'Parsed 1,253 data points (125.3s, 10 Hz) from Logger X',
+      );
+      assert.equal(world.bridge.heldRecords.size, 1);
+      assert.ok(world.bridge.commands('plugin:http|fetch_cancel').length > 0);
+    } finally {
+      release();
+    }
+  });
+
   test('a held record that is not sent is released when the page is left', async () => {
     const path = '/home/u/kept.xrk';
     world.bridge.parsedFiles.set(path, RECORD);

@@ -110,6 +110,8 @@ export class FakeBridge {
         if (!args.holdRecord) return answer;
         if (this.parseGate) await this.parseGate;
         const handle = this.nextHandle++;
+        // As the shell does: a new record takes the place of every earlier one.
+        this.heldRecords.clear();
         this.heldRecords.set(handle, answer);
         return {
           handle,
