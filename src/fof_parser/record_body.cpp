@@ -1,7 +1,10 @@
 #include "fof_parser/record_body.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace pacewise::fof {
 
@@ -158,10 +161,48 @@ std::size_t respell_json_number(std::string_view number, char* out) {
   return static_cast<std::size_t>(out - start);
 }
 
-RecordBody::RecordBody(std::string record_json) : json_(std::move(record_json)) {
-  RecordReader reader(json_);
+namespace {
+
+std::uint64_t respelt_size(std::string_view json) {
+  RecordReader reader(json);
   char buffer[64 * 1024];
-  for (std::size_t n; (n = reader.read(buffer, sizeof buffer)) > 0;) size_ += n;
+  std::uint64_t size = 0;
+  for (std::size_t n; (n = reader.read(buffer, sizeof buffer)) > 0;) size += n;
+  return size;
+}
+
+}  // namespace
+
+// The size is needed before the first byte goes out (the Content-Length). The points hold no
+// strings, so past the last "data":[ the text can be cut at any comma and its pieces counted
+// on every core.
+RecordBody::RecordBody(std::string record_json) : json_(std::move(record_json)) {
+  const std::string_view all(json_);
+  const std::size_t data = all.rfind("\"data\":[");
+  constexpr std::size_t kPiece = 8 * 1024 * 1024;
+  if (data == std::string_view::npos || all.size() - data < 2 * kPiece) {
+    size_ = respelt_size(all);
+    return;
+  }
+  std::vector<std::string_view> pieces{all.substr(0, data)};
+  for (std::size_t at = data; at < all.size();) {
+    std::size_t end = std::min(all.size(), at + kPiece);
+    if (end < all.size()) end = all.find(',', end);
+    if (end == std::string_view::npos) end = all.size();
+    pieces.push_back(all.substr(at, end - at));
+    at = end;
+  }
+  std::vector<std::uint64_t> sizes(pieces.size());
+  std::atomic<std::size_t> next{0};
+  auto count = [&] {
+    for (std::size_t i; (i = next++) < pieces.size();) sizes[i] = respelt_size(pieces[i]);
+  };
+  std::vector<std::thread> helpers;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned i = 1; i < std::min<std::size_t>(cores, pieces.size()); ++i) helpers.emplace_back(count);
+  count();
+  for (auto& helper : helpers) helper.join();
+  for (std::uint64_t n : sizes) size_ += n;
 }
 
 std::unique_ptr<BodyReader> RecordBody::open() const {

@@ -62,6 +62,22 @@ TEST(RecordBody, OnlyNumbersChangeAndAnyPieceSizeGivesTheSameBytes) {
   EXPECT_EQ(read_all(body, 5), expected);
 }
 
+TEST(RecordBody, ALongRecordIsCountedInPiecesToTheSameSize) {
+  std::string record = R"({"filename":"a \"data\":[1.0,","data":[)";
+  std::string expected = record;
+  for (int i = 0; i < 600000; ++i) {
+    const std::string n = std::to_string(i);
+    record += (i ? ",{\"timestamp\":" : "{\"timestamp\":") + n + ".0,\"speed\":1e-6}";
+    expected += (i ? ",{\"timestamp\":" : "{\"timestamp\":") + n + ",\"speed\":0.000001}";
+  }
+  record += "]}";
+  expected += "]}";
+  ASSERT_GT(record.size(), 16u * 1024 * 1024);
+  const RecordBody body(record);
+  EXPECT_EQ(body.size(), expected.size());
+  EXPECT_TRUE(read_all(body, 65536) == expected);
+}
+
 TEST(HeldBodies, AHandleNamesItsBodyUntilReleasedAndANewBodyReplacesTheOld) {
   auto& held = HeldBodies::instance();
   auto first = std::make_shared<RecordBody>("[1.0]");
