@@ -178,6 +178,23 @@ describe('upload page', () => {
     await waitFor(() => world.bridge.heldRecords.size === 0);
   });
 
+  test('a file dropped after a parse releases the held record', async () => {
+    const path = '/home/u/replaced.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await page().evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['[header]'], 'other.vbo'));
+      document
+        .querySelector('.drop-zone')
+        .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    });
+    await page().waitForSelector('.file-name:text("other.vbo")');
+    await waitFor(() => world.bridge.heldRecords.size === 0);
+  });
+
   test('a .vbo file from the dialog is read through the shell and sent multipart', async () => {
     world.bridge.dialogAnswers.push('/srv/runs/quali.vbo');
     world.bridge.files.set('/srv/runs/quali.vbo', Buffer.from('[header]\nsats time lat\n'));

@@ -196,6 +196,7 @@ export function UploadPage() {
       return;
     }
     setChosen({ file, placeholder: false });
+    releaseHeld();
     setParsed(null);
     setError('');
     nameFromFile(file.name);
@@ -210,6 +211,7 @@ export function UploadPage() {
     }
     setChosen({ file, placeholder: false });
     setFilePath(null);
+    releaseHeld();
     setParsed(null);
     nameFromFile(file.name);
     setError('');
