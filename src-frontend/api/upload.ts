@@ -37,6 +37,27 @@ export interface ImportedSession {
   [field: string]: unknown;
 }
 
+/** A parsed record the desktop program keeps on its side (`parse_fof_file` with
+ * "holdRecord"): what the page shows of it, and the handle that sends it. */
+export interface HeldRecord {
+  handle: number;
+  points: number;
+  filename?: string;
+  sample_rate?: number;
+  duration_seconds?: number | null;
+  device_info?: { device?: string; format?: string; source_file?: string };
+}
+
+export function isHeldRecord(record: ImportedSession | HeldRecord): record is HeldRecord {
+  return typeof (record as HeldRecord).handle === 'number';
+}
+
+/** Cancel and progress of a long upload. */
+export interface TransferControl {
+  signal?: AbortSignal;
+  onProgress?: (sent: number, total: number) => void;
+}
+
 export interface UploadReply {
   session_id: string;
   [field: string]: unknown;
@@ -82,13 +103,18 @@ export function upload(
   });
 }
 
+/** A held record goes out from the program's side as the bytes the page would have sent. */
 export function uploadParsed(
-  record: ImportedSession,
+  record: ImportedSession | HeldRecord,
   fields: SessionFields,
   options: ProcessingOptions = {},
+  transfer: TransferControl = {},
 ): Promise<UploadReply> {
+  const body = isHeldRecord(record) ? { heldBody: { heldBody: record.handle } } : { body: record };
   return apiRequest<UploadReply>(`/telemetry/upload-parsed${uploadQuery(fields, options, true)}`, {
     method: 'POST',
-    body: record,
+    ...body,
+    signal: transfer.signal,
+    onUploadProgress: transfer.onProgress,
   });
 }

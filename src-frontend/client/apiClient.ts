@@ -2,7 +2,8 @@
 // on 401, re-sends on gateway errors, one error value for every failing reply, and multipart
 // uploads under a time limit.
 import { API_BASE_URL } from './config';
-import { ShellResponse, shellFetch } from './shellHttp';
+import { multipartForm } from './multipartForm';
+import { ShellResponse, shellFetch, type HeldBody } from './shellHttp';
 import {
   clearTokens,
   credentialGeneration,
@@ -38,8 +39,12 @@ const UPLOAD_TIMED_OUT = 'Upload timed out — the server took too long to respo
 export interface ApiRequestOptions {
   method?: string;
   body?: unknown;
+  /** In place of `body`: a body the shell holds (a parsed logger record), sent as it is. */
+  heldBody?: HeldBody;
   headers?: Record<string, string>;
   noAuth?: boolean;
+  signal?: AbortSignal;
+  onUploadProgress?: (sent: number, total: number) => void;
 }
 
 function delay(ms: number): Promise<void> {
@@ -136,14 +141,14 @@ export async function apiRequest<T = unknown>(
   path: string,
   options: ApiRequestOptions = {},
 ): Promise<T> {
-  const { method = 'GET', body, noAuth = false } = options;
+  const { method = 'GET', body, heldBody, noAuth = false, signal, onUploadProgress } = options;
   const url = API_BASE_URL + path;
   const headers = new Headers({ 'Content-Type': 'application/json' });
   for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
   const token = getAccessToken();
   if (!noAuth && token) headers.set('Authorization', `Bearer ${token}`);
-  const payload = body === undefined ? null : JSON.stringify(body);
-  const send = () => shellFetch(url, { method, headers, body: payload });
+  const payload = heldBody ?? (body === undefined ? null : JSON.stringify(body));
+  const send = () => shellFetch(url, { method, headers, body: payload, signal, onUploadProgress });
 
   let reply = await send();
   if (reply.status === 401 && !noAuth && getRefreshToken()) {
@@ -173,18 +178,6 @@ function fileName(file: Blob): string {
   return typeof name === 'string' && name !== '' ? name : 'blob';
 }
 
-async function multipartBody(file: Blob, fields: Record<string, string> | undefined) {
-  const form = new FormData();
-  form.append('file', file, fileName(file));
-  for (const [name, value] of Object.entries(fields ?? {})) form.append(name, value);
-  // Let the platform write the form; it also chooses the boundary for the content type.
-  const encoded = new Request('http://multipart.invalid/', { method: 'POST', body: form });
-  return {
-    bytes: new Uint8Array(await encoded.arrayBuffer()),
-    contentType: encoded.headers.get('Content-Type') ?? 'multipart/form-data',
-  };
-}
-
 /** Uploads a file (with optional text fields) as a multipart form; always POST. The time
  * limit runs from the send until the reply's head has arrived. */
 export async function uploadFile<T = unknown>(
@@ -195,7 +188,7 @@ export async function uploadFile<T = unknown>(
 ): Promise<T> {
   const url = API_BASE_URL + path;
   const send = async (): Promise<ShellResponse> => {
-    const { bytes, contentType } = await multipartBody(file, fields);
+    const { bytes, contentType } = await multipartForm('file', file, fileName(file), fields);
     const headers: Array<[string, string]> = [['Content-Type', contentType]];
     const token = getAccessToken();
     if (token) headers.push(['Authorization', `Bearer ${token}`]);

@@ -1,16 +1,27 @@
 // A fetch-like client over the desktop shell's HTTP plugin. Every request to the remote service
 // goes through here, so the web view's own network stack (and its cross-origin rules) never
 // applies. The body streams in chunks; an AbortSignal cancels the pending head or body read.
-import { invoke } from './bridge';
+import { invoke, openChannel } from './bridge';
 import { base64ToBytes, bytesToBase64 } from './base64';
 
 export type HeaderPairs = Array<[string, string]>;
 
+/** A body the shell holds on the native side (a parsed logger record), named by its handle. */
+export interface HeldBody {
+  heldBody: number;
+}
+
 export interface ShellRequestInit {
   method?: string;
   headers?: Headers | HeaderPairs | Record<string, string>;
-  body?: Uint8Array | string | null;
+  body?: Uint8Array | string | HeldBody | null;
   signal?: AbortSignal;
+  /** For a held body: how much of it has gone out. */
+  onUploadProgress?: (sent: number, total: number) => void;
+}
+
+function isHeldBody(body: unknown): body is HeldBody {
+  return typeof body === 'object' && body !== null && 'heldBody' in body;
 }
 
 interface ResponseHead {
@@ -173,19 +184,35 @@ export async function shellFetch(url: string, init: ShellRequestInit = {}): Prom
   const { signal } = init;
   if (signal?.aborted) throw abortReason(signal);
   const body = init.body ?? null;
-  const bytes = typeof body === 'string' ? new TextEncoder().encode(body) : body;
-  const rid = await shellCall<number>('fetch', {
-    clientConfig: {
-      method: (init.method ?? 'GET').toUpperCase(),
-      url,
-      headers: toPairs(init.headers),
-      data: bytes && bytes.length > 0 ? bytesToBase64(bytes) : null,
-      connectTimeout: null,
-    },
-  });
-  const head = await raceAbort(shellCall<ResponseHead>('fetch_send', { rid }), signal, () =>
-    cancelQuietly('fetch_cancel', rid),
-  );
+  const held = isHeldBody(body) ? body.heldBody : null;
+  const bytes =
+    typeof body === 'string' ? new TextEncoder().encode(body) : isHeldBody(body) ? null : body;
+  const { onUploadProgress } = init;
+  const progress =
+    held !== null && onUploadProgress
+      ? openChannel((message) => {
+          const { sent, total } = message as { sent: number; total: number };
+          onUploadProgress(sent, total);
+        })
+      : null;
+  let head: ResponseHead;
+  try {
+    const rid = await shellCall<number>('fetch', {
+      clientConfig: {
+        method: (init.method ?? 'GET').toUpperCase(),
+        url,
+        headers: toPairs(init.headers),
+        data: bytes && bytes.length > 0 ? bytesToBase64(bytes) : null,
+        ...(held !== null ? { heldBody: held, onProgress: progress?.id ?? null } : {}),
+        connectTimeout: null,
+      },
+    });
+    head = await raceAbort(shellCall<ResponseHead>('fetch_send', { rid }), signal, () =>
+      cancelQuietly('fetch_cancel', rid),
+    );
+  } finally {
+    progress?.close();
+  }
   let stream: ReadableStream<Uint8Array> | null = null;
   if (NO_BODY_STATUSES.has(head.status)) {
     cancelQuietly('fetch_cancel_body', head.rid);

@@ -91,9 +91,108 @@ describe('upload page', () => {
     assert.ok(world.service.sessions.records.has(id));
     // On Linux a "\" belongs to the file name: the folder is cut at the last "/".
     assert.equal(await page().evaluate((k) => localStorage.getItem(k), `vboDir:${id}`), '/home/u');
-    assert.deepEqual(world.bridge.calls.filter((c) => c.cmd === 'parse_fof_file').at(-1).args, {
-      filePath: path,
+    const parse = world.bridge.calls.filter((c) => c.cmd === 'parse_fof_file').at(-1).args;
+    assert.deepEqual(
+      { ...parse, importId: typeof parse.importId },
+      {
+        filePath: path,
+        holdRecord: true,
+        importId: 'number',
+      },
+    );
+    // Sent, the record is released.
+    await waitFor(() => world.bridge.heldRecords.size === 0);
+  });
+
+  test('a running parse shows its steps and can be cancelled; its late record is released', async () => {
+    const path = '/home/u/long.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    let open;
+    world.bridge.parseGate = new Promise((resolve) => (open = resolve));
+    try {
+      await page().click('.drop-zone');
+      await page().waitForSelector('.parse-status:text("Parsing with VANTOR Kelvane…")');
+      const { importId } = world.bridge.calls.filter((c) => c.cmd === 'parse_fof_file').at(-1).args;
+      // What the program sends on the import's channel.
+      await page().evaluate(
+        ([id, step]) => window.__pacewiseChannel(id, step),
+        [importId, { percent: 60, message: 'Reading the channels…' }],
+      );
+      await page().waitForSelector('.drop-zone .ws-progress-message:text("Reading the channels…")');
+      assert.equal(await page().textContent('.drop-zone .ws-progress-percent'), '60%');
+      await page().click('.parse-cancel');
+      await page().waitForSelector('.drop-prompt');
+      assert.deepEqual(
+        world.bridge.calls.filter((c) => c.cmd === 'cancel_fof_import').at(-1).args,
+        {
+          importId,
+        },
+      );
+      assert.equal(await page().isDisabled('button[type=submit]'), true);
+      open();
+      await waitFor(
+        () =>
+          world.bridge.commands('release_parsed_record').length === 1 &&
+          world.bridge.heldRecords.size === 0,
+      );
+      assert.equal(await page().$('.alert-error'), null);
+    } finally {
+      world.bridge.parseGate = null;
+      open();
+    }
+  });
+
+  test('a cancelled upload keeps the form and the held record for another try', async () => {
+    const path = '/home/u/again.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await fillForm();
+    const release = world.service.holdNext('/telemetry/upload-parsed');
+    try {
+      await page().click('button[type=submit]');
+      await page().click('.upload-cancel');
+      await page().waitForSelector('button[type=submit]:text("Upload & Process")');
+      assert.equal(await page().$('.alert-error'), null);
+      assert.equal(
+        await page().textContent('.parse-success'),
+        'Parsed 1,253 data points (125.3s, 10 Hz) from Logger X',
+      );
+      assert.equal(world.bridge.heldRecords.size, 1);
+      assert.ok(world.bridge.commands('plugin:http|fetch_cancel').length > 0);
+    } finally {
+      release();
+    }
+  });
+
+  test('a held record that is not sent is released when the page is left', async () => {
+    const path = '/home/u/kept.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    assert.equal(world.bridge.heldRecords.size, 1);
+    await page().click('.nav-item:text("Dashboard")');
+    await waitFor(() => world.bridge.heldRecords.size === 0);
+  });
+
+  test('a file dropped after a parse releases the held record', async () => {
+    const path = '/home/u/replaced.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await page().evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['[header]'], 'other.vbo'));
+      document
+        .querySelector('.drop-zone')
+        .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
     });
+    await page().waitForSelector('.file-name:text("other.vbo")');
+    await waitFor(() => world.bridge.heldRecords.size === 0);
   });
 
   test('a .vbo file from the dialog is read through the shell and sent multipart', async () => {

@@ -1,5 +1,6 @@
 #pragma once
 // One command call from the page, as the shell hands it to the program's handler.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ struct CommandCall {
   // user's picks), asked on the main thread only; null where the shell gives none, and then no
   // path is allowed.
   std::function<bool(const std::string& path)> page_may_read;
+  // Hands a message to one of the page's channels (progress of a long command); callable from
+  // any thread; empty where there is no page.
+  std::function<void(std::uint64_t channel, const nlohmann::json& message)> emit_to_page;
   CommandReply reply;
 };
 
@@ -59,6 +63,20 @@ inline std::optional<std::string> take_text_argument(CommandCall& call, const st
     return std::nullopt;
   }
   return it->get<std::string>();
+}
+
+// Reads a non-negative whole-number argument (an id), rejecting the call as above.
+inline std::optional<std::uint64_t> take_id_argument(CommandCall& call, const std::string& key) {
+  auto it = call.args.is_object() ? call.args.find(key) : call.args.end();
+  if (!call.args.is_object() || it == call.args.end() || it->is_null()) {
+    call.reply.reject(missing_argument_text(call.name, key));
+    return std::nullopt;
+  }
+  if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0)) {
+    call.reply.reject(wrong_argument_type_text(call.name, key, "a non-negative integer", *it));
+    return std::nullopt;
+  }
+  return it->get<std::uint64_t>();
 }
 
 }  // namespace pacewise

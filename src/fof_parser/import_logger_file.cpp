@@ -154,8 +154,18 @@ std::vector<std::filesystem::path> device_library_search_folders(
   return folders;
 }
 
+const char* const kImportCancelledText = "Import cancelled";
+
 Result<ImportedSession> import_logger_file(std::string_view path,
-                                           const std::optional<std::filesystem::path>& resource_dir) {
+                                           const std::optional<std::filesystem::path>& resource_dir,
+                                           const ImportProgress* progress) {
+  // True when the import is to end here.
+  auto step = [progress](int percent, const char* message) {
+    if (!progress) return false;
+    if (progress->cancelled && progress->cancelled()) return true;
+    if (progress->report) progress->report(percent, message);
+    return false;
+  };
   if (!platform::path_exists(path)) return ErrorText{"File not found: " + std::string(path)};
 
   const std::string extension = path_extension(path);
@@ -172,15 +182,20 @@ Result<ImportedSession> import_logger_file(std::string_view path,
   std::vector<MappedChannel> mapped;
   int laps = 0;
   {
+    if (step(0, "Reading the logger file\u2026")) return ErrorText{kImportCancelledText};
     auto library = load_device_library(folders);
     if (!library) return std::move(library).take_error();
     auto index = device_open_file(*library, path);
     if (!index) return std::move(index).take_error();
     OpenFile file(*library, *index);
 
-    for (const PassStyle* pass : {&kGpsPass, &kLoggerPass, &kRawPass})
+    int percent = 60;
+    for (const PassStyle* pass : {&kGpsPass, &kLoggerPass, &kRawPass}) {
+      if (step(percent, "Reading the channels\u2026")) return ErrorText{kImportCancelledText};
+      percent += 5;
       if (auto failure = read_channel_set(*library, file.index(), *pass, channels_map, mapped))
         return std::move(*failure);
+    }
 
     if (auto laps_result = device_laps_count(*library, file.index())) laps = *laps_result;
     file.close();
@@ -200,6 +215,7 @@ Result<ImportedSession> import_logger_file(std::string_view path,
   for (const auto& channel : mapped)
     sensor_g = sensor_g || channel.key == ChannelKey::lateral_g || channel.key == ChannelKey::longitudinal_g;
 
+  if (step(75, "Resampling the channels\u2026")) return ErrorText{kImportCancelledText};
   ImportedSession session;
   session.data = build_sample_points(mapped, base, t0);
   std::vector<MappedChannel>().swap(mapped);  // the points hold everything from here on

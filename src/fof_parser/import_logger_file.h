@@ -2,6 +2,7 @@
 // One logger-file import: the checks of the picked path, the folders the device library is
 // looked for in, the passes over the library's three channel sets, and the record.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,17 @@ std::vector<std::filesystem::path> device_library_search_folders(
     const std::optional<std::filesystem::path>& resource_dir,
     const std::optional<std::filesystem::path>& executable);
 
+// What a long import tells while it runs, and asks between its steps: the library parses the
+// whole file inside one call, so a cancel takes effect when that call has returned.
+struct ImportProgress {
+  std::function<void(int percent, const char* message)> report;
+  std::function<bool()> cancelled;
+};
+extern const char* const kImportCancelledText;
+
 Result<ImportedSession> import_logger_file(std::string_view path,
-                                           const std::optional<std::filesystem::path>& resource_dir);
+                                           const std::optional<std::filesystem::path>& resource_dir,
+                                           const ImportProgress* progress = nullptr);
 
 // The blocking-pool task body.
 Result<ImportedSession> import_blocking_task(std::string path,

@@ -20,9 +20,13 @@ constexpr std::string_view kParseFofFile = "parse_fof_file";               // 14
 constexpr std::string_view kIsFofSupported = "is_fof_supported";           // 16
 constexpr std::string_view kConvertAviToMp4 = "convert_avi_to_mp4";        // 18
 constexpr std::string_view kGetVideoStreamPort = "get_video_stream_port";  // 21
+// The held record of a parse (parse_fof_file with "holdRecord"): its cancel and its release.
+constexpr std::string_view kCancelFofImport = "cancel_fof_import";          // 17
+constexpr std::string_view kReleaseParsedRecord = "release_parsed_record";  // 21
 
 static_assert(kParseFofFile.size() == 14 && kIsFofSupported.size() == 16 && kConvertAviToMp4.size() == 18 &&
-              kGetVideoStreamPort.size() == 21);
+              kGetVideoStreamPort.size() == 21 && kCancelFofImport.size() == 17 &&
+              kReleaseParsedRecord.size() == 21);
 
 // Whether the page may have the program read the file its path argument `key` names: what it
 // could read anyway, by the path and by the file the path leads to after its links (and for a
@@ -81,7 +85,15 @@ bool dispatch_app_command(CommandCall call) {
       AsyncRuntime::instance().spawn(
           [call = std::move(call)]() mutable { convert_avi_to_mp4_command(std::move(call)); });
       return true;
+    case kCancelFofImport.size():
+      if (name != kCancelFofImport) return false;
+      fof::cancel_fof_import_command(std::move(call));
+      return true;
     case kGetVideoStreamPort.size():
+      if (name == kReleaseParsedRecord) {
+        fof::release_parsed_record_command(std::move(call));
+        return true;
+      }
       if (name != kGetVideoStreamPort) return false;
       call.reply.resolve(std::to_string(video_stream_port()));
       return true;

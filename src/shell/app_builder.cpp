@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -156,9 +157,27 @@ int AppBuilder::run(config::AppContext context) {
   auto page_may_read = [scopes_of = services.get(), fs_scopes](const std::string& path) {
     return scopes_of->fs_allows(path, fs_scopes) || scopes_of->asset_allows(path);
   };
+  // A long command may still report after the window is gone: its messages then go nowhere.
+  struct PageChannel {
+    std::mutex mutex;
+    AppShellServices* services = nullptr;
+  };
+  auto page_channel = std::make_shared<PageChannel>();
+  page_channel->services = services.get();
+  struct ClosePageChannel {
+    std::shared_ptr<PageChannel> channel;
+    ~ClosePageChannel() {
+      std::lock_guard lock(channel->mutex);
+      channel->services = nullptr;
+    }
+  } close_page_channel{page_channel};
+  auto emit_to_page = [page_channel](std::uint64_t channel, const nlohmann::json& message) {
+    std::lock_guard lock(page_channel->mutex);
+    if (page_channel->services) page_channel->services->emit_to_page(channel, message);
+  };
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
                                                      platform::executable_folder, services->picked_names(),
-                                                     page_may_read);
+                                                     page_may_read, emit_to_page);
   const gulong bridge = connect_command_bridge(content, view, router);
   if (test_seams::compiled_in()) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -8,14 +8,16 @@ BridgeRouter::BridgeRouter(config::AccessGrants grants, std::string window_label
                            std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                            std::function<std::optional<std::filesystem::path>()> resource_dir,
                            std::shared_ptr<const PickedNames> picked_names,
-                           std::function<bool(const std::string&)> page_may_read)
+                           std::function<bool(const std::string&)> page_may_read,
+                           std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page)
     : grants_(std::move(grants)),
       window_label_(std::move(window_label)),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       resource_dir_(std::move(resource_dir)),
       picked_names_(std::move(picked_names)),
-      page_may_read_(std::move(page_may_read)) {}
+      page_may_read_(std::move(page_may_read)),
+      emit_to_page_(std::move(emit_to_page)) {}
 
 std::string BridgeRouter::not_found_text(const std::string& cmd) {
   return "command " + cmd + " not found";
@@ -66,6 +68,7 @@ void BridgeRouter::route(const std::string& cmd, nlohmann::json args, config::Ca
   call.resource_dir = resource_dir_;
   call.picked_names = picked_names_;
   call.page_may_read = page_may_read_;
+  call.emit_to_page = emit_to_page_;
   call.reply = reply;
   if (!handler_ || !handler_(std::move(call))) reply.reject(not_found_text(cmd));
 }

@@ -22,7 +22,8 @@ class BridgeRouter {
                std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                std::function<std::optional<std::filesystem::path>()> resource_dir,
                std::shared_ptr<const PickedNames> picked_names = nullptr,
-               std::function<bool(const std::string&)> page_may_read = nullptr);
+               std::function<bool(const std::string&)> page_may_read = nullptr,
+               std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page = nullptr);
 
   // `reply` must answer at most once (see answer_once); every path through here answers.
   void route(const std::string& cmd, nlohmann::json args, config::CallOrigin origin,
@@ -40,6 +41,7 @@ class BridgeRouter {
   std::function<std::optional<std::filesystem::path>()> resource_dir_;
   std::shared_ptr<const PickedNames> picked_names_;
   std::function<bool(const std::string&)> page_may_read_;
+  std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page_;
 };
 
 }  // namespace pacewise::shell

@@ -24,6 +24,11 @@ export class FakeBridge {
     this.dialogAnswers = [];
     /** parse_fof_file by path: an ImportedSession, or {error} for the import's error text. */
     this.parsedFiles = new Map();
+    /** Records kept for the page ("holdRecord"), by handle, until released. */
+    this.heldRecords = new Map();
+    this.nextHandle = 1;
+    /** While set, a held parse waits for this promise before it answers. */
+    this.parseGate = null;
     /** plugin:fs|read_file by path: the file's bytes. */
     this.files = new Map();
     /** The folder whose real files plugin:fs|exists and plugin:fs|read_dir see; any other path
@@ -102,8 +107,25 @@ export class FakeBridge {
         const answer = this.parsedFiles.get(args.filePath);
         if (!answer) throw `File not found: ${args.filePath}`;
         if ('error' in answer) throw answer.error;
-        return answer;
+        if (!args.holdRecord) return answer;
+        if (this.parseGate) await this.parseGate;
+        const handle = this.nextHandle++;
+        // As the shell does: a new record takes the place of every earlier one.
+        this.heldRecords.clear();
+        this.heldRecords.set(handle, answer);
+        return {
+          handle,
+          points: answer.data.length,
+          filename: answer.filename,
+          sample_rate: answer.sample_rate,
+          duration_seconds: answer.duration_seconds,
+          device_info: answer.device_info,
+        };
       }
+      case 'cancel_fof_import':
+        return false;
+      case 'release_parsed_record':
+        return this.heldRecords.delete(args.handle);
       case 'plugin:fs|read_file': {
         const bytes = this.files.get(args.path);
         if (!bytes) throw `read_file failed for ${args.path}: No such file or directory`;
@@ -144,7 +166,7 @@ export class FakeBridge {
     return null;
   }
 
-  fetch({ method, url, headers, data }) {
+  fetch({ method, url, headers, data, heldBody }) {
     if (!/^https?:\/\//.test(url)) throw `url not allowed on the configured scope: ${url}`;
     if (this.serviceUnreachable) throw `request to ${url} failed: Couldn't connect to server`;
     const target = url.startsWith(SERVICE_HOST)
@@ -155,7 +177,13 @@ export class FakeBridge {
     const response = fetch(target, {
       method,
       headers,
-      body: data ? Buffer.from(data, 'base64') : undefined,
+      // A held record goes out as the page would have sent it.
+      body:
+        heldBody !== undefined
+          ? JSON.stringify(this.heldRecords.get(heldBody))
+          : data
+            ? Buffer.from(data, 'base64')
+            : undefined,
       signal: controller.signal,
     });
     response.catch(() => undefined);

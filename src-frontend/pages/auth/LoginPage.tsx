@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
+import { ShellHttpError } from '../../client/shellHttp';
 import { useRequestState } from '../shared/formParts';
 import { AuthForm, EmailField, PasswordField } from './AuthForm';
 
@@ -13,8 +14,14 @@ export function LoginPage() {
 
   const onSubmit = () => {
     void request.run(async () => {
-      const { mfa_required } = await login(email, password);
-      navigate(mfa_required ? '/mfa-verify' : '/dashboard');
+      try {
+        const { mfa_required } = await login(email, password);
+        navigate(mfa_required ? '/mfa-verify' : '/dashboard');
+      } catch (failure) {
+        // The service was never reached: the shell's text names the address that failed.
+        if (!(failure instanceof ShellHttpError)) throw failure;
+        request.setError(`Login failed: ${failure.message}`);
+      }
     });
   };
 

@@ -6,11 +6,18 @@ import { useNavigate } from 'react-router';
 import { isApiError } from '../../client/apiClient';
 import { base64ToBytes } from '../../client/base64';
 import { inDesktopShell, invoke, pickOnePath } from '../../client/bridge';
-import { useProgressStore } from '../../client/progressStore';
+import type { ProgressState } from '../../client/progressStore';
+import { emptyProgressState, useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { circuitsApi, type CircuitSummary } from '../../api/circuitsApi';
 import { sessionsApi } from '../../api/sessionsApi';
-import type { ImportedSession, ProcessingOptions, SessionFields } from '../../api/upload';
+import {
+  isHeldRecord,
+  type HeldRecord,
+  type ImportedSession,
+  type ProcessingOptions,
+  type SessionFields,
+} from '../../api/upload';
 import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
 import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
@@ -26,8 +33,10 @@ import {
   isAcceptedFile,
   isLoggerFile,
   parseSummary,
+  sendingMessage,
   todayUtc,
 } from './uploadFiles';
+import { parseHeld, releaseRecord, type ParseStep, type RunningParse } from './loggerParse';
 import { VantorTip } from './VantorTip';
 
 const IN_SHELL = inDesktopShell();
@@ -36,6 +45,11 @@ interface Chosen {
   file: File;
   /** An empty stand-in bearing the name of a parsed logger file. */
   placeholder: boolean;
+}
+
+// The progress display's record for a step of the page's own (the parse, the bytes going out).
+function localProgress(domain: string | null, message: string, percent: number): ProgressState {
+  return { ...emptyProgressState(), active: true, domain, message, percent };
 }
 
 function errorText(error: unknown): string {
@@ -53,7 +67,13 @@ export function UploadPage() {
 
   const [chosen, setChosen] = useState<Chosen | null>(null);
   const [filePath, setFilePath] = useState<string | null>(null);
-  const [parsed, setParsed] = useState<ImportedSession | null>(null);
+  const [parsed, setParsed] = useState<ImportedSession | HeldRecord | null>(null);
+  const [parseStep, setParseStep] = useState<ParseStep | null>(null);
+  const [sending, setSending] = useState<{ sent: number; total: number } | null>(null);
+  // The parse that runs, the record the program holds for this page, the upload that runs.
+  const runningParse = useRef<RunningParse | null>(null);
+  const heldHandle = useRef<number | null>(null);
+  const runningUpload = useRef<AbortController | null>(null);
   const [parsing, setParsing] = useState(false);
   const [parseStatus, setParseStatus] = useState('');
   const [loggerSupport, setLoggerSupport] = useState(false);
@@ -88,9 +108,25 @@ export function UploadPage() {
     };
   }, []);
 
+  // Leaving the page ends what runs for it and frees the record the program holds.
+  useEffect(
+    () => () => {
+      runningParse.current?.cancel();
+      runningUpload.current?.abort();
+      if (heldHandle.current !== null) releaseRecord(heldHandle.current);
+    },
+    [],
+  );
+
+  const releaseHeld = () => {
+    if (heldHandle.current !== null) releaseRecord(heldHandle.current);
+    heldHandle.current = null;
+  };
+
   const nameFromFile = (fileName: string) => setName((current) => current || baseName(fileName));
   // The placeholder never stays chosen without its parsed record.
   const dropParsed = () => {
+    releaseHeld();
     setParsed(null);
     setChosen((current) => (current?.placeholder ? null : current));
   };
@@ -114,16 +150,29 @@ export function UploadPage() {
       if (isLoggerFile(fileName)) {
         setParsing(true);
         setParseStatus('Parsing with VANTOR Kelvane…');
+        setParseStep(null);
+        const run = parseHeld(picked, setParseStep);
+        runningParse.current = run;
         try {
-          const record = await invoke<ImportedSession>('parse_fof_file', { filePath: picked });
+          const record = await run.result;
+          if (runningParse.current !== run) {
+            releaseRecord(record.handle); // cancelled, or the page was left meanwhile
+            return;
+          }
+          heldHandle.current = record.handle;
           setParsed(record);
           setParseStatus(parseSummary(record));
           setChosen({ file: new File([], fileName), placeholder: true });
         } catch (failure) {
+          if (runningParse.current !== run) return;
           setError(`VANTOR file parsing failed: ${errorText(failure)}`);
           setParseStatus('');
         } finally {
-          setParsing(false);
+          if (runningParse.current === run) {
+            runningParse.current = null;
+            setParsing(false);
+            setParseStep(null);
+          }
         }
         return;
       }
@@ -147,6 +196,7 @@ export function UploadPage() {
       return;
     }
     setChosen({ file, placeholder: false });
+    releaseHeld();
     setParsed(null);
     setError('');
     nameFromFile(file.name);
@@ -161,9 +211,18 @@ export function UploadPage() {
     }
     setChosen({ file, placeholder: false });
     setFilePath(null);
+    releaseHeld();
     setParsed(null);
     nameFromFile(file.name);
     setError('');
+  }
+
+  function cancelParse() {
+    runningParse.current?.cancel();
+    runningParse.current = null;
+    setParsing(false);
+    setParseStep(null);
+    setParseStatus('');
   }
 
   function onZoneClick() {
@@ -199,23 +258,43 @@ export function UploadPage() {
       options.throttle_channel = benchmark.throttle_channel;
       options.brake_channel = benchmark.brake_channel;
     }
+    const control = new AbortController();
+    runningUpload.current = control;
     try {
       const reply = parsed
-        ? await sessionsApi.uploadParsed(parsed, fields, options)
+        ? await sessionsApi.uploadParsed(parsed, fields, options, {
+            signal: control.signal,
+            onProgress: (sent, total) => setSending({ sent, total }),
+          })
         : await sessionsApi.upload(chosen!.file, fields, options);
       if (filePath) {
         const folder = folderOf(filePath);
         if (folder) localStorage.setItem(`vboDir:${reply.session_id}`, folder);
       }
+      if (parsed && isHeldRecord(parsed)) releaseHeld();
       resetUpload();
       navigate(`/sessions/${encodeURIComponent(reply.session_id)}`);
     } catch (failure) {
-      setError(isApiError(failure) ? failure.message : 'Upload failed');
+      // A cancel is the user's own doing: the form stays as it was, without an error.
+      if (!control.signal.aborted)
+        setError(isApiError(failure) ? failure.message : 'Upload failed');
       resetUpload();
     } finally {
+      if (runningUpload.current === control) runningUpload.current = null;
+      setSending(null);
       setUploading(false);
     }
   }
+
+  // The bytes going out first, then what the service reports.
+  const shownProgress =
+    sending && sending.sent < sending.total
+      ? localProgress(
+          'upload',
+          sendingMessage(sending.sent, sending.total),
+          Math.floor((sending.sent / sending.total) * 100),
+        )
+      : uploadProgress;
 
   const hasSomething = chosen !== null || parsed !== null;
   const zoneClass = ['drop-zone', chosen && 'has-file', parsing && 'parsing']
@@ -242,6 +321,19 @@ export function UploadPage() {
             <div className="file-info">
               <Spinner size="sm" />
               <span className="parse-status">{parseStatus}</span>
+              <ProgressDisplay
+                progress={localProgress(null, parseStep?.message ?? '', parseStep?.percent ?? 0)}
+              />
+              <button
+                type="button"
+                className="btn btn-secondary parse-cancel"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  cancelParse();
+                }}
+              >
+                Cancel
+              </button>
             </div>
           ) : chosen ? (
             <div className="file-info">
@@ -396,7 +488,16 @@ export function UploadPage() {
             'Upload & Process'
           )}
         </button>
-        {uploading && <ProgressDisplay progress={uploadProgress} />}
+        {uploading && <ProgressDisplay progress={shownProgress} />}
+        {uploading && parsed && (
+          <button
+            type="button"
+            className="btn btn-secondary upload-cancel"
+            onClick={() => runningUpload.current?.abort()}
+          >
+            Cancel Upload
+          </button>
+        )}
       </form>
     </div>
   );

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { fileNameOf, folderOf, isAcceptedFile, isLoggerFile, todayUtc } from './uploadFiles';
+import {
+  fileNameOf,
+  folderOf,
+  isAcceptedFile,
+  isLoggerFile,
+  parseSummary,
+  sendingMessage,
+  todayUtc,
+} from './uploadFiles';
 
 describe('upload file names', () => {
   it.each([
@@ -28,5 +36,21 @@ describe('upload file names', () => {
     const late = new Date('2026-03-14T23:30:00Z');
     expect(late.getDate()).toBe(15);
     expect(todayUtc(late)).toBe('2026-03-14');
+  });
+});
+
+describe('parse summary and sending line', () => {
+  const device_info = { device: 'VANTOR Data Logger' };
+  it('counts the points of a whole record and of a held one alike', () => {
+    const whole = { duration_seconds: 12.25, sample_rate: 10, device_info, data: [{}, {}, {}] };
+    const held = { handle: 4, points: 3, duration_seconds: 12.25, sample_rate: 10, device_info };
+    const expected = `Parsed ${(3).toLocaleString()} data points (12.3s, 10 Hz) from VANTOR Data Logger`;
+    expect([parseSummary(whole), parseSummary(held)]).toEqual([expected, expected]);
+  });
+
+  it('tells the bytes sent of the whole in MiB', () => {
+    expect(sendingMessage(3 * 1024 * 1024, 531.25 * 1024 * 1024)).toBe(
+      'Sending parsed data… 3.0 of 531.3 MiB',
+    );
   });
 });

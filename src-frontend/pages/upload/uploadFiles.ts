@@ -1,5 +1,5 @@
 // What the upload page accepts, and the names and folders it takes from a chosen path.
-import type { ImportedSession } from '../../api/upload';
+import type { HeldRecord, ImportedSession } from '../../api/upload';
 
 export const VBO_EXTENSIONS = ['vbo'];
 export const LOGGER_EXTENSIONS = ['xrk', 'drk', 'xrz'];
@@ -42,8 +42,21 @@ export function todayUtc(now: Date = new Date()): string {
   return now.toISOString().slice(0, 10);
 }
 
-export function parseSummary(record: ImportedSession): string {
-  const points = (Array.isArray(record.data) ? record.data.length : 0).toLocaleString();
+export function parseSummary(record: ImportedSession | HeldRecord): string {
+  const count =
+    'points' in record && typeof record.points === 'number'
+      ? record.points
+      : Array.isArray((record as ImportedSession).data)
+        ? (record as ImportedSession).data!.length
+        : 0;
+  const points = count.toLocaleString();
   const duration = Number(record.duration_seconds ?? 0).toFixed(1);
   return `Parsed ${points} data points (${duration}s, ${record.sample_rate} Hz) from ${record.device_info?.device}`;
+}
+
+const MIB = 1024 * 1024;
+
+/** The line of the progress bar while a held record goes out. */
+export function sendingMessage(sent: number, total: number): string {
+  return `Sending parsed data… ${(sent / MIB).toFixed(1)} of ${(total / MIB).toFixed(1)} MiB`;
 }

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "common/held_bodies.h"
 #include "fake_library_fixture.h"
 #include "fof_parser/device_library.h"
+#include "fof_parser/parse_fof_file.h"
 #include "fof_parser/session_json.h"
 
 namespace pacewise::fof {
@@ -402,6 +406,96 @@ TEST(LoggerPath, FileNameAndExtension) {
     EXPECT_EQ(path_file_name(c.path), c.file_name);
     EXPECT_EQ(path_extension(c.path), c.extension);
   }
+}
+
+}  // namespace
+}  // namespace pacewise::fof
+
+namespace pacewise::fof {
+namespace {
+
+// The held road of the command: summary and handle, the steps on the page's channel, the body
+// by its handle, and a cancel between the steps.
+std::pair<bool, std::string> run_held(const std::filesystem::path& resources, const std::string& path,
+                                      std::vector<nlohmann::json>* steps, bool cancel_first) {
+  auto answer = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+  auto future = answer->get_future();
+  auto mutex = std::make_shared<std::mutex>();
+  CommandCall call;
+  call.name = "parse_fof_file";
+  call.args = {{"filePath", path}, {"holdRecord", true}, {"importId", 41}};
+  call.resource_dir = [resources]() -> std::optional<std::filesystem::path> { return resources; };
+  call.emit_to_page = [steps, mutex, cancel_first](std::uint64_t channel, const nlohmann::json& message) {
+    EXPECT_EQ(channel, 41u);
+    if (cancel_first && steps->empty()) {
+      CommandCall cancel;
+      cancel.name = "cancel_fof_import";
+      cancel.args = {{"importId", 41}};
+      cancel.reply = {[](std::string json) { EXPECT_EQ(json, "true"); },
+                      [](std::string error) { ADD_FAILURE() << error; }};
+      cancel_fof_import_command(std::move(cancel));
+    }
+    std::lock_guard lock(*mutex);
+    steps->push_back(message);
+  };
+  call.reply = {[answer](std::string json) {
+                  answer->set_value({true, std::move(json)});
+                },
+                [answer](std::string error) {
+                  answer->set_value({false, std::move(error)});
+                }};
+  ::testing::internal::CaptureStderr();
+  parse_fof_file_command(std::move(call));
+  auto outcome = future.get();
+  ::testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+TEST_F(ImportFixture, AHeldRecordIsAnsweredAsItsSummaryAndSentByItsHandle) {
+  install(FakeVariant::complete);
+  const auto path = logger_file("gps\tGPS Speed\tkm/h\t0:36 0.1:72 0.2:108\n", "Run 7.xrk");
+  std::vector<nlohmann::json> steps;
+  const auto [ok, text] = run_held(resources(), path, &steps, false);
+  ASSERT_TRUE(ok) << text;
+  const auto summary = nlohmann::json::parse(text);
+  EXPECT_EQ(summary["points"], 3);
+  EXPECT_EQ(summary["filename"], "Run 7.xrk");
+  EXPECT_EQ(summary["device_info"]["device"], "VANTOR Data Logger");
+  EXPECT_FALSE(summary.contains("data"));
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back()["percent"], 100);
+  for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GE(steps[i]["percent"], steps[i - 1]["percent"]);
+
+  const auto handle = summary["handle"].get<std::uint64_t>();
+  auto body = HeldBodies::instance().find(handle);
+  ASSERT_NE(body, nullptr);
+  std::string sent(body->size(), '\0');
+  EXPECT_EQ(body->open()->read(sent.data(), sent.size()), sent.size());
+  // The whole record, with the page's spelling of its numbers.
+  auto whole = import_logger_file(path, resources());
+  ASSERT_TRUE(whole);
+  const std::string record = session_to_json(std::move(*whole));
+  EXPECT_EQ(nlohmann::json::parse(sent), nlohmann::json::parse(record));
+  EXPECT_NE(sent.find("\"sample_rate\":10,"), std::string::npos) << sent.substr(0, 120);
+
+  CommandCall release;
+  release.name = "release_parsed_record";
+  release.args = {{"handle", handle}};
+  std::string released;
+  release.reply = {[&](std::string json) { released = json; }, [&](std::string error) { released = error; }};
+  release_parsed_record_command(std::move(release));
+  EXPECT_EQ(released, "true");
+  EXPECT_EQ(HeldBodies::instance().find(handle), nullptr);
+}
+
+TEST_F(ImportFixture, ACancelledHeldImportEndsAtItsNextStep) {
+  install(FakeVariant::complete);
+  const auto path = logger_file("gps\tGPS Speed\tkm/h\t0:36 0.1:72 0.2:108\n");
+  std::vector<nlohmann::json> steps;
+  const auto [ok, text] = run_held(resources(), path, &steps, true);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(text, "Import cancelled");
+  EXPECT_EQ(steps.size(), 1u);
 }
 
 }  // namespace

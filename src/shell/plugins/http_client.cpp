@@ -67,6 +67,8 @@ struct Client::Impl {
     char error[CURL_ERROR_SIZE] = {};
     ResponseHeadReader head_reader;
     bool head_seen = false;
+    std::unique_ptr<BodyReader> body_reader;
+    std::uint64_t progress_told = 0;
 
     // Guarded by Impl::mutex.
     bool head_ready = false;
@@ -199,6 +201,30 @@ struct Client::Impl {
     return total;
   }
 
+  static std::size_t on_read(char* out, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    return t.body_reader->read(out, size * count);
+  }
+
+  // A redirect or an authentication round sends the body again from its start.
+  static int on_seek(void* user, curl_off_t offset, int origin) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
+    t.body_reader = t.request.held_body->open();
+    return CURL_SEEKFUNC_OK;
+  }
+
+  // Tells the page at most about every hundredth of the body, and its end.
+  static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::uint64_t total = t.request.held_body->size();
+    const std::uint64_t now = sent < 0 ? 0 : static_cast<std::uint64_t>(sent);
+    if (now == t.progress_told || (now < total && now - t.progress_told < total / 100)) return 0;
+    t.progress_told = now;
+    t.request.on_upload_progress(now, total);
+    return 0;
+  }
+
   // Failures below HTTP (no connection, DNS, TLS, a stalled service) reach the page as one text;
   // the log names the address and libcurl's reason too. The query is left out: it may carry ids.
   void log_failure(const Transfer& t, CURLcode code) const {
@@ -243,6 +269,20 @@ struct Client::Impl {
 
     if (r.method == "HEAD") {
       set(CURLOPT_NOBODY, 1L);
+    } else if (r.held_body) {
+      t.body_reader = r.held_body->open();
+      set(CURLOPT_POST, 1L);
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.held_body->size()));
+      set(CURLOPT_READFUNCTION, &Impl::on_read);
+      set(CURLOPT_READDATA, &t);
+      set(CURLOPT_SEEKFUNCTION, &Impl::on_seek);
+      set(CURLOPT_SEEKDATA, &t);
+      if (r.method != "POST") set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
+      if (r.on_upload_progress) {
+        set(CURLOPT_NOPROGRESS, 0L);
+        set(CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
+        set(CURLOPT_XFERINFODATA, &t);
+      }
     } else if (r.body) {
       set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
       set(CURLOPT_POSTFIELDS, r.body->data());
@@ -263,7 +303,7 @@ struct Client::Impl {
     }
     // libcurl would otherwise add headers the page did not ask for.
     if (!has_header(r, "Expect")) t.header_list = curl_slist_append(t.header_list, "Expect:");
-    if (r.body && !has_header(r, "Content-Type"))
+    if ((r.body || r.held_body) && !has_header(r, "Content-Type"))
       t.header_list = curl_slist_append(t.header_list, "Content-Type:");
     set(CURLOPT_HTTPHEADER, t.header_list);
     return ok;

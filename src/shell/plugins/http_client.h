@@ -5,6 +5,7 @@
 // than growing without bound.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/command_call.h"
+#include "common/held_bodies.h"
 
 namespace pacewise::shell::http {
 
@@ -20,7 +22,11 @@ struct Request {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
+  // In place of `body`: a body held on the native side, streamed as it is sent.
+  std::shared_ptr<const HeldBody> held_body;
   std::optional<long> connect_timeout_ms;
+  // Told (on the transfer's thread) as the body goes out: bytes sent and the body's size.
+  std::function<void(std::uint64_t sent, std::uint64_t total)> on_upload_progress;
 };
 
 inline constexpr const char* kCancelledText = "Request cancelled";

@@ -82,6 +82,7 @@ class HttpPlugin final : public Plugin {
 
  private:
   void fetch(PluginCall& call, http::Request request) {
+    if (!take_held_body(call, call.args.at("clientConfig"), request)) return;
     const auto scheme = url_scheme(request.url);
     if (!scheme) {
       call.reply.reject("invalid url: " + request.url);
@@ -96,6 +97,37 @@ class HttpPlugin final : public Plugin {
       return;
     }
     resolve_json(call.reply, client_->start(std::move(request)));
+  }
+
+  // "heldBody": the handle of a body the program holds (a parsed record), sent in place of
+  // "data"; "onProgress": the page channel that hears how much of it has gone out.
+  static bool is_id(const nlohmann::json& value) {
+    return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+  }
+
+  bool take_held_body(PluginCall& call, const nlohmann::json& config, http::Request& request) {
+    auto handle = config.find("heldBody");
+    if (handle == config.end() || handle->is_null()) return true;
+    if (!is_id(*handle)) {
+      call.reply.reject("invalid http request: heldBody must be a handle");
+      return false;
+    }
+    if (request.body) {
+      call.reply.reject("invalid http request: data and heldBody cannot both be given");
+      return false;
+    }
+    request.held_body = HeldBodies::instance().find(handle->get<std::uint64_t>());
+    if (!request.held_body) {
+      call.reply.reject("invalid http request: heldBody " + handle->dump() + " names no held body");
+      return false;
+    }
+    if (auto channel = config.find("onProgress"); channel != config.end() && is_id(*channel)) {
+      request.on_upload_progress = [services = services_, id = channel->get<std::uint64_t>()](
+                                       std::uint64_t sent, std::uint64_t total) {
+        services->emit_to_page(id, {{"sent", sent}, {"total", total}});
+      };
+    }
+    return true;
   }
 
   ShellServices* services_ = nullptr;

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/held_bodies.h"
 #include "shell/plugins/base64.h"
 #include "shell/plugins/plugins.h"
 #include "shell/plugins/tests/loopback_http_server.h"
@@ -188,6 +190,95 @@ TEST_F(HttpPluginTest, SendsMethodHeadersAndBinaryBody) {
   EXPECT_FALSE(seen[0].has_header("Content-Type")) << "no content type the page did not set";
   EXPECT_FALSE(seen[0].has_header("Expect"));
   EXPECT_EQ(seen[0].body, payload);
+}
+
+// A held body of `size` bytes that it hands out in small, uneven pieces.
+class PatternBody final : public HeldBody {
+ public:
+  explicit PatternBody(std::size_t size) : size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  const char* content_type() const override { return "application/json"; }
+  std::unique_ptr<BodyReader> open() const override {
+    struct Reader final : BodyReader {
+      std::size_t at = 0, size = 0;
+      std::size_t read(char* out, std::size_t capacity) override {
+        const std::size_t n = std::min({capacity, size - at, std::size_t{1000}});
+        for (std::size_t i = 0; i < n; ++i) out[i] = byte_at(at + i);
+        at += n;
+        return n;
+      }
+    };
+    auto reader = std::make_unique<Reader>();
+    reader->size = size_;
+    return reader;
+  }
+  static char byte_at(std::size_t i) { return static_cast<char>((i * 131 + i / 997) & 0xff); }
+  std::string all() const {
+    std::string out(size_, '\0');
+    for (std::size_t i = 0; i < size_; ++i) out[i] = byte_at(i);
+    return out;
+  }
+
+ private:
+  std::size_t size_;
+};
+
+TEST_F(HttpPluginTest, StreamsAHeldBodyByItsHandleAndTellsItsProgress) {
+  LoopbackHttpServer server([](const SeenRequest&, ResponseWriter& w) {
+    w.respond(201, "Created", {{"Content-Type", "application/json"}}, R"({"session_id":"s1"})");
+  });
+  auto body = std::make_shared<PatternBody>(3 * 1024 * 1024 + 17);
+  const std::uint64_t handle = HeldBodies::instance().hold(body);
+  json c = config(server.url("/telemetry/upload-parsed?name=a"), "POST");
+  c["headers"] = json::array({json::array({"Content-Type", "application/json"})});
+  c["heldBody"] = handle;
+  c["onProgress"] = 7;
+  json head = send(fetch(c)).value();
+  EXPECT_EQ(head["status"], 201);
+  EXPECT_EQ(read_all(head["rid"].get<std::uint64_t>()), R"({"session_id":"s1"})");
+
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].header("Content-Length"), std::to_string(body->size()));
+  EXPECT_FALSE(seen[0].has_header("Transfer-Encoding"));
+  EXPECT_TRUE(seen[0].body == body->all()) << "the body differs";
+
+  // Progress goes to the page's channel, rising, at most about a hundred times, ending whole.
+  const auto emitted = services_->emitted();
+  ASSERT_FALSE(emitted.empty());
+  EXPECT_LE(emitted.size(), 102u);
+  std::uint64_t last = 0;
+  for (const auto& [channel, message] : emitted) {
+    EXPECT_EQ(channel, 7u);
+    EXPECT_EQ(message["total"], body->size());
+    EXPECT_GT(message["sent"].get<std::uint64_t>(), last);
+    last = message["sent"].get<std::uint64_t>();
+  }
+  EXPECT_EQ(last, body->size());
+  HeldBodies::instance().release(handle);
+}
+
+TEST_F(HttpPluginTest, AHeldBodyHandleMustNameAHeldBodyAndStandsAlone) {
+  const std::uint64_t handle = HeldBodies::instance().hold(std::make_shared<PatternBody>(10));
+  json unknown = config("http://127.0.0.1:9/x", "POST");
+  unknown["heldBody"] = handle + 1;
+  json both = config("http://127.0.0.1:9/x", "POST");
+  both["heldBody"] = handle;
+  both["data"] = base64_encode("{}");
+  json text = config("http://127.0.0.1:9/x", "POST");
+  text["heldBody"] = "1";
+  for (const auto& [c, expected] :
+       {std::pair{unknown,
+                  "invalid http request: heldBody " + std::to_string(handle + 1) + " names no held body"},
+        std::pair{both, std::string("invalid http request: data and heldBody "
+                                    "cannot both be given")},
+        std::pair{text, std::string("invalid http request: heldBody must be a handle")}}) {
+    Outcome o = call_plugin(*plugin_, "fetch", {{"clientConfig", c}});
+    EXPECT_FALSE(o.resolved);
+    EXPECT_EQ(o.text, expected);
+  }
+  HeldBodies::instance().release(handle);
 }
 
 TEST_F(HttpPluginTest, MethodsWithoutBodies) {

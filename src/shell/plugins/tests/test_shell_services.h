@@ -48,6 +48,15 @@ class TestShellServices : public ShellServices {
   }
 
   // Paths at or below a root are allowed.
+  void emit_to_page(std::uint64_t channel, const nlohmann::json& message) override {
+    std::lock_guard lock(mutex_);
+    emitted_.emplace_back(channel, message);
+  }
+  std::vector<std::pair<std::uint64_t, nlohmann::json>> emitted() const {
+    std::lock_guard lock(mutex_);
+    return emitted_;
+  }
+
   void allow_fs_root(std::filesystem::path root) { fs_roots_.push_back(std::move(root)); }
   void allow_urls(std::function<bool(const std::string&)> rule) { allow_url_ = std::move(rule); }
 
@@ -77,6 +86,7 @@ class TestShellServices : public ShellServices {
   std::vector<std::filesystem::path> fs_roots_;
   std::function<bool(const std::string&)> allow_url_;
   mutable std::mutex mutex_;
+  std::vector<std::pair<std::uint64_t, nlohmann::json>> emitted_;
   mutable std::vector<std::filesystem::path> fs_checks_;
   mutable std::vector<std::string> http_checks_;
   mutable std::size_t last_scope_count_ = 0;
