@@ -1,8 +1,9 @@
 #include "core/numeric/window_fit.h"
 
-#include <cmath>
 #include <cstring>
 #include <utility>
+
+#include "core/numeric/gauss_jordan.h"
 
 CWindowFit::CWindowFit(size_t length, size_t degree, size_t at)
     : length_(length),
@@ -36,22 +37,8 @@ void CWindowFit::Eliminate(const double* x) {
   std::vector<bool> done(size, false);
   steps_.clear();
   for (size_t step = 0; step < size; ++step) {
-    bool found = false;
     size_t r = 0, c = 0;
-    double largest = 0.0;
-    for (size_t i = 0; i < size; ++i) {
-      if (done[i]) continue;
-      for (size_t j = 0; j < size; ++j) {
-        if (done[j]) continue;
-        const double magnitude = std::fabs(at(i, j));
-        if (!found || magnitude > largest) {
-          found = true;
-          largest = magnitude;
-          r = i;
-          c = j;
-        }
-      }
-    }
+    FindGaussJordanPivot(W.data(), size, done, r, c);
     done[c] = true;
     if (r != c)
       for (size_t j = 0; j < size; ++j) std::swap(at(r, j), at(c, j));
