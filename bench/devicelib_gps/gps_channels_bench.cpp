@@ -1,11 +1,15 @@
 // Run: devicelib_gps_bench. Each ComputeChannels figure is compared with the copy pass of the same
-// fix rate in the same run: the ratio is what matters, not the absolute times.
+// fix rate and length in the same run: the ratio is what matters, not the absolute times. The
+// per_fix counter is the time per fix; it stays flat from one hour to four when the work grows
+// linearly with the fixes.
 //   Fresh: a new source, so the per-fix series and the smoothed accelerations are built first
 //          (what the first get_GPS_channels_count of a file costs).
 //   Resample: the series already built; only the grid is filled.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gps/tests/support/tracks.h"
@@ -14,10 +18,21 @@ namespace {
 
 constexpr uint64_t kPeriodUs = 100000;
 
-const std::vector<GpsFixRecord>& HourOfFixes(uint32_t intervalMs) {
-  static std::vector<GpsFixRecord> tenHz = Circle(3600000 / 100, 100, 50, 20);
-  static std::vector<GpsFixRecord> twentyFiveHz = Circle(3600000 / 40, 40, 50, 20);
-  return intervalMs == 100 ? tenHz : twentyFiveHz;
+// Hours of fixes at the interval, built once per length and rate.
+const std::vector<GpsFixRecord>& Fixes(const benchmark::State& state) {
+  static std::map<std::pair<int64_t, int64_t>, std::vector<GpsFixRecord>> built;
+  const int64_t intervalMs = state.range(0), hours = state.range(1);
+  auto& fixes = built[{intervalMs, hours}];
+  if (fixes.empty())
+    fixes =
+        Circle(static_cast<size_t>(hours * 3600000 / intervalMs), static_cast<uint32_t>(intervalMs), 50, 20);
+  return fixes;
+}
+
+void CountPerFix(benchmark::State& state, size_t fixes) {
+  state.counters["per_fix"] =
+      benchmark::Counter(static_cast<double>(fixes),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 std::unique_ptr<CNavSolSamples> FedSource(const std::vector<GpsFixRecord>& fixes) {
@@ -36,24 +51,26 @@ void Run(CNavSolSamples& source) {
 }
 
 void ComputeChannelsFresh(benchmark::State& state) {
-  const auto& fixes = HourOfFixes(static_cast<uint32_t>(state.range(0)));
+  const auto& fixes = Fixes(state);
   for (auto _ : state) {
     state.PauseTiming();
     auto source = FedSource(fixes);
     state.ResumeTiming();
     Run(*source);
   }
+  CountPerFix(state, fixes.size());
 }
 
 void ComputeChannelsResample(benchmark::State& state) {
-  auto source = FedSource(HourOfFixes(static_cast<uint32_t>(state.range(0))));
+  auto source = FedSource(Fixes(state));
   source->ComputeDerivedSeries();
   for (auto _ : state) Run(*source);
+  CountPerFix(state, source->AcceptedFixes().size());
 }
 
 // The baseline: each fix's fields straight into 13 value arrays and the time list.
 void CopyFixesIntoArrays(benchmark::State& state) {
-  auto source = FedSource(HourOfFixes(static_cast<uint32_t>(state.range(0))));
+  auto source = FedSource(Fixes(state));
   const auto& fixes = source->AcceptedFixes();
   for (auto _ : state) {
     std::vector<std::vector<float>> floats(11);
@@ -82,11 +99,19 @@ void CopyFixesIntoArrays(benchmark::State& state) {
     benchmark::DoNotOptimize(floats.data());
     benchmark::DoNotOptimize(times.data());
   }
+  CountPerFix(state, fixes.size());
+}
+
+void RatesAndLengths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"interval_ms", "hours"});
+  for (int64_t interval : {100, 40})
+    for (int64_t hours : {1, 2, 4}) b->Args({interval, hours});
+  b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-// Arguments: the fix interval in ms (100: 10 Hz, 40: 25 Hz), one hour of fixes each.
-BENCHMARK(CopyFixesIntoArrays)->Arg(100)->Arg(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(ComputeChannelsResample)->Arg(100)->Arg(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(ComputeChannelsFresh)->Arg(100)->Arg(40)->Unit(benchmark::kMillisecond);
+// Arguments: the fix interval in ms (100: 10 Hz, 40: 25 Hz) and the hours of fixes.
+BENCHMARK(CopyFixesIntoArrays)->Apply(RatesAndLengths);
+BENCHMARK(ComputeChannelsResample)->Apply(RatesAndLengths);
+BENCHMARK(ComputeChannelsFresh)->Apply(RatesAndLengths);

@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
 """A long tagged logger file imported through the real library (open_file, every channel of
-the three sets copied out, the import record built and written) against reading the same file
-once with a plain read loop, in one run. Each side runs in a process of its own; the sides
-alternate (A B A B ..., which goes first alternating too), so both see the same machine load.
+the three sets copied out, the import record built and written) against its single-threaded
+floor, in one run: the same file read once into a buffer of its size and a buffer of the
+record's size written once. Each side runs in a process of its own; the sides alternate
+(A B A B ..., which goes first alternating too), so both see the same machine load.
 Printed per pair and as minimum and median:
-  time    import seconds / read seconds
-  memory  import peak RSS / (file size + record size + the read side's own peak RSS)
+  time    import seconds / floor seconds
+  memory  import peak RSS / (file size + record size + a plain read loop's own peak RSS)
+
+A first import writes the record and its channels' fingerprints into the work folder; with
+--expect <record> they are compared byte for byte with a record (and <record>.channels) kept
+from another build by --keep-record <record>; give both runs the same --keep path, as the
+record names the file.
 
     compare_import.py --tools <folder of write_long_run and import_once>
                       --library-folder <folder of the device library> [--size-mb 100] [--pairs 5]
+                      [--keep-record <path>] [--expect <path>]
 """
 import argparse
+import filecmp
 import os
 import shutil
 import statistics
@@ -19,10 +27,11 @@ import sys
 import tempfile
 
 
-def run(tool, side, path, library_folder, work):
+def run(tool, side, path, library_folder, work, extra=()):
     # Peak memory of this child alone: wait4 gives the child's own rusage.
     env = dict(os.environ, TMPDIR=work)
-    child = subprocess.Popen([tool, side, path, library_folder], stdout=subprocess.PIPE, env=env, text=True)
+    child = subprocess.Popen([tool, side, path, library_folder, *extra], stdout=subprocess.PIPE, env=env,
+                             text=True)
     out = child.stdout.read()
     _, status, usage = os.wait4(child.pid, 0)
     child.returncode = os.waitstatus_to_exitcode(status)
@@ -30,6 +39,16 @@ def run(tool, side, path, library_folder, work):
         raise SystemExit(f"{side} failed ({child.returncode})")
     seconds, record, channels = out.split()
     return float(seconds), usage.ru_maxrss * 1024, int(record), int(channels)
+
+
+def compare_records(record_path, expected):
+    # In small pieces: a child forked after this process held a record would inherit its peak.
+    same = True
+    for suffix in ("", ".channels"):
+        if not filecmp.cmp(record_path + suffix, expected + suffix, shallow=False):
+            print(f"{record_path + suffix} differs from {expected + suffix}")
+            same = False
+    return same
 
 
 def mib(n):
@@ -43,6 +62,8 @@ def main():
     parser.add_argument("--size-mb", type=int, default=100)
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--keep", help="write the file here and keep it")
+    parser.add_argument("--keep-record", help="keep the first import's record (and .channels) here")
+    parser.add_argument("--expect", help="a record kept from another build: the import must write the same")
     args = parser.parse_args()
 
     tool = os.path.join(args.tools, "import_once")
@@ -56,23 +77,31 @@ def main():
         print(f"file: {mib(size):.1f} MiB ({made.stdout.strip()})")
         work = os.path.join(folder, "work")
         os.mkdir(work)
-        run(tool, "read", path, library_folder, work)  # the file into the page cache once
+        _, read_rss, _, _ = run(tool, "read", path, library_folder, work)  # the file into the page cache once
+        record_path = args.keep_record or os.path.join(folder, "record.json")
+        _, _, record, _ = run(tool, "import", path, library_folder, work, [record_path])
         times, memories = [], []
         for pair in range(args.pairs):
-            order = ["import", "read"] if pair % 2 == 0 else ["read", "import"]
-            result = {side: run(tool, side, path, library_folder, work) for side in order}
+            order = ["import", "floor"] if pair % 2 == 0 else ["floor", "import"]
+            result = {side: run(tool, side, path, library_folder, work, [str(record)] if side == "floor" else [])
+                      for side in order}
             import_s, import_rss, record, channels = result["import"]
-            read_s, read_rss, _, _ = result["read"]
-            time_ratio = import_s / read_s
+            floor_s, floor_rss, _, _ = result["floor"]
+            time_ratio = import_s / floor_s
             memory_ratio = import_rss / (size + record + read_rss)
             times.append(time_ratio)
             memories.append(memory_ratio)
             print(f"pair {pair + 1}: import {import_s:.3f} s, {mib(import_rss):.1f} MiB peak, "
-                  f"{channels} channels, record {mib(record):.1f} MiB; read {read_s:.3f} s, "
-                  f"{mib(read_rss):.1f} MiB peak; time {time_ratio:.2f}x, memory {memory_ratio:.2f}x")
-        print(f"time   import / read:                 min {min(times):.2f}, median {statistics.median(times):.2f}")
+                  f"{channels} channels, record {mib(record):.1f} MiB; floor {floor_s:.3f} s, "
+                  f"{mib(floor_rss):.1f} MiB peak; time {time_ratio:.2f}x, memory {memory_ratio:.2f}x")
+        print(f"time   import / floor:                min {min(times):.2f}, median {statistics.median(times):.2f}")
         print(f"memory import / (file + record + read): min {min(memories):.2f}, "
               f"median {statistics.median(memories):.2f}")
+        same = compare_records(record_path, args.expect) if args.expect else None
+        if same is not None:
+            print("record and channels: " + ("the same as " + args.expect if same else "DIFFERENT from " + args.expect))
+            if not same:
+                return 1
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

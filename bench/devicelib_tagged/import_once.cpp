@@ -3,17 +3,22 @@
 //   import  the real library through the desktop program's loader: open_file, every channel of
 //           the three sets copied out, the laps, then the import record built and written as
 //           the desktop import builds and writes it;
-//   read    the baseline: the file read once with a plain read loop.
-// Prints the seconds taken and the size of the record written (0 for the baseline).
+//   read    the file read once with a plain read loop;
+//   floor   the single-threaded floor of the import: the file read once into a buffer of its
+//           size, then a buffer of the record's size written once.
+// Prints the seconds taken, the size of the record written (0 for the others) and the channels.
 //
 //     import_once <import|read> <file> <library folder> [<where to write the record>]
+//     import_once floor <file> <library folder> <record bytes>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -43,6 +48,28 @@ size_t ReadLoop(const char* path) {
   }
   ::close(fd);
   return total;
+}
+
+// Fresh buffers, as the import has them: new char[] leaves the pages untouched until written.
+void Floor(const char* path, size_t recordBytes) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  ::lseek(fd, 0, SEEK_SET);
+  std::unique_ptr<char[]> file(new char[static_cast<size_t>(size)]);
+  size_t used = 0;
+  while (used < static_cast<size_t>(size)) {
+    const ssize_t got = ::read(fd, file.get() + used, static_cast<size_t>(size) - used);
+    if (got < 0) throw std::runtime_error("read failed");
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  std::unique_ptr<char[]> record(new char[recordBytes]);
+  std::memset(record.get(), ' ', recordBytes);
+  // Read back so that neither buffer is optimised away.
+  volatile char sink = static_cast<char>(file[used / 2] + record[recordBytes / 2]);
+  (void)sink;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -143,8 +170,10 @@ std::string WriteRecord(Read&& read, const char* path) {
 
 int main(int argc, char** argv) {
   const bool import = argc >= 4 && std::strcmp(argv[1], "import") == 0;
-  if (argc < 4 || argc > 5 || (!import && std::strcmp(argv[1], "read") != 0)) {
+  const bool floorSide = argc == 5 && std::strcmp(argv[1], "floor") == 0;
+  if (argc < 4 || argc > 5 || (!import && !floorSide && std::strcmp(argv[1], "read") != 0)) {
     std::fprintf(stderr, "usage: %s <import|read> <file> <library folder> [<record>]\n", argv[0]);
+    std::fprintf(stderr, "       %s floor <file> <library folder> <record bytes>\n", argv[0]);
     return 2;
   }
   try {
@@ -157,6 +186,8 @@ int main(int argc, char** argv) {
       if (argc == 5) std::ofstream(std::string(argv[4]) + ".channels") << read.fingerprints;
       record = WriteRecord(std::move(read), argv[2]);
       recordBytes = record.size();
+    } else if (floorSide) {
+      Floor(argv[2], std::strtoull(argv[4], nullptr, 10));
     } else {
       ReadLoop(argv[2]);
     }
@@ -167,7 +198,7 @@ int main(int argc, char** argv) {
                    "load %.3f s, open_file %.3f s, channels copied out %.3f s, points %.3f s, json %.3f s\n",
                    g_phases.load, g_phases.open, g_phases.copy, g_phases.points, g_phases.json);
     // Kept, with the channels' fingerprints, for comparing two builds.
-    if (argc == 5)
+    if (import && argc == 5)
       std::ofstream(argv[4], std::ios::binary).write(record.data(), std::streamsize(record.size()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

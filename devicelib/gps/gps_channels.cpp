@@ -30,25 +30,23 @@ enum Channel : size_t {
 
 using FixValues = std::array<double, kChannels>;
 
-std::vector<FixValues> GatherValues(const GpsFixSeries& s, size_t count) {
-  std::vector<FixValues> values(count);
-  for (size_t k = 0; k < count; ++k) {
-    FixValues& v = values[k];
-    v[kSpeed] = s.fixDynamics[k].speed3d;
-    v[kNsat] = s.fixQualities[k].numSv;
-    v[kLatAcc] = s.fixAccelerations[k].lateral;
-    v[kLonAcc] = s.fixAccelerations[k].inlineG;
-    v[kSlope] = s.fixDynamics[k].slope;
-    v[kHeading] = s.fixDynamics[k].heading;
-    v[kGyro] = s.fixAccelerations[k].gyro;
-    v[kAltitude] = s.geodeticPositions[k].height;
-    v[kPosAccuracy] = s.fixQualities[k].pAccM;
-    v[kSpdAccuracy] = s.fixQualities[k].sAccMps;
-    v[kRadius] = 0;
-    v[kLatitude] = s.geodeticPositions[k].latitude;
-    v[kLongitude] = s.geodeticPositions[k].longitude;
-  }
-  return values;
+// Fix k's values, read where they are used rather than gathered into a copy of every fix.
+FixValues ValuesAt(const GpsFixSeries& s, size_t k) {
+  FixValues v;
+  v[kSpeed] = s.fixDynamics[k].speed3d;
+  v[kNsat] = s.fixQualities[k].numSv;
+  v[kLatAcc] = s.fixAccelerations[k].lateral;
+  v[kLonAcc] = s.fixAccelerations[k].inlineG;
+  v[kSlope] = s.fixDynamics[k].slope;
+  v[kHeading] = s.fixDynamics[k].heading;
+  v[kGyro] = s.fixAccelerations[k].gyro;
+  v[kAltitude] = s.geodeticPositions[k].height;
+  v[kPosAccuracy] = s.fixQualities[k].pAccM;
+  v[kSpdAccuracy] = s.fixQualities[k].sAccMps;
+  v[kRadius] = 0;
+  v[kLatitude] = s.geodeticPositions[k].latitude;
+  v[kLongitude] = s.geodeticPositions[k].longitude;
+  return v;
 }
 
 double Interpolate(double x0, double x1, uint64_t t, uint64_t t0, uint64_t t1) {
@@ -96,8 +94,7 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
   const size_t fixCount =
       std::min({times.size(), series_.fixTimesS.size(), series_.geodeticPositions.size(),
                 series_.fixQualities.size(), series_.fixDynamics.size(), series_.fixAccelerations.size()});
-  const std::vector<FixValues> values = GatherValues(series_, fixCount);
-
+  if (fixCount == 0) return;
   const uint64_t n = (endUs - startUs) / periodUs;
   const auto wanted = static_cast<uint32_t>(n);
   const size_t firstSample = floats[kSpeed].samples.size();
@@ -118,10 +115,15 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
 
   FixValues last{};
   uint64_t t = startUs;
+  size_t loaded = fixCount;  // the fix pair x0, x1 hold
+  FixValues x0{}, x1{};
   while (valid) {
     timesUs.push_back(t);
-    const FixValues& x0 = values[earlier];
-    const FixValues& x1 = values[later];
+    if (loaded != later) {
+      x0 = ValuesAt(series_, earlier);
+      x1 = ValuesAt(series_, later);
+      loaded = later;
+    }
     const uint64_t t0 = times[earlier], t1 = times[later];
     FixValues v;
     for (size_t c = 0; c < kChannels; ++c) v[c] = Interpolate(x0[c], x1[c], t, t0, t1);

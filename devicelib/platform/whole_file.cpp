@@ -29,7 +29,7 @@ class Descriptor {
 
 }  // namespace
 
-WholeFileRead ReadWholeFile(const std::u16string& path, uint64_t maxSize, std::vector<uint8_t>& bytes) {
+WholeFileRead ReadWholeFile(const std::u16string& path, uint64_t maxSize, FileBytes& bytes) {
   bytes.clear();
   std::string native;
   if (!NativePath(path, &native) || native.empty()) return WholeFileRead::kNotFound;

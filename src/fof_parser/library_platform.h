@@ -2,6 +2,7 @@
 // The few operating-system services the import needs: run-time loading of a shared library,
 // lookup of its functions, file metadata and the running program's own path. Windows has its
 // own loader calls behind the same functions; this build uses the POSIX ones.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,5 +34,10 @@ void release_library(void* handle);
 // Metadata query following links; false also for paths that cannot name a file (a NUL inside).
 bool path_exists(const std::filesystem::path& path);
 bool path_exists(std::string_view path_text);
+
+// Has the system back the whole pages of [start, start + size) with memory now, as a first
+// write would: large outputs are faulted in by several threads at once instead of one. A hint:
+// where the system cannot, the first writes do it.
+void populate_for_writing(void* start, std::size_t size);
 
 }  // namespace pacewise::fof::platform

@@ -1,7 +1,11 @@
 #include "fof_parser/library_platform.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <system_error>
 
@@ -55,6 +59,18 @@ bool path_exists(std::string_view path_text) {
 
 bool path_exists(const std::filesystem::path& path) {
   return path_exists(std::string_view(path.native()));
+}
+
+void populate_for_writing(void* start, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)start;
+  (void)size;
+#endif
 }
 
 }  // namespace pacewise::fof::platform

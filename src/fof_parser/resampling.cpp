@@ -1,8 +1,12 @@
 #include "fof_parser/resampling.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
+#include "common/parallel_ranges.h"
+#include "fof_parser/library_platform.h"
 #include "fof_parser/unicode_text.h"
 
 namespace pacewise::fof {
@@ -37,7 +41,8 @@ double speed_to_metres_per_second(double value, std::string_view lowered_units) 
 }
 
 std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& channels,
-                                             const std::vector<double>& base, double t0) {
+                                             const std::vector<double>& base, double t0,
+                                             std::size_t workers) {
   // A later channel of a key replaces an earlier one wholesale, so only the last is resampled.
   std::array<const MappedChannel*, kChannelKeyCount> last{};
   for (const auto& channel : channels) last[key_index(channel.key)] = &channel;
@@ -58,25 +63,58 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
     sources.push_back({key, nearest});
   }
 
-  // One pass point by point, every channel's cursor moving along: each point is written once,
-  // while it is in the cache.
+  // Row ranges on the cores. Each range's cursors start where one pass from the first point
+  // would have them: for ascending, finite times a cursor walks to the same sample whatever
+  // earlier base time it last stopped at, so walking once over the ranges' first times finds
+  // them. Other times keep the one pass.
+  auto ascending = [](const double* v, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (!std::isfinite(v[i]) || (i > 0 && !(v[i - 1] <= v[i]))) return false;
+    return true;
+  };
+  bool walkable = ascending(base.data(), base.size());
+  for (std::size_t s = 0; walkable && s < sources.size(); ++s) {
+    const MappedChannel& channel = *last[key_index(sources[s].key)];
+    walkable = ascending(channel.times.data(), std::min(channel.times.size(), channel.values.size()));
+  }
+  const std::size_t ranges = !walkable      ? 1
+                             : workers != 0 ? std::min(workers, std::max<std::size_t>(base.size(), 1))
+                                            : parallel_workers(base.size(), 16384);
+  std::vector<std::vector<Source>> cursors(ranges, sources);
+  for (std::size_t r = 1; r < ranges; ++r) {
+    cursors[r] = cursors[r - 1];
+    const double first = base[range_begin(base.size(), ranges, r)];
+    double ignored = 0.0;
+    for (Source& source : cursors[r]) source.nearest.near(first, ignored);
+  }
+
+  // The points' pages are backed on every core before the points are set up in them.
   std::vector<SamplePoint> points;
   points.reserve(base.size());
-  for (const double x : base) {
-    SamplePoint& point = points.emplace_back();
-    point.timestamp = x;
-    for (Source& source : sources) {
-      double v = 0.0;
-      if (!source.nearest.near(x, v)) continue;
-      point.set(source.key, source.key == ChannelKey::speed ? speed_to_metres_per_second(v, speed_units) : v);
+  parallel_ranges(base.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t) {
+    platform::populate_for_writing(points.data() + begin, (end - begin) * sizeof(SamplePoint));
+  });
+  points.resize(base.size());
+  parallel_ranges(base.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
+    std::vector<Source>& own = cursors[r];
+    for (std::size_t i = begin; i < end; ++i) {
+      const double x = base[i];
+      SamplePoint& point = points[i];
+      point.timestamp = x;
+      for (Source& source : own) {
+        double v = 0.0;
+        if (!source.nearest.near(x, v)) continue;
+        point.set(source.key,
+                  source.key == ChannelKey::speed ? speed_to_metres_per_second(v, speed_units) : v);
+      }
+      if (point.has(ChannelKey::combined_g)) continue;
+      if (point.has(ChannelKey::lateral_g) && point.has(ChannelKey::longitudinal_g)) {
+        const double lateral = point.value(ChannelKey::lateral_g);
+        const double longitudinal = point.value(ChannelKey::longitudinal_g);
+        point.set(ChannelKey::combined_g, std::sqrt(lateral * lateral + longitudinal * longitudinal));
+      }
     }
-    if (point.has(ChannelKey::combined_g)) continue;
-    if (point.has(ChannelKey::lateral_g) && point.has(ChannelKey::longitudinal_g)) {
-      const double lateral = point.value(ChannelKey::lateral_g);
-      const double longitudinal = point.value(ChannelKey::longitudinal_g);
-      point.set(ChannelKey::combined_g, std::sqrt(lateral * lateral + longitudinal * longitudinal));
-    }
-  }
+  });
   return points;
 }
 

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "common/parallel_ranges.h"
+#include "fof_parser/library_platform.h"
 
 namespace pacewise::fof {
 
@@ -112,11 +116,11 @@ struct KeyPrefixes {
 };
 constexpr KeyPrefixes kKeyPrefixes;
 
-// One point of the data array, laid out in a stack buffer and appended at once.
-void append_point(std::string& out, const SamplePoint& point, bool first) {
-  constexpr std::size_t kLongestPoint =
-      2 + 13 + kLongestNumber + (kChannelKeyCount - 1) * (20 + kLongestNumber);
-  char text[kLongestPoint];
+constexpr std::size_t kLongestPoint =
+    2 + 13 + kLongestNumber + (kChannelKeyCount - 1) * (20 + kLongestNumber);
+
+// One point of the data array, laid out in a stack buffer of kLongestPoint: its length.
+std::size_t lay_out_point(char* text, const SamplePoint& point, bool first) {
   char* o = text;
   if (!first) *o++ = ',';
   std::memcpy(o, "{\"timestamp\":", 13);
@@ -128,7 +132,7 @@ void append_point(std::string& out, const SamplePoint& point, bool first) {
     o = write_number(o + kKeyPrefixes.size[k], point.value(channel));
   }
   *o++ = '}';
-  out.append(text, static_cast<std::size_t>(o - text));
+  return static_cast<std::size_t>(o - text);
 }
 
 }  // namespace
@@ -179,7 +183,7 @@ void append_json_string(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-std::string session_to_json(ImportedSession&& session) {
+std::string session_to_json(ImportedSession&& session, std::size_t workers) {
   std::string out;
   out.reserve(upper_bound_of_size(session));
   auto key = [&out](const char* name) {
@@ -228,7 +232,35 @@ std::string session_to_json(ImportedSession&& session) {
   out += ',';
   key("data");
   out += '[';
-  for (std::size_t i = 0; i < session.data.size(); ++i) append_point(out, session.data[i], i == 0);
+
+  // The points by row ranges on the cores, each laid out twice: once for its length, so that
+  // every range knows where its text starts, then into its place in the one output.
+  const std::vector<SamplePoint>& points = session.data;
+  const std::size_t ranges = workers != 0 ? std::min(workers, std::max<std::size_t>(points.size(), 1))
+                                          : parallel_workers(points.size(), 16384);
+  std::vector<std::size_t> offsets(ranges + 1, 0);
+  parallel_ranges(points.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
+    char text[kLongestPoint];
+    std::size_t length = 0;
+    for (std::size_t i = begin; i < end; ++i) length += lay_out_point(text, points[i], i == 0);
+    offsets[r + 1] = length;
+  });
+  offsets[0] = out.size();
+  for (std::size_t r = 0; r < ranges; ++r) offsets[r + 1] += offsets[r];
+  // The pages filled in on every core first: then resizing only writes over them.
+  parallel_ranges(offsets[ranges] - offsets[0], ranges, [&](std::size_t begin, std::size_t end, std::size_t) {
+    platform::populate_for_writing(out.data() + offsets[0] + begin, end - begin);
+  });
+  out.resize(offsets[ranges]);
+  parallel_ranges(points.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
+    char text[kLongestPoint];
+    char* o = out.data() + offsets[r];
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t length = lay_out_point(text, points[i], i == 0);
+      std::memcpy(o, text, length);
+      o += length;
+    }
+  });
   out += "]}";
   session.data = {};
   return out;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/executable_folder.h"
 #include "platform/gobject_ptr.h"
@@ -132,6 +133,19 @@ int AppBuilder::run(config::AppContext context) {
 
   auto pages =
       std::make_shared<const PageAssets>(context.page_files, test_seams::value("PACEWISE_TEST_PAGE_DIR"));
+  // The page files are decompressed while WebKit starts its processes, not once it asks for them.
+  std::thread unpack_pages([pages, table = context.page_files] {
+    try {
+      pages->find("/index.html");
+      for (const auto& file : table) pages->find(file.path);
+    } catch (...) {
+      // What is not unpacked here is unpacked when asked for.
+    }
+  });
+  struct JoinUnpacking {
+    std::thread& thread;
+    ~JoinUnpacking() { thread.join(); }
+  } join_unpacking{unpack_pages};
   platform::GObjectPtr<WebKitWebContext> web_context = new_web_context(context, data_dir);
   register_uri_schemes(web_context.get(), pages, *services);
 
@@ -185,6 +199,10 @@ int AppBuilder::run(config::AppContext context) {
   GdkRGBA background;
   gdk_rgba_parse(&background, kPageBackground);
   webkit_web_view_set_background_color(view, &background);
+  // Loading starts before the window is built: WebKit starts its processes meanwhile. Nothing
+  // the page asks is answered before the main loop runs, so everything below is in place first.
+  const std::string url = std::string(kPageOrigin) + "/" + window_config.url;
+  webkit_web_view_load_uri(view, url.c_str());
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, window_config.label.c_str());
@@ -209,8 +227,6 @@ int AppBuilder::run(config::AppContext context) {
 
   if (setup_hook_) setup_hook_();
 
-  std::string url = std::string(kPageOrigin) + "/" + window_config.url;
-  webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show_all(window);
   if (window_config.focus) gtk_window_present(GTK_WINDOW(window));
 

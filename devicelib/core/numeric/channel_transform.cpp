@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/numeric/poly_fit.h"
+#include "core/numeric/window_fit.h"
 
 namespace {
 
@@ -56,18 +56,17 @@ void Smooth(const CChannelTransformParams* params, const DataStreamSlice<T>& inp
   }
   copy(0, half + 1);
 
-  std::vector<double> x(N), y(N), coef(D + 1), fitted(N), residual(N), scaled(N);
-  CPolyFit fitter;
+  std::vector<double> x(N), y(N);
+  // Windows on an even grid share their abscissae: the fit solves their normal equations once.
+  CWindowFit window(N, D, half);
   for (uint64_t i = 1; i + N + 1 < n; ++i) {
     const uint64_t origin = input[i].time;
     for (uint64_t k = 0; k < N; ++k) {
       x[k] = static_cast<double>(input[i + k].time - origin) * 1e-6;
       y[k] = static_cast<double>(input[i + k].value);
     }
-    bool failed = false;
-    fitter.Fit(x.data(), y.data(), static_cast<int>(N), static_cast<int>(D), coef.data(), fitted.data(),
-               residual.data(), scaled.data(), &failed);
-    output[i + half] = MakeTimeValuePair(input[i + half].time, FromFitted<T>(fitted[half]));
+    output[i + half] =
+        MakeTimeValuePair(input[i + half].time, FromFitted<T>(window.FittedAt(x.data(), y.data())));
   }
   copy(n - N, n);
 }

@@ -5,6 +5,26 @@
 #include <utility>
 #include <vector>
 
+void FindGaussJordanPivot(const double* W, size_t n, const std::vector<bool>& done, size_t& row,
+                          size_t& column) {
+  bool found = false;
+  double largest = 0.0;
+  row = column = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (done[i]) continue;
+    for (size_t j = 0; j < n; ++j) {
+      if (done[j]) continue;
+      const double magnitude = std::fabs(W[i * n + j]);
+      if (!found || magnitude > largest) {
+        found = true;
+        largest = magnitude;
+        row = i;
+        column = j;
+      }
+    }
+  }
+}
+
 void SolveGaussJordan(const double* A, double* b, int n, double* x, double* W, double& pivotProduct) {
   pivotProduct = 1.0;
   if (n <= 0) return;
@@ -16,23 +36,8 @@ void SolveGaussJordan(const double* A, double* b, int n, double* x, double* W, d
   std::vector<std::pair<size_t, size_t>> pivots;
   pivots.reserve(size);
   for (size_t step = 0; step < size; ++step) {
-    // The largest remaining element; a later one wins only when strictly larger.
-    bool found = false;
     size_t r = 0, c = 0;
-    double largest = 0.0;
-    for (size_t i = 0; i < size; ++i) {
-      if (done[i]) continue;
-      for (size_t j = 0; j < size; ++j) {
-        if (done[j]) continue;
-        const double magnitude = std::fabs(at(i, j));
-        if (!found || magnitude > largest) {
-          found = true;
-          largest = magnitude;
-          r = i;
-          c = j;
-        }
-      }
-    }
+    FindGaussJordanPivot(W, size, done, r, c);
     done[c] = true;
     pivots.emplace_back(r, c);
 

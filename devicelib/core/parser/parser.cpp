@@ -7,6 +7,7 @@
 #include "core/channels/parsed_channel.h"
 #include "core/channels/rk_channel.h"
 #include "foundation/process/load_state.h"
+#include "foundation/process/parallel_each.h"
 #include "foundation/text/encoding.h"
 
 namespace {
@@ -205,7 +206,9 @@ ParserTimeRange CParser::GetTimeRange() {
 void CParser::ShiftTimes(uint64_t start, uint64_t offset, uint64_t lastEnd) {
   const uint64_t d = offset - start;
   for (auto& [name, source] : gpsSources_) source->ShiftTimes(start, offset);
-  for (auto& channel : channels_) channel->ShiftTimes(start, offset);
+  // Each channel rewrites its own store: one channel per core.
+  ParallelEach(channels_,
+               [start, offset](std::unique_ptr<IRkChannel>& channel) { channel->ShiftTimes(start, offset); });
   SRkLap* lastLap = nullptr;
   for (auto& [number, session] : sessions_) {
     if (!session) continue;

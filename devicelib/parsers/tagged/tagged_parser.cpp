@@ -9,6 +9,7 @@
 #include "foundation/fs/file_system.h"
 #include "foundation/fs/path_text.h"
 #include "foundation/log/log.h"
+#include "foundation/process/parallel_each.h"
 #include "parsers/tagged/companion_texts.h"
 #include "platform/whole_file.h"
 
@@ -127,9 +128,10 @@ void CParserVantor_2Gv4::FinishContent() {
   EstraiIdents(srcTags_, MutableSourceIdents());
   EstraiIdents(islvTags_, MutableSlaveIdents());
   HandOverChannels();
+  // Each store writes out its own last window: one channel per core.
+  ParallelEach(GetChannels(), [](const std::unique_ptr<IRkChannel>& channel) { channel->CloseStore(); });
   uint64_t firstSampleTime = std::numeric_limits<uint64_t>::max();
   for (const auto& channel : GetChannels()) {
-    channel->CloseStore();
     if (channel->GetSampleCount() > 0) firstSampleTime = std::min(firstSampleTime, channel->GetFirstTime());
   }
   if (firstSampleTime == std::numeric_limits<uint64_t>::max()) firstSampleTime = 0;

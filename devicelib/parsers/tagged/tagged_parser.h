@@ -12,6 +12,7 @@
 #include "parsers/tagged/atom_tags.h"
 #include "parsers/tagged/channels/packet_channel.h"
 #include "parsers/tagged/lap_records.h"
+#include "platform/whole_file.h"
 
 class IGestInfoWIP;
 
@@ -136,7 +137,7 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
 
   IGestInfoWIP& sink_;
   std::u16string originalPath_;
-  std::vector<uint8_t> file_;
+  platform::FileBytes file_;
   const uint8_t* fileStart_ = nullptr;
   uint32_t fileLength_ = 0;
   uint32_t tagCount_ = 0;

@@ -2,9 +2,15 @@
 // variant (the shipped objects plus hooks), so that its folder tree can live in a temp folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fake_library_fixture.h"
+#include "fof_parser/channel_keys.h"
 #include "fof_parser/device_library.h"
 #include "fof_parser/library_platform.h"
+#include "fof_parser/resampling.h"
+#include "fof_parser/session_json.h"
+#include "parsers/tagged/tests/support/tagged_file_builder.h"
 
 namespace pacewise::fof {
 namespace {
@@ -57,6 +63,87 @@ TEST_F(RealDeviceLibrary, OpenFailuresComeBackWithTheLibrarysCode) {
   EXPECT_EQ(index.error().rfind(prefix, 0), 0u) << index.error();
   const int code = std::stoi(index.error().substr(prefix.size()));
   EXPECT_LE(code, 0);
+}
+
+// Ten minutes of a small tagged file: two channels at 100 Hz in runs, one at 10 Hz and one at
+// 1 Hz, and a stretch where the 10 Hz channel is silent.
+std::string BuildTaggedFile(const std::filesystem::path& path) {
+  using namespace tagged_test;
+  struct Signal {
+    uint16_t id;
+    const char* name;
+    uint32_t hz;
+  };
+  const Signal signals[] = {{1, "RPM", 100}, {2, "Lat Acc", 100}, {3, "Throttle", 10}, {4, "Water Temp", 1}};
+  ConfigurationBuilder cnf;
+  for (const Signal& s : signals) {
+    Channel c;
+    c.id = s.id;
+    c.name = s.name;
+    c.periodUs = 1000000 / s.hz;
+    cnf.Add(c);
+  }
+  TaggedFileBuilder file;
+  file.Src(430, 77).DateTime("06/14/2026", "10:00:00").Configuration(cnf);
+  for (uint32_t block = 0; block < 6000; ++block) {
+    const uint32_t ms = 1000 + block * 100;
+    for (const Signal& s : signals) {
+      const double t = block * 0.1;
+      const auto value = [&](uint32_t k) {
+        return static_cast<float>(s.id * 10 + std::sin(t + k * 0.01 * s.id));
+      };
+      if (s.hz == 100) {
+        std::vector<float> values;
+        for (uint32_t k = 0; k < 10; ++k) values.push_back(value(k));
+        file.Raw(MultiSamplePacket(ms, s.id, 10, Samples(values)));
+      } else if (s.hz == 10 && (block < 2000 || block > 2600)) {
+        file.Raw(SamplePacket(ms, s.id, Samples(std::vector<float>{value(0)})));
+      } else if (s.hz == 1 && block % 10 == 0) {
+        file.Raw(SamplePacket(ms, s.id, Samples(std::vector<float>{value(0)})));
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.bytes().data()),
+             static_cast<std::streamsize>(file.bytes().size()));
+  return path.string();
+}
+
+// The record of a built file, its points and text made on one thread and on several: the same
+// bytes.
+TEST_F(RealDeviceLibrary, RecordOnEveryCoreIsTheSingleThreadedOne) {
+  auto library = load();
+  ASSERT_TRUE(library) << library.error();
+  if (!exports_open_file(*library)) GTEST_SKIP() << "the device library does not export open_file yet";
+  auto file = device_open_file(*library, BuildTaggedFile(root_ / "built.xrk"));
+  ASSERT_TRUE(file) << file.error();
+  std::vector<MappedChannel> mapped;
+  // The file has no GPS: the logger channels are all there is.
+  const int count = device_channels_count(*library, ChannelSet::logger, *file).value();
+  for (int i = 0; i < count; ++i) {
+    auto name = device_channel_name(*library, ChannelSet::logger, *file, i);
+    ASSERT_TRUE(name) << name.error();
+    auto samples = device_channel_samples(*library, ChannelSet::logger, *file, i);
+    ASSERT_TRUE(samples) << *name << ": " << samples.error();
+    const auto key = canonical_channel_key(*name);
+    if (key && !samples->times.empty())
+      mapped.push_back({*name, "", std::move(samples->times), std::move(samples->values), *key});
+  }
+  device_close_file(*library, *file);
+  ASSERT_EQ(mapped.size(), 4u);
+  const MappedChannel& reference = mapped.at(*pick_reference_channel(mapped));
+  const double t0 = reference.times.front();
+  const std::vector<double> base = relative_timestamps(reference.times, t0);
+  ASSERT_EQ(base.size(), 60000u);
+  auto record = [&](std::size_t workers) {
+    ImportedSession session;
+    session.filename = "built.xrk";
+    session.data = build_sample_points(mapped, base, t0, workers);
+    return session_to_json(std::move(session), workers);
+  };
+  const std::string single = record(1);
+  EXPECT_NE(single.find("\"throttle_pct\""), std::string::npos);
+  for (std::size_t workers : {2u, 7u, 0u}) EXPECT_TRUE(record(workers) == single) << workers << " workers";
 }
 
 }  // namespace
