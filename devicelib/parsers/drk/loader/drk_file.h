@@ -111,6 +111,9 @@ class CDRK {
   const std::u16string& FileName() const { return fileName_; }
   const std::u16string& Folder() const { return folder_; }
   std::u16string GetFilePath() const { return folder_ + fileName_; }
+  // Whether the last read found the whole header and fixed blocks of a known version in the
+  // file, with sound sums where the version has them.
+  bool BlocksRead() const { return blocksRead_; }
   bool HeaderLoaded() const { return headerLoaded_ != 0; }
   bool BodyLoaded() const { return bodyLoaded_ != 0; }
   bool Modified() const { return modified_ != 0; }
@@ -213,6 +216,7 @@ class CDRK {
   std::vector<float> floats_;
   std::vector<float> distance_;
 
+  bool blocksRead_ = false;
   int32_t modified_ = 0;
   std::u16string fileName_;
   std::u16string folder_;

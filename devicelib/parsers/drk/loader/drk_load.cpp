@@ -30,6 +30,7 @@ void CDRK::ResetPerFile() {
   text_.fill(0);
   championship_.fill(0);
   modified_ = 0;
+  blocksRead_ = false;
   tailSize_ = 0;
   fileName_.clear();
   folder_.clear();

@@ -32,6 +32,7 @@ bool ReadGroup(DrkInput& input, std::initializer_list<std::pair<uint8_t*, size_t
 // What the file does not hold reads as zeros, as a plain read of the file would leave it: the
 // checks of the load then name the fault (length, sums, counts).
 bool CDRK::ReadFixedBlocks(DrkInput& input, int& code) {
+  blocksRead_ = false;
   input.Seek(0);
   input.ReadOrZero(header_.data(), header_.size());
   switch (Version()) {
@@ -42,12 +43,14 @@ bool CDRK::ReadFixedBlocks(DrkInput& input, int& code) {
     case 450:
     case 451:
       input.ReadOrZero(text_.data(), text_.size());
+      blocksRead_ = input.Position() <= input.Length();
       return true;
     case 500:
     case 550:
       input.ReadOrZero(session_.data(), session_.size());
       input.ReadOrZero(text_.data(), text_.size());
       input.ReadOrZero(championship_.data(), championship_.size());
+      blocksRead_ = input.Position() <= input.Length();
       return true;
     case 600:
     case 700:
@@ -55,6 +58,7 @@ bool CDRK::ReadFixedBlocks(DrkInput& input, int& code) {
       if (ReadGroup(input, {{header_.data(), header_.size()}, {session_.data(), session_.size()}}) &&
           ReadGroup(input, {{text_.data(), text_.size()}, {championship_.data(), championship_.size()}}) &&
           ReadGroup(input, {{device_.data(), device_.size()}})) {
+        blocksRead_ = true;
         return true;
       }
       code = 3;
