@@ -8,8 +8,11 @@
 
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/rate_table.h"
-#include "parsers/drk/loader/sensor_services.h"
 #include "parsers/drk/loader/speed_steps.h"
+#include "parsers/drk/sensors/raw_conversion.h"
+#include "parsers/drk/sensors/sensori.h"
+#include "parsers/drk/sensors/smoothing.h"
+#include "parsers/drk/sensors/value_to_raw.h"
 #include "units/units_manager.h"
 
 namespace {
@@ -51,7 +54,7 @@ bool CDRK::ProcessMeasure(int32_t index, bool rawMode) {
     // Bits 0-4 as a signed 5-bit number.
     const int passes = (flags & 0x10) ? (flags & 0x1F) - 32 : (flags & 0x1F);
     if (passes >= 1 && passes <= 10) {
-      for (int p = 0; p < passes; ++p) drk_sensors::PhaseCompensatedSmoothing(samples, count);
+      for (int p = 0; p < passes; ++p) PhaseCompensatedSmoothing(samples, count);
     }
   }
   if (sensor[drk::sensor::kNegate] != 0) {
@@ -67,7 +70,7 @@ bool CDRK::ProcessMeasure(int32_t index, bool rawMode) {
       case 413:
       case 414:
       case 42:
-        drk_sensors::PhaseCompensatedSmoothing(samples, count);
+        PhaseCompensatedSmoothing(samples, count);
         break;
       case 91:
       case 92:
@@ -157,9 +160,10 @@ bool CDRK::DecodeRawMeasure(int32_t index, bool rawMode) {
   const int16_t code = drk::Load<int16_t>(m, drk::measure::kSensorCode);
   float parameters[5];
   std::memcpy(parameters, m + drk::measure::kParameters, sizeof parameters);
-  bool result =
-      drk_sensors::ConvertSamples(*sensors_holder_, code, parameters,
-                                  reinterpret_cast<const char*>(m + drk::measure::kUnit), raw, count, out);
+  const char* unit = reinterpret_cast<const char*>(m + drk::measure::kUnit);
+  bool result = sensors_holder_->ConvertSamples(code, DrkSensorParameters(parameters, 5),
+                                                DrkUnitField(unit, strnlen(unit, drk::measure::kUnitSize)),
+                                                raw, count, out);
   if (code >= 3 && code <= 6) {
     for (int32_t c = 0; c < std::min(StoredCount(), MeasureCount()); ++c) {
       const uint8_t* cm = Measure(c);
@@ -171,9 +175,11 @@ bool CDRK::DecodeRawMeasure(int32_t index, bool rawMode) {
       if (!compensationRaw || compensationCount == 0) break;
       float cp[5];
       std::memcpy(cp, cm + drk::measure::kParameters, sizeof cp);
-      drk_sensors::ConvertCompensation(cc, compensationRaw, compensation, cp, compensationCount,
-                                       drk::Load<uint32_t>(cm, drk::measure::kWord30),
-                                       drk::Load<uint32_t>(cm, drk::measure::kWord34));
+      uint8_t unknown = 0;
+      ConvertSensorSamples(sensors_holder_->Database(), cc, compensationRaw, compensation,
+                           DrkSensorParameters(cp, 5), compensationCount, unknown,
+                           static_cast<float>(drk::Load<uint32_t>(cm, drk::measure::kWord30)),
+                           static_cast<float>(drk::Load<uint32_t>(cm, drk::measure::kWord34)), 0);
       const uint32_t period = rate.periodMs;
       const uint32_t compensationPeriod = DrkRateOf(drk::Load<int16_t>(cm, drk::measure::kRateCode)).periodMs;
       const uint32_t longest = HeaderValue<uint32_t>(drk::header::kDuration);
@@ -304,7 +310,11 @@ void CDRK::ValueToRaw(int32_t index) {
   uint8_t* m = Measure(index);
   float parameters[5];
   std::memcpy(parameters, m + drk::measure::kParameters, sizeof parameters);
-  drk_sensors::ValueToRaw(sensors_holder_, drk::Load<int16_t>(m, drk::measure::kSensorCode),
-                          drk::Load<int16_t>(m, drk::measure::kKind), values, raw, parameters,
-                          SampleCount(index));
+  int16_t code = drk::Load<int16_t>(m, drk::measure::kSensorCode);
+  int16_t kind = drk::Load<int16_t>(m, drk::measure::kKind);
+  DrkValueToRaw(code, kind, values, raw, std::span<float, 5>(parameters, 5), SampleCount(index));
+  // The conversion may express the measure as another sensor type; the record follows it.
+  drk::Store<int16_t>(m, drk::measure::kSensorCode, code);
+  drk::Store<int16_t>(m, drk::measure::kKind, kind);
+  std::memcpy(m + drk::measure::kParameters, parameters, sizeof parameters);
 }

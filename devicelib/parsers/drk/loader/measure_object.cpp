@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "parsers/drk/loader/drk_file.h"
-#include "parsers/drk/loader/sensor_services.h"
 
 namespace {
 
@@ -57,18 +56,23 @@ void RewriteVtUnit(uint8_t* record) {
 }  // namespace
 
 CDRKMisura::CDRKMisura(CDRK& owner, int32_t index)
-    : owner_(owner), index_(index), samples_(owner.Samples(index)) {
-  drk_sensors::RegisterMeasureObject(this);
+    : CMeasureDisplayEntry(&owner, index), owner_(owner), index_(index), samples_(owner.Samples(index)) {
   uint8_t* record = owner.Measure(index);
-  const drk_sensors::DisplayTexts texts =
-      drk_sensors::MeasureTexts(owner.Sensors(), record, owner.Sensor(index));
-  units_ = texts.units;
-  format_ = texts.format;
-  decimals_ = texts.decimals;
-  owner.Info(index).decimals = decimals_;
+  const uint8_t* sensor = owner.Sensor(index);
+  if (const CSensori* sensors = owner.Sensors()) {
+    const char* name = reinterpret_cast<const char*>(record + drk::measure::kName);
+    const char* unit = reinterpret_cast<const char*>(record + drk::measure::kUnit);
+    SMeasureDisplaySource source;
+    source.name = std::string_view(name, strnlen(name, drk::measure::kNameSize));
+    source.unitField = DrkUnitField(unit, strnlen(unit, drk::measure::kUnitSize));
+    source.sensorCode = drk::Load<int16_t>(record, drk::measure::kSensorCode);
+    source.bitListFlag = sensor[drk::sensor::kBitList];
+    source.wholeNumberFlag = sensor[drk::sensor::kWholeNumbers];
+    source.storedDecimals = static_cast<int8_t>(sensor[drk::sensor::kByte113]);
+    source.storedDecimalsValid = static_cast<int8_t>(sensor[drk::sensor::kOwnFormat]);
+    UpdateUnitText(*sensors, source);
+    UpdateFormat(*sensors, source);
+  }
+  owner.Info(index).decimals = Decimals();
   RewriteVtUnit(record);
-}
-
-CDRKMisura::~CDRKMisura() {
-  drk_sensors::UnregisterMeasureObject(this);
 }
