@@ -20,6 +20,9 @@ bool MakeDrkBackup(const std::u16string& path) {
   if (!platform::NativePath(path, &sourcePath) || !platform::NativePath(backup, &targetPath)) return false;
   platform::UniqueFd source;
   if (platform::OpenRegularFileForReading(sourcePath, &source) != 0) return false;
+  // A file the loader refuses for its size gets no copy that could fill the disk.
+  const int64_t length = platform::DescriptorFileLength(source.Get());
+  if (length < 0 || length > int64_t{0xFFFFFFFF}) return false;
   platform::UniqueFd target;
   // O_EXCL: an entry that appeared meanwhile (a link or folder included) is never opened.
   if (platform::CreateNewFile(targetPath, &target) != 0) return false;

@@ -160,8 +160,8 @@ class CDRK {
   virtual void RunTriggerFiles() {}
   // FIA group (kind 6) and limiter (kind 12) evaluation of a math measure.
   virtual bool ComputePostProcessingMeasure(int32_t /*index*/, int16_t /*mathKind*/) { return true; }
-  // The version-500 sample road: the packed tail through the analysis companions. 1 with the
-  // raw samples in place, or 0 with code set.
+  // The version-500 sample road: the packed tail (input stands at its start, TailSize() long)
+  // through the analysis companions. 1 with the raw samples in place, or 0 with code set.
   virtual int ReadVersion500Samples(DrkInput& /*input*/, int& code) {
     code = 1;
     return 0;
@@ -181,6 +181,8 @@ class CDRK {
 
  private:
   friend class DrkReader;
+  int LoadFile(const std::u16string& path, int bodyFlag, int firstPassFlag, int reserved, int& code,
+               CTipoVeicolo* vehicle, int reservedIndex);
   void ResetPerFile();
   void BuildVersionTexts();
   void FixUnitTexts();

@@ -2,6 +2,7 @@
 // flag, the version reader and the steps that follow it.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "foundation/fs/path_text.h"
 #include "foundation/text/encoding.h"
@@ -59,6 +60,18 @@ void CDRK::BuildVersionTexts() {
 
 int CDRK::ReadDrackFile(const std::u16string& path, int bodyFlag, int firstPassFlag, int reserved, int& code,
                         CTipoVeicolo* vehicle, int reservedIndex) {
+  // Nothing leaves the loader: memory that runs out anywhere on the road is an open failure.
+  try {
+    return LoadFile(path, bodyFlag, firstPassFlag, reserved, code, vehicle, reservedIndex);
+  } catch (const std::exception&) {
+    code = 1;
+    bodyLoaded_ = 0;
+    return 0;
+  }
+}
+
+int CDRK::LoadFile(const std::u16string& path, int bodyFlag, int firstPassFlag, int reserved, int& code,
+                   CTipoVeicolo* vehicle, int reservedIndex) {
   firmwareText_.clear();
   hardwareText_.clear();
   code = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/log/log.h"
+#include "foundation/text/encoding.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/drk_input.h"
 #include "parsers/drk/loader/rate_table.h"
@@ -62,6 +63,7 @@ class DrkReader {
   bool ReadRunsAndExtras(DrkInput& input);
   void CutSampleCounts(uint64_t rawBytesPresent);
   bool ReadSamples(DrkInput& input);
+  void LogLapsOfVersion600() const;
 
   CDRK& f_;
   int& code_;
@@ -138,9 +140,40 @@ bool DrkReader::ReadSamples(DrkInput& input) {
     f_.tailSize_ = input.Length() > base + 196608 ? input.Length() - base - 196608 : 0;
     return true;
   }
-  if (version_ == 500) return f_.ReadVersion500Samples(input, code_) != 0;
+  if (version_ == 500) {
+    const uint64_t tail = drk::Load<uint32_t>(f_.SessionBlock(), drk::session::kTailOffset);
+    f_.tailSize_ = input.Length() > tail ? input.Length() - tail : 0;
+    input.Seek(tail);
+    return f_.ReadVersion500Samples(input, code_) != 0;
+  }
   input.ReadOrZero(f_.raw_.data(), f_.raw_.size() * 2);
   return true;
+}
+
+void DrkReader::LogLapsOfVersion600() const {
+  if (!LogIsEnabled(0, 6)) return;
+  const char* function = "CDRK::ReadDrackFileVers600";
+  const uint8_t* note = f_.TextBlock() + 120;
+  const std::u16string text = Utf8ToWStr(
+      std::string(reinterpret_cast<const char*>(note), strnlen(reinterpret_cast<const char*>(note), 240)));
+  LogMessage(0, 6, nullptr, __LINE__, function, u"\n%s\n", text.c_str());
+  int64_t accumulated = 0;
+  uint32_t trueTotal = 0;
+  for (int32_t i = 0; i < f_.LapCount(); ++i) {
+    const uint8_t* lap = f_.Lap(i);
+    const uint32_t duration = drk::Load<uint32_t>(lap, drk::lap::kDuration);
+    const uint32_t trueTime = drk::Load<uint32_t>(lap, drk::lap::kTrueLapTime);
+    const int64_t difference = int64_t{trueTime} - duration;
+    trueTotal += trueTime;
+    LogMessage(0, 6, nullptr, __LINE__, function,
+               u"Lap %d / %u -> tsulgiro %u dwTempoGiroVero %u diff (accum) %ld (%d) lunghezza %u "
+               u"lunghezzaVera %u\n",
+               static_cast<int>(drk::Load<int16_t>(lap, drk::lap::kNumber)),
+               static_cast<unsigned>(drk::Load<uint16_t>(lap, drk::lap::kRun)), duration, trueTime,
+               static_cast<long>(difference), static_cast<int>(accumulated),
+               drk::Load<uint32_t>(lap, drk::lap::kStart) + duration, trueTotal);
+    accumulated += difference;
+  }
 }
 
 int DrkReader::Read(const std::u16string& path, int& dropped, bool noSamples) {
@@ -190,6 +223,7 @@ int DrkReader::Read(const std::u16string& path, int& dropped, bool noSamples) {
     for (int32_t i = 0; i < f_.LapCount(); ++i) drk::Store<uint16_t>(f_.Lap(i), drk::lap::kRun, 1);
   }
   f_.FixLaps();
+  if (version_ == 600) LogLapsOfVersion600();
   if (Summed() && !ReadRunsAndExtras(input)) return Fail(3);
   if (f_.SyncRunsWithLaps() && Summed()) f_.modified_ = 1;
   f_.FindBestLaps();

@@ -437,3 +437,53 @@ TEST_F(DrkLoader, BackupIsMadeOnceAndNeverThroughALinkOrOverAFolder) {
   EXPECT_TRUE(fs::is_directory(folder_.File("DIR.bak")));
   EXPECT_TRUE(fs::is_empty(folder_.File("DIR.bak")));
 }
+
+TEST_F(DrkLoader, UnitTextsAndTheReferenceSpeed) {
+  EXPECT_EQ(drk::DrkByteSum(reinterpret_cast<const uint8_t*>("abc"), 3), 294u);
+  EXPECT_EQ(drk::DrkByteSum(nullptr, 3), 0u);
+  DrkFileBuilder file(600);
+  Measure celsius;
+  celsius.unit = "C";
+  celsius.raw = {1, 2};
+  Measure lambda = celsius;
+  lambda.unit =
+      "\xCE\xBB"
+      "1";
+  Measure speed = celsius;  // kind 3 by its sensor code, but not the preferred sensor
+  speed.unit = "km/h";
+  speed.sensorCode = 1;
+  Measure preferred = speed;
+  preferred.letterCode = 95;
+  file.Add(celsius).Add(lambda).Add(speed).Add(preferred).Add(Lap{200}).Run(1);
+  struct Case {
+    uint8_t hardware;
+    int16_t stored;
+    int16_t chosen;
+  };
+  // Hardware "41" wants the speed sensor of letter code 95; other hardware keeps a kind-3 choice.
+  const Case cases[] = {{0x41, 2, 3}, {0x41, -1, 3}, {0x41, 3, 3},
+                        {0x40, 2, 2}, {0x40, 0, -1}, {0x40, 9, -1}};
+  for (const Case& c : cases) {
+    RecordingDrk drk;
+    ASSERT_EQ(Load(drk, file.Hardware(c.hardware, 0, 0).ReferenceSpeed(c.stored).Build()), 0);
+    EXPECT_EQ(drk.ReferenceSpeed(), c.chosen) << int(c.hardware) << " " << c.stored;
+    EXPECT_STREQ(reinterpret_cast<const char*>(drk.Measure(0) + 20),
+                 "\xC2\xB0"
+                 "C");
+    EXPECT_STREQ(reinterpret_cast<const char*>(drk.Measure(1) + 20), "lambda");
+    EXPECT_STREQ(reinterpret_cast<const char*>(drk.Measure(2) + 20), "km/h");
+  }
+}
+
+TEST_F(DrkLoader, AFileOfFourGibibytesIsRefusedWithoutReadingIt) {
+  const std::string path = folder_.File("huge.drk");
+  const Bytes start = SmallFile(450).Build();
+  DrkFileBuilder::WriteBytes(path, start);
+  if (::truncate(path.c_str(), off_t{1} << 32) != 0) GTEST_SKIP() << "no sparse file of 4 GiB here";
+  RecordingDrk drk;
+  int code = -1;
+  EXPECT_EQ(drk.ReadDrackFile(fs::path(path).u16string(), 0, 0, 0, code, nullptr, -1), 0);
+  EXPECT_EQ(code, 1);
+  fs::remove(path);
+  fs::remove(folder_.File("huge.bak"));
+}
