@@ -122,3 +122,18 @@ TEST_F(CompanionOpenFile, ACompanionThatCannotBeReadKeepsTheTaggedTexts) {
     fs::remove(data_.File("run 2.bak"));
   }
 }
+
+TEST_F(CompanionOpenFile, ACompanionWithoutLapsStillGivesItsTexts) {
+  const std::string tagged = WriteTagged("Run 3.xrk");
+  drk_test::DrkFileBuilder drk(550);
+  drk_test::Measure m;
+  m.raw = {1, 2};
+  drk.Add(m).Texts("Van", "Monza", "Bo").Championship("", 21);
+  drk_test::DrkFileBuilder::WriteBytes(data_.File("Run 3.drk"), drk.Build());
+  const int file = library_->OpenFile(tagged);
+  ASSERT_GT(file, 0);
+  EXPECT_EQ(Text(file, "racer"), "Bo");
+  EXPECT_EQ(Text(file, "vehicle"), "Van");
+  EXPECT_EQ(Text(file, "session_type"), "Test ");
+  EXPECT_EQ(library_->CloseFile(file), file);
+}
