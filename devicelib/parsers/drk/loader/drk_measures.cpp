@@ -178,8 +178,8 @@ bool CDRK::DecodeRawMeasure(int32_t index, bool rawMode) {
       uint8_t unknown = 0;
       ConvertSensorSamples(sensors_holder_->Database(), cc, compensationRaw, compensation,
                            DrkSensorParameters(cp, 5), compensationCount, unknown,
-                           static_cast<float>(drk::Load<uint32_t>(cm, drk::measure::kWord30)),
-                           static_cast<float>(drk::Load<uint32_t>(cm, drk::measure::kWord34)), 0);
+                           drk::Load<float>(cm, drk::measure::kScale),
+                           drk::Load<float>(cm, drk::measure::kOffset), 0);
       const uint32_t period = rate.periodMs;
       const uint32_t compensationPeriod = DrkRateOf(drk::Load<int16_t>(cm, drk::measure::kRateCode)).periodMs;
       const uint32_t longest = HeaderValue<uint32_t>(drk::header::kDuration);

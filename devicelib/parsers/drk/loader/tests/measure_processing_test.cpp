@@ -223,3 +223,34 @@ TEST_F(MeasureProcessing, RatesWithoutFrequencyAndRunWindowsStayInsideTheirSerie
   for (size_t k = 10; k < 100; ++k) EXPECT_EQ(values[k], 0.0f) << k;
   EXPECT_EQ(drk::Load<int32_t>(drk.Measure(2), 38), 2);
 }
+
+TEST_F(MeasureProcessing, PressureCompensationStopsAtTheLastCompensationSample) {
+  // 100 samples at 100 Hz, compensated by a 10 Hz measure that holds only 3 samples.
+  DrkFileBuilder file(600);
+  Measure pressure;
+  pressure.sensorCode = 3;
+  pressure.rateCode = 5;
+  pressure.filterFlags = 0x400;
+  pressure.raw = std::vector<int16_t>(100, 200);
+  Measure compensation;
+  compensation.sensorCode = 45;
+  compensation.filterFlags = 0x400;
+  compensation.raw = {10, 20, 30};
+  file.Add(pressure).Add(compensation).Add(Lap{1000}).Run(1);
+  CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file.Build(), 0), 0);
+  const std::vector<float> values = SeriesOf(drk, 0);
+  const std::vector<float> own = [&] {
+    std::vector<float> out(100);
+    const float none[5] = {};
+    sensors_.ConvertSamples(3, DrkSensorParameters(none, 5), DrkUnitField("km/h", 4), pressure.raw.data(),
+                            100, out.data());
+    return out;
+  }();
+  const std::vector<float> added = SeriesOf(drk, 1);
+  ASSERT_EQ(values.size(), 100u);
+  ASSERT_EQ(added.size(), 3u);
+  EXPECT_FLOAT_EQ(values[0], own[0] + added[0]);
+  EXPECT_FLOAT_EQ(values[15], own[15] + added[1]);
+  for (size_t j = 30; j < 100; ++j) EXPECT_FLOAT_EQ(values[j], own[j] + added[2]) << j;
+}
