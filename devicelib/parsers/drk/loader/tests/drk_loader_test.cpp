@@ -140,6 +140,14 @@ TEST(DrkTexts, SessionTypesAndVehicleTypes) {
       {0, "Generic testing"}, {20, "Top-Six"}, {21, "Test "}, {38, "A-Main"}, {39, "B-Feature"},
       {41, "Dyno"},           {42, ""},        {-1, ""},      {1000, ""}};
   for (const auto& [code, text] : names) EXPECT_EQ(SessionTypeName(code), text) << code;
+  DrkMathDefinition definition;
+  definition.Init();
+  EXPECT_STREQ(definition.name, "New Channel");
+  EXPECT_STREQ(definition.unit, "unit");
+  EXPECT_EQ(definition.kind, 1);
+  EXPECT_EQ(definition.rateCode, 2);
+  EXPECT_EQ(definition.sensorByte113, 2);
+  EXPECT_EQ(definition.enabled, 0);
   const CTipoVeicolo two(2, 5);
   EXPECT_EQ(two.Type(), 2);
   EXPECT_EQ(two.Option(2), 1);
