@@ -9,7 +9,9 @@ the sides alternate (A B A B ..., which goes first alternating too), so both see
 
 Printed per pair and as minimum and median, with the goals:
   summary   program seconds to the summary / library seconds            (goal <= 1.3)
-  upload    the body arrived whole (bytes counted by the service) and its seconds
+  upload    the body arrived whole (bytes counted by the service), and its seconds from the
+            summary: the upload is sent at once, so it waits for the record's text, which the
+            program writes after answering the summary
   memory    program peak RSS / (file size + record body size)           (goal <= 1.5)
 Without the window there is no web process; the page holds only the summary and the handle.
 
@@ -112,11 +114,11 @@ def main():
             whole = status == "201" and arrived["bytes"] == body and arrived["looks_like_record"]
             summary_ratios.append(summary_s / library_s)
             memory_ratios.append(peak / (size + body))
-            print("pair %d: library %.2fs, summary %.2fs (%.2fx), upload of %.1f MiB %s in %.2fs (%.0f MiB/s), "
-                  "peak %.0f MiB (%.2fx of file + record)"
+            print("pair %d: library %.2fs, summary %.2fs (%.2fx), upload of %.1f MiB %s %.2fs after the summary "
+                  "(sent at once, so the record's writing is in it), peak %.0f MiB (%.2fx of file + record)"
                   % (pair + 1, library_s, summary_s, summary_ratios[-1], mib(body),
                      "arrived whole" if whole else "FAILED (%s, %d bytes)" % (status, arrived["bytes"]),
-                     upload_s, mib(body) / upload_s, mib(peak), memory_ratios[-1]))
+                     upload_s, mib(peak), memory_ratios[-1]))
             if not whole:
                 raise SystemExit("the upload did not arrive whole")
         print("summary / library: min %.2f, median %.2f (goal <= 1.3)"

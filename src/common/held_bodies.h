@@ -25,6 +25,8 @@ class HeldBody {
   virtual const char* content_type() const = 0;
   // A reader from the first byte; a body may be read any number of times (a re-sent request).
   virtual std::unique_ptr<BodyReader> open() const = 0;
+  // False while the body is still being made; size() and open() wait for it.
+  virtual bool ready() const { return true; }
 };
 
 class HeldBodies {

@@ -96,12 +96,28 @@ void run_held_import(CommandCall call, std::string path, std::optional<std::file
   struct Shared {
     std::optional<Result<std::string>> outcome;
     CommandReply reply;
+    std::atomic<bool> answered{false};
   };
   auto shared = std::make_shared<Shared>();
   shared->reply = std::move(call.reply);
+  // Answers the page once: as soon as the summary is known, or when the task ends.
+  auto answer = [shared, import_id, cancelled](const char* failure) {
+    if (shared->answered.exchange(true)) return;
+    if (import_id) RunningImports::instance().end(*import_id, cancelled);
+    if (failure) {
+      shared->reply.reject(std::string("Parse task failed: ") + failure);
+      return;
+    }
+    Result<std::string>& outcome = *shared->outcome;
+    if (!outcome) {
+      shared->reply.reject(utf8_lossy(outcome.error()));
+      return;
+    }
+    shared->reply.resolve(std::move(outcome).value());
+  };
 
   AsyncRuntime::instance().spawn_blocking(
-      [shared, emit, cancelled, path = std::move(path), resource_dir]() mutable {
+      [shared, emit, cancelled, answer, path = std::move(path), resource_dir]() mutable {
         ImportProgress progress{emit, [cancelled] { return cancelled->load(); }};
         auto session = import_logger_file(path, resource_dir, &progress);
         if (!session) {
@@ -112,36 +128,27 @@ void run_held_import(CommandCall call, std::string path, std::optional<std::file
           shared->outcome.emplace(ErrorText{kImportCancelledText});
           return;
         }
-        emit(85, "Writing the record\u2026");
-        const std::size_t points = session->data.size();
         ImportedSession& record = *session;
         ImportedSession summary_fields;
         summary_fields.filename = record.filename;
         summary_fields.sample_rate = record.sample_rate;
         summary_fields.duration_seconds = record.duration_seconds;
         summary_fields.device_info = record.device_info;
-        auto body = std::make_shared<RecordBody>(session_to_json(std::move(record)));
-        if (cancelled->load()) {
-          shared->outcome.emplace(ErrorText{kImportCancelledText});
-          return;
-        }
-        const std::uint64_t handle = HeldBodies::instance().hold(std::move(body));
+        // The record's text is written after the answer, while the user fills in the form; an
+        // upload sent before it is done waits for it.
+        auto body = std::make_shared<PendingRecordBody>();
+        const std::uint64_t handle = HeldBodies::instance().hold(body);
         emit(100, "Parsed");
-        shared->outcome.emplace(held_summary_json(summary_fields, points, handle));
+        shared->outcome.emplace(held_summary_json(summary_fields, record.data.size(), handle));
+        answer(nullptr);
+        try {
+          body->finish(std::make_shared<RecordBody>(session_to_json(std::move(record))));
+        } catch (...) {
+          body->finish(nullptr);
+          throw;
+        }
       },
-      [shared, import_id, cancelled](const char* failure) {
-        if (import_id) RunningImports::instance().end(*import_id, cancelled);
-        if (failure) {
-          shared->reply.reject(std::string("Parse task failed: ") + failure);
-          return;
-        }
-        Result<std::string>& outcome = *shared->outcome;
-        if (!outcome) {
-          shared->reply.reject(utf8_lossy(outcome.error()));
-          return;
-        }
-        shared->reply.resolve(std::move(outcome).value());
-      });
+      answer);
 }
 
 }  // namespace

@@ -209,4 +209,43 @@ std::unique_ptr<BodyReader> RecordBody::open() const {
   return std::make_unique<RecordReader>(json_);
 }
 
+namespace {
+
+struct EmptyBody final : HeldBody {
+  std::uint64_t size() const override { return 0; }
+  const char* content_type() const override { return "application/json"; }
+  std::unique_ptr<BodyReader> open() const override { return std::make_unique<RecordReader>(""); }
+};
+
+}  // namespace
+
+void PendingRecordBody::finish(std::shared_ptr<const RecordBody> body) {
+  {
+    std::lock_guard lock(mutex_);
+    body_ = std::move(body);
+    done_ = true;
+  }
+  finished_.notify_all();
+}
+
+const HeldBody* PendingRecordBody::wait() const {
+  static const EmptyBody kEmpty;
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [this] { return done_; });
+  return body_ ? static_cast<const HeldBody*>(body_.get()) : &kEmpty;
+}
+
+bool PendingRecordBody::ready() const {
+  std::lock_guard lock(mutex_);
+  return done_;
+}
+
+std::uint64_t PendingRecordBody::size() const {
+  return wait()->size();
+}
+
+std::unique_ptr<BodyReader> PendingRecordBody::open() const {
+  return wait()->open();
+}
+
 }  // namespace pacewise::fof

@@ -99,6 +99,7 @@ struct Client::Impl {
   bool stopping = false;
 
   std::unordered_map<Transfer*, TransferPtr> active;  // worker thread only
+  std::vector<TransferPtr> awaiting_body;             // worker thread only: held bodies still being made
   std::thread worker;
 
   void post_locked(Op op, TransferPtr t) {
@@ -314,6 +315,10 @@ struct Client::Impl {
       std::lock_guard lock(mutex);
       if (t->abandoned) return;
     }
+    if (t->request.held_body && !t->request.held_body->ready()) {
+      awaiting_body.push_back(t);
+      return;
+    }
     t->easy = curl_easy_init();
     if (t->easy && configure(*t) && curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
       active[t.get()] = t;
@@ -397,6 +402,13 @@ struct Client::Impl {
             if (active.count(t.get())) curl_easy_pause(t->easy, CURLPAUSE_CONT);
             break;
         }
+      }
+      // A transfer whose body is still being made starts once it is there (the poll below
+      // wakes at least every second); one the page gave up meanwhile is dropped.
+      if (!awaiting_body.empty()) {
+        std::vector<TransferPtr> waiting;
+        waiting.swap(awaiting_body);
+        for (auto& t : waiting) begin(t);
       }
       int running = 0;
       curl_multi_perform(multi, &running);

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -256,6 +257,42 @@ TEST_F(HttpPluginTest, StreamsAHeldBodyByItsHandleAndTellsItsProgress) {
     last = message["sent"].get<std::uint64_t>();
   }
   EXPECT_EQ(last, body->size());
+  HeldBodies::instance().release(handle);
+}
+
+// A held body that is still being made until the test says it is there.
+class LateBody final : public HeldBody {
+ public:
+  std::uint64_t size() const override {
+    EXPECT_TRUE(there) << "size asked before the body was there";
+    return inner.size();
+  }
+  const char* content_type() const override { return "application/json"; }
+  std::unique_ptr<BodyReader> open() const override {
+    EXPECT_TRUE(there) << "opened before the body was there";
+    return inner.open();
+  }
+  bool ready() const override { return there; }
+  std::atomic<bool> there{false};
+  PatternBody inner{5000};
+};
+
+TEST_F(HttpPluginTest, ATransferWaitsForAHeldBodyThatIsStillBeingMade) {
+  LoopbackHttpServer server(
+      [](const SeenRequest&, ResponseWriter& w) { w.respond(201, "Created", {}, "{}"); });
+  auto body = std::make_shared<LateBody>();
+  const std::uint64_t handle = HeldBodies::instance().hold(body);
+  json c = config(server.url("/telemetry/upload-parsed"), "POST");
+  c["heldBody"] = handle;
+  const std::uint64_t rid = fetch(c);
+  auto sent = std::async(std::launch::async, [&] { return send(rid); });
+  body->there = true;
+  Outcome head = sent.get();
+  ASSERT_TRUE(head.resolved) << head.text;
+  EXPECT_EQ(head.value()["status"], 201);
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].body == body->inner.all());
   HeldBodies::instance().release(handle);
 }
 
