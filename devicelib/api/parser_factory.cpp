@@ -1,5 +1,6 @@
 #include "api/parser_factory.h"
 
+#include "api/debug_tags.h"
 #include "api/file_types.h"
 #include "api/work_folder.h"
 #include "api/zlib_inflate.h"
@@ -8,6 +9,7 @@
 #include "foundation/fs/app_folders.h"
 #include "foundation/settings/converter_options.h"
 #include "foundation/text/encoding.h"
+#include "parsers/registry/registry.h"
 
 namespace {
 

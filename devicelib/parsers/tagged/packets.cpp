@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/numeric/raw_sample.h"
 #include "core/parser/progress_sink.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/tagged_parser.h"
 
 namespace {
