@@ -1,12 +1,14 @@
 # pacewise_add_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
-# One GoogleTest executable, its cases discovered into CTest.
+# One GoogleTest executable, its cases discovered into CTest; it sees the shared test helpers
+# of testing/.
 function(pacewise_add_gtest)
   if(NOT PACEWISE_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pacewise_testing GTest::gtest GTest::gmock GTest::gtest_main
+                                          Threads::Threads)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${T_ENV}" LABELS "${T_LABELS}")
@@ -36,8 +38,8 @@ function(pacewise_include_root target module)
   if(NOT R_BASE)
     set(R_BASE ${PACEWISE_SRC_DIR})
   endif()
-  get_filename_component(base_name ${R_BASE} NAME)
-  string(REPLACE "/" "_" root_name ${base_name}/${module})
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${R_BASE}/${module})
+  string(REPLACE "/" "_" root_name ${relative})
   set(root ${CMAKE_BINARY_DIR}/include_roots/${root_name})
   get_filename_component(link_parent ${root}/${module} DIRECTORY)
   file(MAKE_DIRECTORY ${link_parent})

@@ -13,11 +13,15 @@
 
 namespace {
 
+#ifdef DEVICELIB_TEST_SEAMS
 constexpr int kMakerSlots = kFileTypeUnknown + 1;
 ParserMaker testMakers[kMakerSlots] = {};
+#endif
 
 ParserMaker MakerFor(int fileType) {
+#ifdef DEVICELIB_TEST_SEAMS
   if (fileType >= 0 && fileType < kMakerSlots && testMakers[fileType]) return testMakers[fileType];
+#endif
   return BuiltInParserMaker(fileType);
 }
 
@@ -53,9 +57,11 @@ DebugTagMap DebugTagsFromOptions() {
 
 }  // namespace
 
+#ifdef DEVICELIB_TEST_SEAMS
 void SetParserMakerForTesting(int fileType, ParserMaker maker) {
   if (fileType >= 0 && fileType < kMakerSlots) testMakers[fileType] = maker;
 }
+#endif
 
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
                                          const std::u16string& tempFolder, ParserSetUp& setUp) {

@@ -23,5 +23,6 @@ struct ParserSetUp {
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
                                          const std::u16string& tempFolder, ParserSetUp& setUp);
 
-// Test seam, not exported: replaces the maker of a file type until reset with null.
+// Test seam, in test builds only (DEVICELIB_TEST_SEAMS): replaces the maker of a file type until
+// reset with null.
 void SetParserMakerForTesting(int fileType, ParserMaker maker);

@@ -11,7 +11,9 @@
 
 namespace {
 
+#ifdef DEVICELIB_TEST_SEAMS
 uint64_t inflationLimit = kMaxInflatedSize;
+#endif
 
 struct Inflater {
   z_stream stream{};
@@ -65,6 +67,7 @@ int InflateStream(z_stream& stream, int source, int destination, uint64_t limit)
 
 }  // namespace
 
+#ifdef DEVICELIB_TEST_SEAMS
 void SetInflationLimitForTesting(uint64_t limit) {
   inflationLimit = limit == 0 ? kMaxInflatedSize : limit;
 }
@@ -72,6 +75,11 @@ void SetInflationLimitForTesting(uint64_t limit) {
 uint64_t InflationLimit() {
   return inflationLimit;
 }
+#else
+uint64_t InflationLimit() {
+  return kMaxInflatedSize;
+}
+#endif
 
 int InflateZlibFile(const std::string& sourcePath, const std::string& destinationPath,
                     uint64_t* limitApplied) {
@@ -87,7 +95,7 @@ int InflateZlibFile(const std::string& sourcePath, const std::string& destinatio
   os::UniqueFd destination;
   if (os::CreateNewFile(destinationPath, &destination) != 0) return kInflateFileError;
 
-  uint64_t limit = inflationLimit;
+  uint64_t limit = InflationLimit();
   const int64_t space = os::FreeSpaceOf(destination.Get());
   if (space >= 0) limit = std::min(limit, static_cast<uint64_t>(space));
   if (limitApplied) *limitApplied = limit;

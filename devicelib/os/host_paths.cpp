@@ -11,14 +11,18 @@
 namespace os {
 namespace {
 
+#ifdef DEVICELIB_TEST_SEAMS
 std::mutex g_overrideLock;
 std::string g_override;
+#endif
 
 std::string ExecutablePath() {
+#ifdef DEVICELIB_TEST_SEAMS
   {
     std::lock_guard<std::mutex> lock(g_overrideLock);
     if (!g_override.empty()) return g_override;
   }
+#endif
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -57,10 +61,12 @@ uint32_t GetModuleFileNameW(char16_t* buffer, uint32_t capacity) {
   return CopyOut(wide, buffer, capacity);
 }
 
+#ifdef DEVICELIB_TEST_SEAMS
 void SetHostExecutablePathForTesting(const std::string& utf8Path) {
   std::lock_guard<std::mutex> lock(g_overrideLock);
   g_override = utf8Path;
 }
+#endif
 
 std::string TempFolderPath() {
   const char* tmp = std::getenv("TMPDIR");

@@ -11,7 +11,8 @@ namespace os {
 uint32_t GetModuleFileNameA(char* buffer, uint32_t capacity);
 uint32_t GetModuleFileNameW(char16_t* buffer, uint32_t capacity);
 
-// Test seam: makes the two calls above answer utf8Path instead (empty restores the real path).
+// Test seam, in test builds only (DEVICELIB_TEST_SEAMS): makes the two calls above answer
+// utf8Path instead (empty restores the real path).
 // The library's folder tree is rooted beside the host executable, so a test points it into a
 // temporary folder this way before the tree is first used.
 void SetHostExecutablePathForTesting(const std::string& utf8Path);

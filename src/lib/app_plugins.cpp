@@ -10,9 +10,9 @@ namespace {
 // The desktop tests point the updater at their own feed and key (seams only exist in test builds).
 shell::UpdaterOptions updater_options() {
   shell::UpdaterOptions options;
-  options.endpoint = shell::test_seams::value("PACEWISE_TEST_UPDATE_ENDPOINT");
-  options.pubkey = shell::test_seams::value("PACEWISE_TEST_UPDATE_PUBKEY");
-  options.ca_file = shell::test_seams::value("PACEWISE_TEST_UPDATE_CA_FILE");
+  options.endpoint = PACEWISE_TEST_SEAM("PACEWISE_TEST_UPDATE_ENDPOINT");
+  options.pubkey = PACEWISE_TEST_SEAM("PACEWISE_TEST_UPDATE_PUBKEY");
+  options.ca_file = PACEWISE_TEST_SEAM("PACEWISE_TEST_UPDATE_CA_FILE");
   return options;
 }
 
@@ -20,9 +20,7 @@ shell::UpdaterOptions updater_options() {
 // drive the GTK chooser without a window manager. Absent from builds without the seams.
 shell::DialogOptions dialog_options() {
   shell::DialogOptions options;
-#ifdef PACEWISE_TEST_SEAMS
-  if (auto pick = shell::test_seams::value("PACEWISE_TEST_DIALOG_PICK")) options.pick = *pick;
-#endif
+  if (auto pick = PACEWISE_TEST_SEAM("PACEWISE_TEST_DIALOG_PICK")) options.pick = *pick;
   return options;
 }
 

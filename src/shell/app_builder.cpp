@@ -57,7 +57,8 @@ platform::GObjectPtr<WebKitSettings> new_settings(const config::WindowConfig& wi
                                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (test_seams::compiled_in()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if constexpr (test_seams::kCompiledIn)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   return owner;
 }
 
@@ -127,7 +128,7 @@ int AppBuilder::run(config::AppContext context) {
   }
 
   auto pages =
-      std::make_shared<const PageAssets>(context.page_files, test_seams::value("PACEWISE_TEST_PAGE_DIR"));
+      std::make_shared<const PageAssets>(context.page_files, PACEWISE_TEST_SEAM("PACEWISE_TEST_PAGE_DIR"));
   platform::GObjectPtr<WebKitWebContext> web_context = new_web_context(context, data_dir);
   register_uri_schemes(web_context.get(), pages, *services);
 
@@ -148,7 +149,7 @@ int AppBuilder::run(config::AppContext context) {
   auto router = std::make_shared<const BridgeRouter>(context.grants, window_config.label, plugins_, handler_,
                                                      platform::executable_folder, services->picked_names());
   const gulong bridge = connect_command_bridge(content, view, router);
-  if (test_seams::compiled_in()) connect_test_seams(content, view);
+  if constexpr (test_seams::kCompiledIn) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   connect_context_menu(view);
   GdkRGBA background;

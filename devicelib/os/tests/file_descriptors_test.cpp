@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/tests/temp_folder.h"
 #include "os/native_paths.h"
 #include "os/wide_files.h"
+#include "testing/temp_folder.h"
 
 namespace {
+
+using pacewise::testing::TempFolder;
 
 TEST(RegularFiles, OnlyRegularFilesOpenAndNothingWaits) {
   TempFolder tmp;

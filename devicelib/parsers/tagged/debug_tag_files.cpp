@@ -1,4 +1,5 @@
 // Payloads of requested tags, copied into files beside the opened file.
+#include <cstdio>
 #include <fstream>
 
 #include "foundation/log/log.h"
@@ -34,5 +35,12 @@ void CParserVantor_2Gv4::SalvaTagDiDebugSePresenti() {
     }
     out.write(reinterpret_cast<const char*>(request.bytes.data()),
               static_cast<std::streamsize>(request.bytes.size()));
+    out.close();
+    if (out.fail()) {
+      // A cut copy would pass for the tag's payloads: none is left.
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, "CParserVantor_2Gv4::SalvaTagDiDebugSePresenti",
+                    u"Can't write tag %s into file %s", Utf8ToWStr(name).c_str(), path.c_str());
+      std::remove(native.c_str());
+    }
   }
 }

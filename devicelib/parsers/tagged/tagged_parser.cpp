@@ -114,6 +114,7 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
       RunCompanionStep();
     } catch (...) {
       // A companion that cannot be read leaves the file's own texts.
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, kParsaFile, u"Exception caught reading the companion file");
     }
   }
   sink_.FineLivello(progressTask_, ok);
