@@ -2,14 +2,16 @@
 set(PACEWISE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # pacewise_add_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
-# One GoogleTest executable, its cases discovered into CTest.
+# One GoogleTest executable, its cases discovered into CTest; it sees the shared test helpers
+# of testing/.
 function(pacewise_add_gtest)
   if(NOT PACEWISE_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pacewise_testing GTest::gtest GTest::gmock GTest::gtest_main
+                                          Threads::Threads)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${T_ENV}" LABELS "${T_LABELS}")
@@ -29,19 +31,23 @@ function(pacewise_add_gtest_dir)
   endforeach()
 endfunction()
 
-# pacewise_include_root(<target> <module> [INTERFACE])
-# Makes the headers of src/<module> includable as "<module>/..." by <target> and by whatever
-# links it, and by nothing else: each module gets an include folder of its own in the build tree
-# holding one link to its source folder, so no target sees the whole src/ folder and a layer
-# cannot include a layer it does not link.
+# pacewise_include_root(<target> <module> [INTERFACE] [BASE <folder>])
+# Makes the headers of <folder>/<module> (src/ unless BASE says otherwise) includable as
+# "<module>/..." by <target> and by whatever links it, and by nothing else: each module gets an
+# include folder of its own in the build tree holding one link to its source folder, so no
+# target sees a whole source tree and a layer cannot include a layer it does not link.
 function(pacewise_include_root target module)
-  cmake_parse_arguments(R "INTERFACE" "" "" ${ARGN})
-  string(REPLACE "/" "_" root_name ${module})
+  cmake_parse_arguments(R "INTERFACE" "BASE" "" ${ARGN})
+  if(NOT R_BASE)
+    set(R_BASE ${PACEWISE_SRC_DIR})
+  endif()
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${R_BASE}/${module})
+  string(REPLACE "/" "_" root_name ${relative})
   set(root ${CMAKE_BINARY_DIR}/include_roots/${root_name})
   get_filename_component(link_parent ${root}/${module} DIRECTORY)
   file(MAKE_DIRECTORY ${link_parent})
   if(NOT EXISTS ${root}/${module})
-    file(CREATE_LINK ${PACEWISE_SRC_DIR}/${module} ${root}/${module} SYMBOLIC)
+    file(CREATE_LINK ${R_BASE}/${module} ${root}/${module} SYMBOLIC)
   endif()
   if(R_INTERFACE)
     target_include_directories(${target} INTERFACE ${root})

@@ -13,8 +13,8 @@
 #include "foundation/fs/file_system.h"
 #include "foundation/text/encoding.h"
 #include "kelvane_device_library.h"
-#include "platform/file_descriptors.h"
-#include "platform/native_paths.h"
+#include "os/file_descriptors.h"
+#include "os/native_paths.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ int OpenFile(const std::string& path) {
   const int index = ++registry.lastIndex;
 
   SFileXRK record(path);
-  const std::u16string widePath = platform::WidePath(path);
+  const std::u16string widePath = os::WidePath(path);
   if (!IsOpenableFileType(GetFileTypeFromExtension(widePath))) return KELVANE_OPEN_TYPE_REFUSED;
   // A FIFO or a device would hang the reader in its first read; a missing file is the reader's
   // own error.
-  if (platform::CheckRegularFile(path) == platform::kNotARegularFile) {
+  if (os::CheckRegularFile(path) == os::kNotARegularFile) {
     registry.lastError = kNotARegularFileText;
     return KELVANE_OPEN_FAILED;
   }

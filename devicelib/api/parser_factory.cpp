@@ -1,5 +1,6 @@
 #include "api/parser_factory.h"
 
+#include "api/debug_tags.h"
 #include "api/file_types.h"
 #include "api/work_folder.h"
 #include "api/zlib_inflate.h"
@@ -8,14 +9,19 @@
 #include "foundation/fs/app_folders.h"
 #include "foundation/settings/converter_options.h"
 #include "foundation/text/encoding.h"
+#include "parsers/registry/registry.h"
 
 namespace {
 
+#ifdef DEVICELIB_TEST_SEAMS
 constexpr int kMakerSlots = kFileTypeUnknown + 1;
 ParserMaker testMakers[kMakerSlots] = {};
+#endif
 
 ParserMaker MakerFor(int fileType) {
+#ifdef DEVICELIB_TEST_SEAMS
   if (fileType >= 0 && fileType < kMakerSlots && testMakers[fileType]) return testMakers[fileType];
+#endif
   return BuiltInParserMaker(fileType);
 }
 
@@ -52,9 +58,11 @@ DebugTagMap DebugTagsFromOptions() {
 
 }  // namespace
 
+#ifdef DEVICELIB_TEST_SEAMS
 void SetParserMakerForTesting(int fileType, ParserMaker maker) {
   if (fileType >= 0 && fileType < kMakerSlots) testMakers[fileType] = maker;
 }
+#endif
 
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
                                          const std::u16string& tempFolder, ParserSetUp& setUp) {

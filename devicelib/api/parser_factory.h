@@ -4,26 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "api/debug_tags.h"
 #include "api/work_folder.h"
+#include "parsers/request/parser_request.h"
 
 class IGestInfoWIP;
 class IRkParser;
-
-// What a reader's maker gets to build its parser from.
-struct ParserRequest {
-  IGestInfoWIP& sink;
-  std::u16string workFolder;    // ends with '/'
-  std::u16string pathToParse;   // the file itself, or its inflated copy in the work folder
-  std::u16string originalPath;  // the path that was opened: companions lie next to it
-  DebugTagMap debugTags;        // for tagged files
-};
-
-using ParserMaker = std::unique_ptr<IRkParser> (*)(const ParserRequest& request);
-
-// The reader that the library builds for a file type (2 tagged, 9 analysis files), or null
-// while that type has none.
-ParserMaker BuiltInParserMaker(int fileType);
 
 // What making a parser leaves besides the parser: the open's work folder, which the caller
 // keeps for as long as the parser lives, and why no parser was made where there is a reason
@@ -38,5 +23,6 @@ struct ParserSetUp {
 std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16string& path,
                                          const std::u16string& tempFolder, ParserSetUp& setUp);
 
-// Test seam, not exported: replaces the maker of a file type until reset with null.
+// Test seam, in test builds only (DEVICELIB_TEST_SEAMS): replaces the maker of a file type until
+// reset with null.
 void SetParserMakerForTesting(int fileType, ParserMaker maker);

@@ -5,7 +5,7 @@
 
 #include "foundation/fs/file_system.h"
 #include "foundation/text/encoding.h"
-#include "platform/wide_files.h"
+#include "os/wide_files.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ std::u16string MakeWorkFolder(const std::u16string& folder) {
   const std::u16string base = folder.substr(0, folder.size() - 1);
   // The folders above it as they are needed; the folder itself only when it is new.
   IFileSystem::CreateFolderTree(base, false);
-  int made = platform::MakeFolder(base);
+  int made = os::MakeFolder(base);
   if (made == 0) return folder;
   for (int n = 2; made == EEXIST; ++n) {
     const std::u16string candidate = base + u"-" + Utf8ToWStr(std::to_string(n));
-    made = platform::MakeFolder(candidate);
+    made = os::MakeFolder(candidate);
     if (made == 0) return candidate + u"/";
   }
   return {};
@@ -93,6 +93,6 @@ WorkFolder::~WorkFolder() {
 }
 
 void WorkFolder::Remove() {
-  if (owned_) platform::RemoveFolderTree(path_);
+  if (owned_) os::RemoveFolderTree(path_);
   owned_ = false;
 }

@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "foundation/log/log.h"
-#include "platform/file_descriptors.h"
-#include "platform/wide_files.h"
+#include "os/file_descriptors.h"
+#include "os/wide_files.h"
 
 namespace {
 
+#ifdef DEVICELIB_TEST_SEAMS
 uint64_t inflationLimit = kMaxInflatedSize;
+#endif
 
 struct Inflater {
   z_stream stream{};
@@ -32,7 +34,7 @@ int InflateStream(z_stream& stream, int source, int destination, uint64_t limit)
   int result = Z_OK;
   for (;;) {
     int error = 0;
-    const int64_t got = platform::ReadSome(source, input.get(), kInflateInputBufferSize, &error);
+    const int64_t got = os::ReadSome(source, input.get(), kInflateInputBufferSize, &error);
     if (got < 0) return kInflateFileError;
     if (got == 0) {
       return result == Z_OK || result == Z_STREAM_END || result == Z_BUF_ERROR ? kInflated : Z_DATA_ERROR;
@@ -53,7 +55,7 @@ int InflateStream(z_stream& stream, int source, int destination, uint64_t limit)
       if (result == Z_MEM_ERROR) return Z_MEM_ERROR;
       if (produced > limit - written) return kInflateTooLarge;
       written += produced;
-      const bool stored = platform::WriteAll(destination, output.get(), produced) == 0;
+      const bool stored = os::WriteAll(destination, output.get(), produced) == 0;
       // Refused in its header, before anything came out: some other format (a gzip file, a
       // raw deflate stream), which an empty copy would only pass off as an empty log.
       if (result == Z_DATA_ERROR && written == 0 && stream.total_in <= 2) return kInflateNotAZlibStream;
@@ -68,6 +70,7 @@ int InflateStream(z_stream& stream, int source, int destination, uint64_t limit)
 
 }  // namespace
 
+#ifdef DEVICELIB_TEST_SEAMS
 void SetInflationLimitForTesting(uint64_t limit) {
   inflationLimit = limit == 0 ? kMaxInflatedSize : limit;
 }
@@ -75,6 +78,11 @@ void SetInflationLimitForTesting(uint64_t limit) {
 uint64_t InflationLimit() {
   return inflationLimit;
 }
+#else
+uint64_t InflationLimit() {
+  return kMaxInflatedSize;
+}
+#endif
 
 int InflateZlibFile(const std::string& sourcePath, const std::string& destinationPath,
                     uint64_t* limitApplied) {
@@ -83,29 +91,29 @@ int InflateZlibFile(const std::string& sourcePath, const std::string& destinatio
   if (init != Z_OK) return init;
   inflater.initialised = true;
 
-  platform::UniqueFd source;
-  const int opened = platform::OpenRegularFileForReading(sourcePath, &source);
-  if (opened == platform::kNotARegularFile) return kInflateNotARegularFile;
+  os::UniqueFd source;
+  const int opened = os::OpenRegularFileForReading(sourcePath, &source);
+  if (opened == os::kNotARegularFile) return kInflateNotARegularFile;
   if (opened != 0) return kInflateFileError;
-  platform::UniqueFd destination;
-  if (platform::CreateNewFile(destinationPath, &destination) != 0) return kInflateFileError;
+  os::UniqueFd destination;
+  if (os::CreateNewFile(destinationPath, &destination) != 0) return kInflateFileError;
 
-  uint64_t limit = inflationLimit;
-  const int64_t space = platform::FreeSpaceOf(destination.Get());
+  uint64_t limit = InflationLimit();
+  const int64_t space = os::FreeSpaceOf(destination.Get());
   if (space >= 0) limit = std::min(limit, static_cast<uint64_t>(space));
   if (limitApplied) *limitApplied = limit;
 
   int result = InflateStream(inflater.stream, source.Get(), destination.Get(), limit);
   // A failing close is a failed write-back.
   if (destination.Reset() != 0 && result == kInflated) result = kInflateFileError;
-  if (result == kInflateTooLarge || result == kInflateNotAZlibStream) platform::RemoveFileAt(destinationPath);
+  if (result == kInflateTooLarge || result == kInflateNotAZlibStream) os::RemoveFileAt(destinationPath);
   return result;
 }
 
 int ILz77::DecodeFile(const std::u16string& source, const std::u16string& destination,
                       uint64_t* limitApplied) {
   std::string sourcePath, destinationPath;
-  if (!platform::NativePath(source, &sourcePath) || !platform::NativePath(destination, &destinationPath)) {
+  if (!os::NativePath(source, &sourcePath) || !os::NativePath(destination, &destinationPath)) {
     return kInflateFileError;
   }
   return InflateZlibFile(sourcePath, destinationPath, limitApplied);

@@ -37,6 +37,7 @@ int InflateZlibFile(const std::string& sourcePath, const std::string& destinatio
                     uint64_t* limitApplied = nullptr);
 
 // The limit that the free space lowers further; tests lower it to exercise the refusal
-// without writing gigabytes. 0 restores kMaxInflatedSize.
+// without writing gigabytes (the setter is in test builds only, DEVICELIB_TEST_SEAMS). 0
+// restores kMaxInflatedSize.
 void SetInflationLimitForTesting(uint64_t limit);
 uint64_t InflationLimit();

@@ -88,6 +88,8 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
     startUs = times.front();
     endUs = times.back();
   }
+  // Callers pass a period above 0 and an end not before the start; any other request leaves the
+  // lists as declared rather than dividing by 0 or walking backwards.
   if (periodUs == 0 || endUs < startUs) return;
 
   // Every series has one entry per valid fix; never read past the shortest.

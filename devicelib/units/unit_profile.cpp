@@ -142,7 +142,7 @@ void CUnitProfile::MoveUnreadableFileAside() {
 }
 
 void CUnitProfile::Save() {
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   SaveUnlocked();
 }
 
@@ -153,7 +153,7 @@ void CUnitProfile::SaveUnlocked() {
 
 void CUnitProfile::Reload() {
   {
-    platform::MutexLock lock(mutex_);
+    os::MutexLock lock(mutex_);
     xpath_.reset();
     document_.reset();
   }
@@ -187,7 +187,7 @@ std::vector<std::string> CUnitProfile::AttributeTexts(const std::string& query) 
 bool CUnitProfile::FindUnit(uint32_t code, const std::string& channelName, std::string& unit,
                             int32_t& decimals) {
   const SUnitQueries queries = BuildXPaths(code, channelName);
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   xmlNode* entry = FirstMatch(queries.channel);
   const bool exact = entry != nullptr;
   bool quantityLevel = false;
@@ -220,7 +220,7 @@ bool CUnitProfile::FindQuantityUnit(uint32_t code, std::string& unit, int32_t& d
 
 bool CUnitProfile::FindUnitText(uint32_t code, const std::string& channelName, std::string& unit) {
   const SUnitQueries queries = BuildXPaths(code, channelName);
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   xmlNode* entry = FirstMatch(queries.channel);
   const bool exact = entry != nullptr;
   if (!entry) entry = FirstMatch(queries.objectDefault);
@@ -268,7 +268,7 @@ xmlNode* CUnitProfile::EnsureChannelElement(uint32_t code, const std::string& ch
 
 void CUnitProfile::SetUnit(uint32_t code, const std::string& channelName, const std::string& unit,
                            int32_t decimals) {
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   if (xmlNode* channel = EnsureChannelElement(code, channelName, unit))
     SetAttribute(channel, "Decimals", std::to_string(decimals));
   SaveUnlocked();
@@ -283,7 +283,7 @@ void CUnitProfile::SetQuantityUnit(uint32_t code, const std::string& unit, int32
 }
 
 void CUnitProfile::SetUnitText(uint32_t code, const std::string& channelName, const std::string& unit) {
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   EnsureChannelElement(code, channelName, unit);
 }
 
@@ -327,12 +327,12 @@ void CUnitProfile::ForEachListedPair(Visit&& visit) {
 
 void CUnitProfile::ListCodes(std::vector<uint32_t>& codes) {
   codes.clear();
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   ForEachListedPair([&](uint32_t code, const std::string&, const std::string&) { codes.push_back(code); });
 }
 
 void CUnitProfile::ListEntries(std::vector<SUserUnitEntry>& entries) {
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   ForEachListedPair([&](uint32_t code, const std::string& quantityText, const std::string& objectText) {
     for (const std::string& name : ListChannelNames(quantityText, objectText)) {
       SUserUnitEntry entry;
@@ -347,7 +347,7 @@ void CUnitProfile::ListEntries(std::vector<SUserUnitEntry>& entries) {
 bool CUnitProfile::GetAutoCalibration(uint32_t code, const std::string& channelName, std::string& unit,
                                       double& value) {
   const std::string query = BuildAutoCalibrationXPath(code, channelName);
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   xmlNode* entry = FirstMatch(query);
   const std::optional<std::string> u = Attribute(entry, "Unit");
   if (!u) return false;
@@ -360,7 +360,7 @@ bool CUnitProfile::GetAutoCalibration(uint32_t code, const std::string& channelN
 void CUnitProfile::SetAutoCalibration(uint32_t code, const std::string& channelName, const std::string& unit,
                                       double value) {
   const std::string query = BuildAutoCalibrationXPath(code, channelName);
-  platform::MutexLock lock(mutex_);
+  os::MutexLock lock(mutex_);
   xmlNode* root = document_ ? xmlDocGetRootElement(document_.get()) : nullptr;
   if (!root) return;
   xmlNode* calibration = FirstMatch(std::string("/") + kUnitProfileRoot + "/AutoCalibration");

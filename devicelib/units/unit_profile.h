@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mutex.h"
+#include "os/mutex.h"
 #include "units/xml_owners.h"
 
 struct SUserUnitEntry {
@@ -90,7 +90,7 @@ class CUnitProfile {
 
   XmlDocPtr document_;
   XmlXPathContextPtr xpath_;
-  platform::Mutex mutex_;
+  os::Mutex mutex_;
   std::u16string profilePath_;
   std::u16string legacyPath_;
   // False while an unreadable file that could not be moved aside sits at the profile path:

@@ -11,9 +11,9 @@ namespace {
 // The desktop tests point the updater at their own feed and key (seams only exist in test builds).
 shell::UpdaterOptions updater_options() {
   shell::UpdaterOptions options;
-  options.endpoint = shell::test_seams::value("PACEWISE_TEST_UPDATE_ENDPOINT");
-  options.pubkey = shell::test_seams::value("PACEWISE_TEST_UPDATE_PUBKEY");
-  options.ca_file = shell::test_seams::value("PACEWISE_TEST_UPDATE_CA_FILE");
+  options.endpoint = PACEWISE_TEST_SEAM("PACEWISE_TEST_UPDATE_ENDPOINT");
+  options.pubkey = PACEWISE_TEST_SEAM("PACEWISE_TEST_UPDATE_PUBKEY");
+  options.ca_file = PACEWISE_TEST_SEAM("PACEWISE_TEST_UPDATE_CA_FILE");
   // A build without a real feed would fail every check on an address that does not exist.
   options.feed_is_placeholder = !options.endpoint && config::update_feed_is_placeholder();
   return options;
@@ -23,9 +23,7 @@ shell::UpdaterOptions updater_options() {
 // drive the GTK chooser without a window manager. Absent from builds without the seams.
 shell::DialogOptions dialog_options() {
   shell::DialogOptions options;
-#ifdef PACEWISE_TEST_SEAMS
-  if (auto pick = shell::test_seams::value("PACEWISE_TEST_DIALOG_PICK")) options.pick = *pick;
-#endif
+  if (auto pick = PACEWISE_TEST_SEAM("PACEWISE_TEST_DIALOG_PICK")) options.pick = *pick;
   return options;
 }
 

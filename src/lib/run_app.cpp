@@ -24,7 +24,7 @@ void run_app() {
   builder.setup([picked = builder.picked_names()] { setup_app(picked); });
 
   config::AppContext context = build_context_on_thread([] {
-    if (shell::test_seams::value("PACEWISE_TEST_FAIL_CONTEXT")) {
+    if (PACEWISE_TEST_SEAM("PACEWISE_TEST_FAIL_CONTEXT")) {
       throw std::runtime_error("context build failed on request of the test seam");
     }
     return config::app_context(shell::embedded_page_files());

@@ -59,7 +59,8 @@ platform::GObjectPtr<WebKitSettings> new_settings(const config::WindowConfig& wi
                                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (test_seams::compiled_in()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if constexpr (test_seams::kCompiledIn)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   return owner;
 }
 
@@ -132,7 +133,7 @@ int AppBuilder::run(config::AppContext context) {
   }
 
   auto pages =
-      std::make_shared<const PageAssets>(context.page_files, test_seams::value("PACEWISE_TEST_PAGE_DIR"));
+      std::make_shared<const PageAssets>(context.page_files, PACEWISE_TEST_SEAM("PACEWISE_TEST_PAGE_DIR"));
   // The page files are decompressed while WebKit starts its processes, not once it asks for them.
   std::thread unpack_pages([pages, table = context.page_files] {
     try {
@@ -193,7 +194,7 @@ int AppBuilder::run(config::AppContext context) {
                                                      platform::executable_folder, services->picked_names(),
                                                      page_may_read, emit_to_page);
   const gulong bridge = connect_command_bridge(content, view, router);
-  if (test_seams::compiled_in()) connect_test_seams(content, view);
+  if constexpr (test_seams::kCompiledIn) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   connect_context_menu(view);
   GdkRGBA background;

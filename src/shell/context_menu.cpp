@@ -51,7 +51,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
              entry_name(webkit_context_menu_item_get_stock_action(entry)) + "\"";
   }
   g_list_free_full(kept, g_object_unref);
-  if (test_seams::compiled_in()) {
+  if constexpr (test_seams::kCompiledIn) {
     std::printf("[test] {\"contextMenu\":[%s]}\n", names.c_str());
     std::fflush(stdout);
   }

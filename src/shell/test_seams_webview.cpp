@@ -59,7 +59,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }  // namespace
 
 void connect_test_seams(WebKitUserContentManager* manager, WebKitWebView* view) {
-  auto script_file = test_seams::value("PACEWISE_TEST_SCRIPT");
+  auto script_file = PACEWISE_TEST_SEAM("PACEWISE_TEST_SCRIPT");
   if (!script_file) return;
   std::ifstream in(*script_file, std::ios::binary);
   if (!in) {

@@ -13,6 +13,7 @@
 #include "core/parser/progress_sink.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/text/encoding.h"
+#include "parsers/registry/registry.h"
 
 namespace {
 

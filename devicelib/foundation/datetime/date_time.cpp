@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/text/number_text.h"
-#include "platform/classic_locale.h"
+#include "os/classic_locale.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool Clamp(int& field, int low, int high) {
 
 std::u16string FormatTime(const tm& record, const char* format) {
   char buffer[80];
-  const size_t n = strftime_l(buffer, sizeof buffer, format, &record, platform::ClassicCLocale());
+  const size_t n = strftime_l(buffer, sizeof buffer, format, &record, os::ClassicCLocale());
   return AsciiToWStr(std::string(buffer, n));
 }
 

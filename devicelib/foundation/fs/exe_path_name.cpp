@@ -6,7 +6,7 @@
 #include "foundation/log/log.h"
 #include "foundation/process/first_use_objects.h"
 #include "foundation/text/text_utils.h"
-#include "platform/host_paths.h"
+#include "os/host_paths.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ CExePathName::~CExePathName() = default;
 
 int32_t CExePathName::vantorGetDir() {
   std::vector<char16_t> wide;
-  if (!QueryModulePath(platform::GetModuleFileNameW, wide)) {
+  if (!QueryModulePath(os::GetModuleFileNameW, wide)) {
     DEVICELIB_LOG(kLogModuleFileSystem, kLogError, "CExePathName::vantorGetDir",
                   u"Unavailable current path directory");
     return -1;
@@ -117,7 +117,7 @@ int32_t CExePathName::vantorGetDir() {
         folderW_, folderSlashW_);
 
   std::vector<char> narrow;
-  if (!QueryModulePath(platform::GetModuleFileNameA, narrow)) {
+  if (!QueryModulePath(os::GetModuleFileNameA, narrow)) {
     DEVICELIB_LOG(kLogModuleFileSystem, kLogError, "CExePathName::vantorGetDir",
                   u"Unavailable current path directory");
     return -1;

@@ -6,9 +6,9 @@
 #include "foundation/fs/path_text.h"
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
-#include "platform/file_descriptors.h"
-#include "platform/host_paths.h"
-#include "platform/wide_files.h"
+#include "os/file_descriptors.h"
+#include "os/host_paths.h"
+#include "os/wide_files.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ int32_t IFileSystem::get_file_state(const std::u16string& path) {
   while (!p.empty() && IsSeparator(p.back())) p.pop_back();
   // The root itself keeps its separator.
   if (p.empty()) p = path.substr(0, 1);
-  platform::PathKind kind{};
-  const int error = platform::StatPath(p, &kind);
+  os::PathKind kind{};
+  const int error = os::StatPath(p, &kind);
   if (error != 0) {
     if (error == ENOENT)
       DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, kStateName, u"Item not found (%s)", path.c_str());
@@ -39,8 +39,8 @@ int32_t IFileSystem::get_file_state(const std::u16string& path) {
                     path.c_str());
     return kNotFound;
   }
-  if (kind == platform::PathKind::Folder) return kFolder;
-  if (kind == platform::PathKind::RegularFile) return kRegularFile;
+  if (kind == os::PathKind::Folder) return kFolder;
+  if (kind == os::PathKind::RegularFile) return kRegularFile;
   return kOther;
 }
 
@@ -66,7 +66,7 @@ int32_t IFileSystem::CreateFolderTree(const std::u16string& path, bool namesFold
   const bool absolute = IsSeparator(path.front());
   std::list<std::u16string> missing;
   while (get_file_state(current) != kFolder) {
-    if ((current.empty() && absolute) || platform::DriveType(current) != 1) break;
+    if ((current.empty() && absolute) || os::DriveType(current) != 1) break;
     const uint64_t sep = FindLastPathSeparator(current);
     if (sep == kNoIndex) return 2;
     missing.push_front(current.substr(static_cast<size_t>(sep) + 1));
@@ -76,7 +76,7 @@ int32_t IFileSystem::CreateFolderTree(const std::u16string& path, bool namesFold
     current += u'/';
     current += name;
     if (name.empty()) continue;  // a doubled separator names no new folder
-    if (platform::MakeFolder(current) != 0 && get_file_state(current) != kFolder) return 1;
+    if (os::MakeFolder(current) != 0 && get_file_state(current) != kFolder) return 1;
   }
   return 0;
 }
@@ -99,25 +99,25 @@ int32_t IFileSystem::CreatePathFolders(const std::u16string& path, bool includeL
   }
   for (; next != components.rend(); ++next) {
     current = current == u"/" ? current + *next : JoinPath(current, *next, u'/');
-    if (!IsFolder(current) && platform::MakeFolder(current) != 0) return 1;
+    if (!IsFolder(current) && os::MakeFolder(current) != 0) return 1;
   }
   return 0;
 }
 
 bool IFileSystem::RemoveFile(const std::u16string& path) {
-  return platform::RemoveFile(path) == 0;
+  return os::RemoveFile(path) == 0;
 }
 
 bool IFileSystem::RenameFile(const std::u16string& source, const std::u16string& target) {
   if (get_file_state(source) != kRegularFile) return false;
-  return platform::RenameNoReplace(source, target) == 0;
+  return os::RenameNoReplace(source, target) == 0;
 }
 
 bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string native;
-  platform::UniqueFd file;
-  if (!platform::NativePath(path, &native) || platform::OpenRegularFileForReading(native, &file) != 0) {
+  os::UniqueFd file;
+  if (!os::NativePath(path, &native) || os::OpenRegularFileForReading(native, &file) != 0) {
     DEVICELIB_LOG(kLogModuleFileSystem, kLogDebug, "IFileSystem::LeggiFileAsTextLines", u"Can't open file %s",
                   path.c_str());
     return false;
@@ -125,7 +125,7 @@ bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<s
   std::string text;
   char buffer[65536];
   int error = 0;
-  for (int64_t got; (got = platform::ReadSome(file.Get(), buffer, sizeof buffer, &error)) > 0;)
+  for (int64_t got; (got = os::ReadSome(file.Get(), buffer, sizeof buffer, &error)) > 0;)
     text.append(buffer, static_cast<size_t>(got));
   // As a text stream reads it: a last line break gives a last empty line, and CR LF is one
   // line break except at the very end.
@@ -140,9 +140,9 @@ bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<s
 }
 
 std::u16string FindFileIgnoringCase(const std::u16string& path) {
-  return platform::FindFileIgnoringCase(path);
+  return os::FindFileIgnoringCase(path);
 }
 
 std::u16string GetSystemTempFolder() {
-  return platform::WidePath(platform::TempFolderPath());
+  return os::WidePath(os::TempFolderPath());
 }

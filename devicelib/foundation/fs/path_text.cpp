@@ -1,6 +1,6 @@
 #include "foundation/fs/path_text.h"
 
-#include "platform/file_descriptors.h"
+#include "os/file_descriptors.h"
 
 namespace {
 
@@ -86,5 +86,5 @@ void SplitPath(const std::u16string& path, std::u16string* folder, std::u16strin
 }
 
 int64_t GetOpenFileLength(int fd) {
-  return platform::DescriptorFileLength(fd);
+  return os::DescriptorFileLength(fd);
 }

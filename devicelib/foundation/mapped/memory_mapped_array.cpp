@@ -7,8 +7,8 @@
 
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
-#include "platform/file_mapping.h"
-#include "platform/wide_files.h"
+#include "os/file_mapping.h"
+#include "os/wide_files.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void LogCode(const char16_t* format, int error) {
 // The path's bytes; a path holding a zero unit names no file.
 std::string NativeOrEmpty(const std::u16string& path) {
   std::string native;
-  return platform::NativePath(path, &native) ? native : std::string();
+  return os::NativePath(path, &native) ? native : std::string();
 }
 
 bool IsReadMode(uint32_t mode) {
@@ -40,7 +40,7 @@ bool IsReadMode(uint32_t mode) {
 MemoryMappedArray::MemoryMappedArray(const std::u16string& path, uint32_t recordSize, uint32_t mode,
                                      bool deleteOnClose)
     : recordSize_(recordSize == 0 ? 1 : recordSize),
-      windowSize_(platform::AllocationGranularity() * recordSize_),
+      windowSize_(os::AllocationGranularity() * recordSize_),
       path_(path),
       deleteOnClose_(deleteOnClose),
       mode_(mode) {
@@ -49,7 +49,7 @@ MemoryMappedArray::MemoryMappedArray(const std::u16string& path, uint32_t record
 
 MemoryMappedArray::~MemoryMappedArray() {
   UnmapFileFromMemory();
-  if (deleteOnClose_) platform::RemoveFile(path_);
+  if (deleteOnClose_) os::RemoveFile(path_);
 }
 
 void MemoryMappedArray::MapInPresentMode() {
@@ -69,7 +69,7 @@ void MemoryMappedArray::MapView(bool write, const char* name) {
   int error = 0;
   const size_t length = mode_ == kWholeRead ? static_cast<size_t>(mappingSize_) : ViewLength();
   const int64_t offset = mode_ == kWholeRead ? 0 : int64_t(windowSize_) * windowIndex_;
-  void* view = platform::MapFileView(file_, write, offset, length, &error);
+  void* view = os::MapFileView(file_, write, offset, length, &error);
   if (!view) {
     LogWithPath(name, u"Could not create Map View of File for File %s . System Error Code : 0x%x", path_,
                 error);
@@ -82,7 +82,7 @@ void MemoryMappedArray::MapView(bool write, const char* name) {
 
 void MemoryMappedArray::MapFileIntoMemoryRead() {
   int error = 0;
-  file_ = platform::OpenFileForMapping(NativeOrEmpty(path_), false, &error);
+  file_ = os::OpenFileForMapping(NativeOrEmpty(path_), false, &error);
   if (file_ < 0) {
     LogWithPath(kReadName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_,
                 error);
@@ -90,7 +90,7 @@ void MemoryMappedArray::MapFileIntoMemoryRead() {
     return;
   }
   int64_t length = 0;
-  if (!platform::GetFileLength(file_, &length, &error) || length <= 0) {
+  if (!os::GetFileLength(file_, &length, &error) || length <= 0) {
     mappingSize_ = length > 0 ? length : 0;
     UnmapFileFromMemory();  // an empty file is no error: no view, no message
     return;
@@ -102,7 +102,7 @@ void MemoryMappedArray::MapFileIntoMemoryRead() {
 
 void MemoryMappedArray::MapFileIntoMemoryWrite() {
   int error = 0;
-  file_ = platform::OpenFileForMapping(NativeOrEmpty(path_), true, &error);
+  file_ = os::OpenFileForMapping(NativeOrEmpty(path_), true, &error);
   if (file_ < 0) {
     LogWithPath(kWriteName, u"Could not Open File %s for Memory Mapping. System Error Code : 0x%x", path_,
                 error);
@@ -111,7 +111,7 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
   }
   if (mode_ == kAppend) {
     mappingSize_ = int64_t(windowSize_) * (int64_t(windowIndex_) + 1);
-    if (!platform::ReserveFileLength(file_, mappingSize_, &error)) {
+    if (!os::ReserveFileLength(file_, mappingSize_, &error)) {
       LogWithPath(kWriteName, u"Could not create File Mapping for File %s . System Error Code : 0x%x", path_,
                   error);
       UnmapFileFromMemory();
@@ -119,7 +119,7 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
     }
   } else {
     int64_t length = 0;
-    if (!platform::GetFileLength(file_, &length, &error) || length <= 0) {
+    if (!os::GetFileLength(file_, &length, &error) || length <= 0) {
       mappingSize_ = length > 0 ? length : 0;
       UnmapFileFromMemory();
       return;
@@ -149,7 +149,7 @@ bool MemoryMappedArray::UseAppendWindow() {
 void MemoryMappedArray::WriteAppendWindow() {
   const size_t used = size_t(recordsUsed_) * recordSize_;
   int error = 0;
-  if (!platform::WriteFileAt(file_, viewBase_, used, int64_t(windowSize_) * windowIndex_, &error))
+  if (!os::WriteFileAt(file_, viewBase_, used, int64_t(windowSize_) * windowIndex_, &error))
     LogWithPath(kWindowName, u"Could not write the window of File %s . System Error Code : 0x%x", path_,
                 error);
   std::memset(viewBase_, 0, used);
@@ -162,7 +162,7 @@ void MemoryMappedArray::UnmapFileFromMemory() {
     viewBase_ = nullptr;
     viewLength_ = 0;
   } else if (viewBase_) {
-    if (!platform::UnmapFileView(viewBase_, viewLength_, &error))
+    if (!os::UnmapFileView(viewBase_, viewLength_, &error))
       LogCode(u"Failed to Unmap View of File. System Error Code : 0x%x", error);
     viewBase_ = nullptr;
     viewLength_ = 0;
@@ -171,12 +171,12 @@ void MemoryMappedArray::UnmapFileFromMemory() {
   if (file_ < 0) return;
   if (mode_ == kAppend) {
     const int64_t end = int64_t(windowSize_) * windowIndex_ + int64_t(recordsUsed_) * recordSize_;
-    if (!platform::SetFileLength(file_, end, &error))
+    if (!os::SetFileLength(file_, end, &error))
       LogCode(u"Failed to Set End of File for Memory Mapped File. System Error Code : 0x%x", error);
   }
-  if (!IsReadMode(mode_) && !platform::FlushFile(file_, &error))
+  if (!IsReadMode(mode_) && !os::FlushFile(file_, &error))
     LogCode(u"Failed to Flash File Buffers for Memory Mapped File. System Error Code : 0x%x", error);
-  if (!platform::CloseFile(file_, &error))
+  if (!os::CloseFile(file_, &error))
     LogCode(u"Failed to Close Handle for File. System Error Code : 0x%x", error);
   file_ = -1;
 }

@@ -6,7 +6,7 @@
 #include "foundation/fs/app_folders.h"
 #include "foundation/fs/file_system.h"
 #include "foundation/text/encoding.h"
-#include "platform/wide_files.h"
+#include "os/wide_files.h"
 
 const std::vector<std::string>& ConverterOptions::DefaultLines() {
   static const std::vector<std::string> lines = {"stat-misure=0",      "stat-lap=0",
@@ -28,7 +28,7 @@ ConverterOptions::ConverterOptions() {
   // folder that cannot be written only means there is no such file.
   lines_.clear();
   std::string native;
-  if (!platform::NativePath(path, &native)) return;
+  if (!os::NativePath(path, &native)) return;
   std::ofstream file(native, std::ios::binary);
   for (const std::string& line : DefaultLines()) file << line << "\n";
 }

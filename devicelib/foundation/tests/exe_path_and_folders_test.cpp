@@ -8,15 +8,15 @@
 #include "foundation/fs/app_folders.h"
 #include "foundation/fs/exe_path_name.h"
 #include "foundation/process/load_state.h"
-#include "platform/host_paths.h"
+#include "os/host_paths.h"
 #include "temp_folder.h"
 
 namespace {
 
 // Builds a CExePathName as if the host executable were at path.
 struct HostAt {
-  explicit HostAt(const std::string& path) { platform::SetHostExecutablePathForTesting(path); }
-  ~HostAt() { platform::SetHostExecutablePathForTesting(""); }
+  explicit HostAt(const std::string& path) { os::SetHostExecutablePathForTesting(path); }
+  ~HostAt() { os::SetHostExecutablePathForTesting(""); }
 };
 
 TEST(ExePathName, DropsAFinalSixtyFourFolderFromTheFolderTextsOnly) {

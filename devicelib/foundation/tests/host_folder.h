@@ -6,16 +6,16 @@
 #include <memory>
 
 #include "foundation/tests/temp_folder.h"
-#include "platform/host_paths.h"
+#include "os/host_paths.h"
 
 class HostInTempFolder : public ::testing::Environment {
  public:
   void SetUp() override {
     folder_ = std::make_unique<TempFolder>();
-    platform::SetHostExecutablePathForTesting(*folder_ / "host");
+    os::SetHostExecutablePathForTesting(*folder_ / "host");
   }
   void TearDown() override {
-    platform::SetHostExecutablePathForTesting("");
+    os::SetHostExecutablePathForTesting("");
     folder_.reset();
   }
   static const TempFolder& Folder() { return *folder_; }

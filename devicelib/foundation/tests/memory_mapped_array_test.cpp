@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/mapped/memory_mapped_array.h"
-#include "platform/file_mapping.h"
+#include "os/file_mapping.h"
 #include "temp_folder.h"
 
 namespace {
@@ -28,7 +28,7 @@ Record Get(const void* slot) {
   return r;
 }
 
-const uint64_t G = platform::AllocationGranularity();
+const uint64_t G = os::AllocationGranularity();
 
 // Appends count records (time i, value i * 3) and reports which appends started a window.
 std::vector<uint64_t> AppendRecords(MemoryMappedArray& a, uint64_t count) {

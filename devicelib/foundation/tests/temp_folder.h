@@ -1,26 +1,13 @@
 #pragma once
-// A fresh folder under the temp folder for one test, removed with everything in it afterwards.
+// The shared test folder as the library's tests use it: paths as UTF-8 texts.
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "testing/temp_folder.h"
 
 class TempFolder {
  public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/devicelib-test-XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   std::u16string wide(const std::string& name = "") const {
@@ -29,16 +16,16 @@ class TempFolder {
   }
 
  private:
-  std::string path_;
+  pacewise::testing::TempFolder folder_{"devicelib-test"};
+  std::string path_ = folder_.path().string();
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  pacewise::testing::write_file(path, bytes);
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return pacewise::testing::read_file(path);
 }
 
 // -1 when the path does not exist.

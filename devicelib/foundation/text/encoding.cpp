@@ -2,12 +2,12 @@
 
 #include <climits>
 
-#include "platform/code_pages.h"
+#include "os/code_pages.h"
 
 namespace {
 
-using platform::MultiByteToWideChar;
-using platform::WideCharToMultiByte;
+using os::MultiByteToWideChar;
+using os::WideCharToMultiByte;
 
 int ClampLength(size_t n) {
   return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
@@ -41,41 +41,41 @@ std::string WideToNarrow(uint32_t codePage, const std::u16string& in) {
 }  // namespace
 
 std::string StrAnsiToUtf8(const std::string& ansi) {
-  return WideToNarrow(platform::kCodePageUtf8, NarrowToWide(platform::kCodePageAnsi, ansi));
+  return WideToNarrow(os::kCodePageUtf8, NarrowToWide(os::kCodePageAnsi, ansi));
 }
 
 std::u16string StrAnsiToWStr(const std::string& ansi) {
-  return NarrowToWide(platform::kCodePageAnsi, ansi);
+  return NarrowToWide(os::kCodePageAnsi, ansi);
 }
 
 std::u16string Utf8ToWStr(const std::string& utf8) {
-  return NarrowToWide(platform::kCodePageUtf8, utf8);
+  return NarrowToWide(os::kCodePageUtf8, utf8);
 }
 
 std::string WStrToUtf8(const std::u16string& wide) {
-  return WideToNarrow(platform::kCodePageUtf8, wide);
+  return WideToNarrow(os::kCodePageUtf8, wide);
 }
 
 std::string WStrToAnsi(const std::u16string& wide) {
-  return WideToNarrow(platform::kCodePageAnsi, wide);
+  return WideToNarrow(os::kCodePageAnsi, wide);
 }
 
 std::string Utf8ToAnsi(const std::string& utf8) {
-  return WideToNarrow(platform::kCodePageAnsi, NarrowToWide(platform::kCodePageUtf8, utf8));
+  return WideToNarrow(os::kCodePageAnsi, NarrowToWide(os::kCodePageUtf8, utf8));
 }
 
 std::u16string StrShiftJisToWStr(const std::string& shiftJis) {
   const std::string text = shiftJis.substr(0, shiftJis.find('\0'));
-  std::u16string out = NarrowToWide(platform::kCodePageShiftJis, text, platform::kConvertRejectInvalid);
+  std::u16string out = NarrowToWide(os::kCodePageShiftJis, text, os::kConvertRejectInvalid);
   if (out.empty() && !text.empty()) return std::u16string(1, u'\0');
   out.push_back(u'\0');
   return out;
 }
 
 std::u16string StrCp1252ToWStr(const std::string& cp1252) {
-  return NarrowToWide(platform::kCodePageWindows1252, cp1252);
+  return NarrowToWide(os::kCodePageWindows1252, cp1252);
 }
 
 std::string WStrToCp1252(const std::u16string& wide) {
-  return WideToNarrow(platform::kCodePageWindows1252, wide);
+  return WideToNarrow(os::kCodePageWindows1252, wide);
 }

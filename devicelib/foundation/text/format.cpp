@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "foundation/text/encoding.h"
-#include "platform/classic_locale.h"
+#include "os/classic_locale.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void AppendNumber(std::string& tmp, const Spec& spec, const char* lengthText, ch
   fmt[k] = '\0';
   // A negative precision means "none", as in printf; width -1 means none too (no padding).
   const int width = spec.width < 0 ? 0 : spec.width;
-  platform::ScopedClassicLocale classic;
+  os::ScopedClassicLocale classic;
   const int n = std::snprintf(nullptr, 0, fmt, width, spec.precision, value);
   if (n <= 0) return;
   tmp.assign(static_cast<size_t>(n) + 1, '\0');

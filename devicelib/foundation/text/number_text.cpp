@@ -5,7 +5,7 @@
 #include <locale>
 #include <sstream>
 
-#include "platform/char_classes.h"
+#include "os/char_classes.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string NarrowForReading(const std::u16string& text) {
     if (c < 128)
       out.push_back(static_cast<char>(c));
     else
-      out.push_back(platform::IsWideSpace(c) ? ' ' : '\x7f');
+      out.push_back(os::IsWideSpace(c) ? ' ' : '\x7f');
   }
   return out;
 }

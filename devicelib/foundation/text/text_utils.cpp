@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/char_classes.h"
+#include "os/char_classes.h"
 
-using platform::AsciiToLower;
-using platform::AsciiToUpper;
+using os::AsciiToLower;
+using os::AsciiToUpper;
 
 namespace {
 
@@ -157,10 +157,10 @@ std::u16string WStrRemoveChar(const std::u16string& source, char16_t c) {
   return RemoveIf(source, [c](char16_t x) { return x == c; });
 }
 std::string StrRemoveSpaces(const std::string& source) {
-  return RemoveIf(source, [](char x) { return platform::IsNarrowSpace(static_cast<unsigned char>(x)); });
+  return RemoveIf(source, [](char x) { return os::IsNarrowSpace(static_cast<unsigned char>(x)); });
 }
 std::u16string WStrRemoveSpaces(const std::u16string& source) {
-  return RemoveIf(source, [](char16_t x) { return platform::IsWideSpace(x); });
+  return RemoveIf(source, [](char16_t x) { return os::IsWideSpace(x); });
 }
 std::string StrStripTrailingNuls(const std::string& source) {
   return StripNuls(source);

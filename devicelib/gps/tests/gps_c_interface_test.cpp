@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "api/tests/support/device_library.h"
-#include "api/tests/support/test_script.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "gps/tests/support/tracks.h"
+#include "testing/devicelib/device_library.h"
+#include "testing/devicelib/test_script.h"
 
 namespace {
 

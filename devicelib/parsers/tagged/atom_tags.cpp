@@ -63,6 +63,8 @@ bool DecodeAtomTags(const uint8_t* buffer, uint32_t length, IExternalHelper* hel
     }
     const uint32_t consumed = helper->FoundUnknownData(buffer, length, static_cast<uint32_t>(offset));
     if (consumed == kStopWalk) return false;
+    // A callback must consume at least one byte; one that answers 0 is taken as 1 rather than
+    // walking in place for ever.
     offset += consumed == 0 ? 1 : consumed;
   }
   return true;

@@ -5,14 +5,14 @@
 #include <new>
 
 #include "core/channels/parsed_channel.h"
+#include "core/numeric/raw_sample.h"
 #include "foundation/log/log.h"
 #include "foundation/text/format.h"
 #include "gps/gps_samples.h"
-#include "parsers/drk/converter_drk.h"
+#include "parsers/plain_numbers/converter_drk.h"
 #include "parsers/tagged/catalogue/funzioni.h"
 #include "parsers/tagged/converters/data_types.h"
 #include "parsers/tagged/converters/lat_lon.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/tagged_parser.h"
 #include "units/units_manager.h"
 

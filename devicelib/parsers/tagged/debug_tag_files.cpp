@@ -1,10 +1,11 @@
 // Payloads of requested tags, copied into files beside the opened file.
+#include <cstdio>
 #include <fstream>
 
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
+#include "os/native_paths.h"
 #include "parsers/tagged/tagged_parser.h"
-#include "platform/native_paths.h"
 
 void CParserVantor_2Gv4::SetDebugTags(const std::map<std::string, std::string>& requests) {
   debugTags_.clear();
@@ -25,7 +26,7 @@ void CParserVantor_2Gv4::SalvaTagDiDebugSePresenti() {
     std::string native;
     std::ofstream out;
     // The opened file's own bytes: its name need not be UTF-8.
-    if (platform::NativePath(path, &native)) out.open(native, std::ios::binary | std::ios::trunc);
+    if (os::NativePath(path, &native)) out.open(native, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) {
       DEVICELIB_LOG(kLogModuleParsers, kLogError, "CParserVantor_2Gv4::SalvaTagDiDebugSePresenti",
                     u"Can't open output stream for tag %s into file %s", Utf8ToWStr(name).c_str(),
@@ -34,5 +35,12 @@ void CParserVantor_2Gv4::SalvaTagDiDebugSePresenti() {
     }
     out.write(reinterpret_cast<const char*>(request.bytes.data()),
               static_cast<std::streamsize>(request.bytes.size()));
+    out.close();
+    if (out.fail()) {
+      // A cut copy would pass for the tag's payloads: none is left.
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, "CParserVantor_2Gv4::SalvaTagDiDebugSePresenti",
+                    u"Can't write tag %s into file %s", Utf8ToWStr(name).c_str(), path.c_str());
+      std::remove(native.c_str());
+    }
   }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/numeric/raw_sample.h"
 #include "core/parser/progress_sink.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/tagged_parser.h"
 
 namespace {
@@ -303,6 +303,8 @@ bool CParserVantor_2Gv4::RebuildFragments(uint32_t kind, uint16_t id, SFragmentA
       if (!channel || channel->descriptor.sample_size == 0) return false;
       const uint64_t sampleSize = channel->descriptor.sample_size;
       const uint64_t rest = data.size() - head;
+      // Two limits of our own: a set too short for its lead sample, or with more samples than
+      // the u16 count holds, is bad data; rebuilt, it would be read past its bytes or cut short.
       if (rest < sampleSize) return false;
       const uint64_t count = (rest - sampleSize) / sampleSize + 1;
       if (count > 0xFFFF) return false;
@@ -317,6 +319,8 @@ bool CParserVantor_2Gv4::RebuildFragments(uint32_t kind, uint16_t id, SFragmentA
       break;
     }
     default: {
+      // Our own limit: the group id must lie inside the first fragment, which is where it is
+      // read; a shorter first fragment would have it taken from the next one.
       if (firstLength < 6 || groupMap_.count(ReadU16(data.data() + 4)) == 0) return false;
       out.push_back('G');
       out.insert(out.end(), data.begin(), data.end());

@@ -10,8 +10,7 @@
 #include "foundation/fs/path_text.h"
 #include "foundation/log/log.h"
 #include "foundation/process/parallel_each.h"
-#include "parsers/tagged/companion_texts.h"
-#include "platform/whole_file.h"
+#include "os/whole_file.h"
 
 namespace {
 
@@ -35,17 +34,17 @@ CParserVantor_2Gv4::CParserVantor_2Gv4(IGestInfoWIP& sink, std::u16string workFo
                                        std::u16string originalPath)
     : CParser(std::move(workFolder), filePath), sink_(sink), originalPath_(std::move(originalPath)) {
   if (originalPath_.empty()) originalPath_ = filePath;
-  switch (platform::ReadWholeFile(filePath, kLargestFile, file_)) {
-    case platform::WholeFileRead::kRead:
+  switch (os::ReadWholeFile(filePath, kLargestFile, file_)) {
+    case os::WholeFileRead::kRead:
       fileLength_ = static_cast<uint32_t>(file_.size());
       fileStart_ = file_.empty() ? nullptr : file_.data();
       break;
-    case platform::WholeFileRead::kTooLarge:
+    case os::WholeFileRead::kTooLarge:
       // Present and not empty, but not to be had in memory.
       fileLength_ = static_cast<uint32_t>(kLargestFile);
       fileStart_ = nullptr;
       break;
-    case platform::WholeFileRead::kNotFound:
+    case os::WholeFileRead::kNotFound:
       break;
   }
 }
@@ -116,6 +115,7 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
       RunCompanionStep();
     } catch (...) {
       // A companion that cannot be read leaves the file's own texts.
+      DEVICELIB_LOG(kLogModuleParsers, kLogError, kParsaFile, u"Exception caught reading the companion file");
     }
   }
   sink_.FineLivello(progressTask_, ok);
@@ -216,7 +216,7 @@ void CParserVantor_2Gv4::RunCompanionStep() {
   const std::u16string drkFolder = GetWorkFolder() + u"drk/";
   IFileSystem::CreateFolderTree(drkFolder, true);
   CompanionTexts texts;
-  if (!ReadCompanionTexts(companion, drkFolder, texts)) return;
+  if (!readCompanionTexts_ || !readCompanionTexts_(companion, drkFolder, texts)) return;
   if (!texts.racer.empty()) SetRacerName(texts.racer);
   if (!texts.championship.empty()) SetChampionshipName(texts.championship);
   if (!texts.vehicle.empty()) SetVehicleName(texts.vehicle);

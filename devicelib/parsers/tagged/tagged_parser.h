@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/parser/parser.h"
+#include "parsers/request/companion_texts.h"
 #include "parsers/tagged/atom_tags.h"
 #include "parsers/tagged/channels/packet_channel.h"
 #include "parsers/tagged/lap_records.h"
-#include "platform/whole_file.h"
+#include "os/whole_file.h"
 
 class IGestInfoWIP;
 
@@ -69,6 +70,8 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
 
   // Replaces the debug tag requests: tag name -> suffix of the file beside the parsed one.
   void SetDebugTags(const std::map<std::string, std::string>& requests);
+  // How the session texts of a ".drk" file beside the file are read; null: they are not.
+  void SetCompanionTextsReader(CompanionTextsReader reader) { readCompanionTexts_ = reader; }
 
   // Lap records, from LAP tags or lap packets.
   void HandleLapTagV3(const uint8_t* payload, uint32_t length);
@@ -137,7 +140,8 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
 
   IGestInfoWIP& sink_;
   std::u16string originalPath_;
-  platform::FileBytes file_;
+  CompanionTextsReader readCompanionTexts_ = nullptr;
+  os::FileBytes file_;
   const uint8_t* fileStart_ = nullptr;
   uint32_t fileLength_ = 0;
   uint32_t tagCount_ = 0;

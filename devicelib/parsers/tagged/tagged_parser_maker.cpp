@@ -6,5 +6,6 @@ std::unique_ptr<IRkParser> MakeTaggedParser(const ParserRequest& request) {
   auto parser = std::make_unique<CParserVantor_2Gv4>(request.sink, request.workFolder, request.pathToParse,
                                                      request.originalPath);
   parser->SetDebugTags(request.debugTags);
+  parser->SetCompanionTextsReader(request.companionTexts);
   return parser;
 }

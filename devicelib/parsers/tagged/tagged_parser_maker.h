@@ -2,7 +2,7 @@
 // The factory's maker of tagged-file readers.
 #include <memory>
 
-#include "api/parser_factory.h"
+#include "parsers/request/parser_request.h"
 
 class IRkParser;
 

@@ -33,13 +33,23 @@ void check(bool ok) {
 }
 
 struct Install {
-  testing::TempFolder folder;
+  fof::testing::TempFolder folder{"library-answers-fuzz"};
   std::filesystem::path library;
-  Install() : library(testing::plant_library(testing::FakeVariant::complete, folder / "dlls")) {}
+  Install() : library(fof::testing::plant_library(fof::testing::FakeVariant::complete, folder / "dlls")) {}
 };
 
+Install* made = nullptr;
+
 const Install& install() {
-  static Install* made = new Install;  // outlives the fuzzer's exit
+  if (!made) {
+    // Outlives the fuzzer's exit (the library may still be in use there); the exit only removes
+    // its folder.
+    made = new Install;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made->folder.path(), ignored);
+    });
+  }
   return *made;
 }
 
@@ -146,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   const char* extension = in.PickValueInArray({".xrk", ".xrz", ".drk"});
   const std::filesystem::path file = install().folder / (std::string("run") + extension);
-  testing::write_file(file, description(in));
+  fof::testing::write_file(file, description(in));
 
   auto result = import_logger_file(file.string(), install().folder.path());
   if (result)

@@ -5,28 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace pacewise::fof::testing {
 
 // The built variants.
 enum class FakeVariant { complete, no_optional, no_open, no_samples };
 std::filesystem::path fake_library_path(FakeVariant variant);
 
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+using TempFolder = ::pacewise::testing::TempFolder;
 
- private:
-  std::filesystem::path path_;
-};
-
+// Writes the file, making its folders first.
 void write_file(const std::filesystem::path& path, const std::string& content);
-std::string read_file(const std::filesystem::path& path);
+using ::pacewise::testing::read_file;
 
 // Copies the variant to folder/file_name (folders created), as a real install would.
 std::filesystem::path plant_library(FakeVariant variant, const std::filesystem::path& folder,

@@ -48,7 +48,7 @@ TEST_F(RealDeviceLibrary, LoadsThroughTheLoader) {
 TEST_F(RealDeviceLibrary, OpenFailuresComeBackWithTheLibrarysCode) {
   auto library = load();
   ASSERT_TRUE(library) << library.error();
-  if (!exports_open_file(*library)) GTEST_SKIP() << "the device library does not export open_file yet";
+  ASSERT_TRUE(exports_open_file(*library)) << "the device library does not export open_file";
 
   const std::string unknown = (root_ / "notes.txt").string();
   write_file(unknown, "not a logger file\n");

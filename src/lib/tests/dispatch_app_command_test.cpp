@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/reply_probe.h"
 #include "lib/setup_app.h"
-#include "reply_probe.h"
 #include "video_server/video_server.h"
 
 namespace pacewise {

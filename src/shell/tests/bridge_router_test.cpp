@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/testing/reply_probe.h"
 #include "config/app_context.h"
 #include "lib/dispatch_app_command.h"
-#include "reply_probe.h"
 #include "shell/answer_once.h"
 
 namespace pacewise::shell {

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "config/app_context.h"
 #include "shell/app_services.h"
+#include "testing/temp_folder.h"
 
 namespace pacewise::shell {
 namespace {
@@ -16,10 +18,8 @@ namespace {
 class TempEnv : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("pacewise-dirs-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
+    folder_ = std::make_unique<pacewise::testing::TempFolder>("pacewise-dirs");
+    root_ = folder_->path();
     std::filesystem::create_directories(root_ / "home");
     save("HOME");
     save("XDG_DATA_HOME");
@@ -33,12 +33,13 @@ class TempEnv : public ::testing::Test {
       else
         ::unsetenv(name.c_str());
     }
-    std::filesystem::remove_all(root_);
+    folder_.reset();
   }
   void save(const std::string& name) {
     const char* v = std::getenv(name.c_str());
     saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
   }
+  std::unique_ptr<pacewise::testing::TempFolder> folder_;
   std::filesystem::path root_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace pacewise::shell {
 namespace {
 
@@ -80,7 +82,8 @@ TEST(BrotliDecompress, RequiresTheExactRecordedLength) {
 }
 
 TEST(PageFolder, ServesFilesBelowTheFolderOnly) {
-  auto root = std::filesystem::temp_directory_path() / ("pacewise-pages-" + std::to_string(::getpid()));
+  const pacewise::testing::TempFolder folder("pacewise-pages");
+  const std::filesystem::path& root = folder.path();
   std::filesystem::create_directories(root / "site" / "assets");
   std::ofstream(root / "site" / "index.html") << "<p>test page</p>";
   std::ofstream(root / "site" / "assets" / "app.js") << "1+1";
@@ -92,7 +95,6 @@ TEST(PageFolder, ServesFilesBelowTheFolderOnly) {
   EXPECT_FALSE(pages.find("/../secret.txt"));
   EXPECT_FALSE(pages.find("/assets/../../secret.txt"));
   EXPECT_EQ(*pages.find("/assets")->content, "<p>test page</p>");  // a folder: a route, not the folder
-  std::filesystem::remove_all(root);
 }
 
 TEST(MimeType, ByExtensionWithoutCase) {

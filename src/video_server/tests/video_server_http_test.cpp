@@ -29,9 +29,9 @@ class VideoServerHttp : public ::testing::Test {
     // Links in an allowed folder: to a file that is no video, to a video outside the roots
     // (through a linked folder), and to a video beside it.
     std::filesystem::create_symlink("/etc/passwd", folder_->file("passwd.mp4"));
-    outside_ = new std::filesystem::path(make_outside_folder());
-    write_file((*outside_ / "clip.mp4").string(), pattern_bytes(0, 100));
-    std::filesystem::create_directory_symlink(*outside_, folder_->file("outside"));
+    outside_ = new TempFolder("video-server-outside", "/var/tmp");  // outside every video root
+    write_file((outside_->path() / "clip.mp4").string(), pattern_bytes(0, 100));
+    std::filesystem::create_directory_symlink(outside_->path(), folder_->file("outside"));
     std::filesystem::create_symlink(folder_->file("clip.mp4"), folder_->file("inside.mp4"));
     VideoServerOptions options;
     options.log = log_->sink();
@@ -46,8 +46,8 @@ class VideoServerHttp : public ::testing::Test {
       write_file(folder_->file(name), pattern_bytes(0, 60));
       picked->remember(folder_->file(name));
     }
-    write_file((*outside_ / "lap\xe9.mp4").string(), pattern_bytes(0, 60));
-    picked->remember((*outside_ / "lap\xe9.mp4").string());
+    write_file((outside_->path() / "lap\xe9.mp4").string(), pattern_bytes(0, 60));
+    picked->remember((outside_->path() / "lap\xe9.mp4").string());
     options.open_range_cap = 0;
     options.picked_names = picked;
     picked_port_ = launch_video_server(options);
@@ -58,13 +58,8 @@ class VideoServerHttp : public ::testing::Test {
   static void TearDownTestSuite() {
     delete folder_;
     folder_ = nullptr;
-    std::filesystem::remove_all(*outside_);
     delete outside_;
-  }
-  // Outside every video root (/var/tmp is none).
-  static std::string make_outside_folder() {
-    std::string pattern = "/var/tmp/video-server-outside-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string("/var/tmp");
+    outside_ = nullptr;
   }
   void SetUp() override { log_->clear(); }
 
@@ -74,7 +69,7 @@ class VideoServerHttp : public ::testing::Test {
   static std::string file(const std::string& name) { return folder_->file(name); }
 
   static TestFolder* folder_;
-  static std::filesystem::path* outside_;
+  static TempFolder* outside_;
   static LogCapture* log_;
   static std::uint16_t port_;
   static std::uint16_t capped_port_;  // the option that shortens open ranges to 2 MiB
@@ -82,7 +77,7 @@ class VideoServerHttp : public ::testing::Test {
 };
 
 TestFolder* VideoServerHttp::folder_ = nullptr;
-std::filesystem::path* VideoServerHttp::outside_ = nullptr;
+TempFolder* VideoServerHttp::outside_ = nullptr;
 LogCapture* VideoServerHttp::log_ = nullptr;
 std::uint16_t VideoServerHttp::port_ = 0;
 std::uint16_t VideoServerHttp::capped_port_ = 0;
@@ -227,7 +222,7 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
       {video_url_path(file("passwd.mp4")), 403, "Forbidden",
        "[video-server] 403 Forbidden (a link to /etc/passwd): " + file("passwd.mp4")},
       {video_url_path(file("outside/clip.mp4")), 403, "Forbidden",
-       "[video-server] 403 Forbidden (a link to " + (*outside_ / "clip.mp4").string() +
+       "[video-server] 403 Forbidden (a link to " + (outside_->path() / "clip.mp4").string() +
            "): " + file("outside/clip.mp4")},
   };
   for (const auto& c : cases) {
@@ -320,8 +315,8 @@ TEST_F(VideoServerHttp, APickWhoseNameIsNotUtf8IsServedUnderItsDisplayName) {
            "pick the file again"},
       {file("lap\uFFFD.mp4"), 404, "404 " + file("lap\uFFFD.mp4") + ": No such file or directory"},
       // The roots apply to the picked file's own path.
-      {(*outside_ / "lap\uFFFD.mp4").string(), 403,
-       "403 Forbidden: " + (*outside_ / "lap\uFFFD.mp4").string()},
+      {(outside_->path() / "lap\uFFFD.mp4").string(), 403,
+       "403 Forbidden: " + (outside_->path() / "lap\uFFFD.mp4").string()},
   };
   for (const auto& c : cases) {
     log_->clear();

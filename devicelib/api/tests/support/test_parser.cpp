@@ -6,7 +6,7 @@
 #include "core/channels/parsed_channel.h"
 #include "core/parser/tests/support/fake_gps_source.h"
 #include "foundation/text/encoding.h"
-#include "platform/native_paths.h"
+#include "os/native_paths.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TestParser::TestParser(const ParserRequest& request)
 void TestParser::ParsaFile(ParseResult& result) {
   // Through the platform's path bytes, as every reader of the library opens its file.
   std::string native;
-  platform::NativePath(GetFilePath(), &native);
+  os::NativePath(GetFilePath(), &native);
   std::ifstream in(native, std::ios::binary);
   std::string line;
   if (!in || in.peek() == std::ifstream::traits_type::eof()) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "api/parser_factory.h"
-#include "api/tests/support/test_script.h"
 #include "core/parser/parser.h"
+#include "testing/devicelib/test_script.h"
 
 class TestParser : public CParser {
  public:

@@ -10,7 +10,7 @@
 #include "core/channels/tests/options_override.h"
 #include "foundation/tests/host_folder.h"
 #include "foundation/tests/temp_folder.h"
-#include "platform/file_mapping.h"
+#include "os/file_mapping.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST_F(ParsedChannelTest, ShiftMovesEveryTime) {
 }
 
 TEST_F(ParsedChannelTest, ManyWindowsOfSamples) {
-  const uint64_t perWindow = platform::AllocationGranularity();
+  const uint64_t perWindow = os::AllocationGranularity();
   const uint64_t total = perWindow * 2 + 10;
   ScopedConverterOptions stats({"stat-misure=1"});
   auto channel = Make();

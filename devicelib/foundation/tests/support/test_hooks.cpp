@@ -6,7 +6,7 @@
 #include "foundation/process/first_use_objects.h"
 #include "foundation/text/encoding.h"
 #include "kelvane_device_library.h"
-#include "platform/host_paths.h"
+#include "os/host_paths.h"
 
 // Bit set of the first-use objects alive now (FirstUseObject values).
 extern "C" KELVANE_EXPORT unsigned devicelib_internal_alive_objects(void) {
@@ -16,7 +16,7 @@ extern "C" KELVANE_EXPORT unsigned devicelib_internal_alive_objects(void) {
 // Makes the library take utf8Path as the host executable's path (null or empty: the real one).
 // Only effective before the folder tree is first used.
 extern "C" KELVANE_EXPORT void devicelib_internal_set_host_executable_path(const char* utf8Path) {
-  platform::SetHostExecutablePathForTesting(utf8Path ? utf8Path : "");
+  os::SetHostExecutablePathForTesting(utf8Path ? utf8Path : "");
 }
 
 // Copies the root of the folder tree as UTF-8 with its terminator when it fits; answers its

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/native_paths.h"
+#include "os/native_paths.h"
 
 namespace {
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
@@ -14,9 +14,9 @@ constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
 bool DrkInput::Open(const std::u16string& path) {
   std::string native;
-  if (!platform::NativePath(path, &native)) return false;
-  if (platform::OpenRegularFileForReading(native, &file_) != 0) return false;
-  const int64_t length = platform::DescriptorFileLength(file_.Get());
+  if (!os::NativePath(path, &native)) return false;
+  if (os::OpenRegularFileForReading(native, &file_) != 0) return false;
+  const int64_t length = os::DescriptorFileLength(file_.Get());
   if (length < 0 || static_cast<uint64_t>(length) > kLargestFile) {
     file_.Reset();
     return false;

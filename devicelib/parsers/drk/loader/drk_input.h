@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_descriptors.h"
+#include "os/file_descriptors.h"
 
 class DrkInput {
  public:
@@ -24,7 +24,7 @@ class DrkInput {
   void ReadOrZero(void* into, size_t size);
 
  private:
-  platform::UniqueFd file_;
+  os::UniqueFd file_;
   uint64_t length_ = 0;
   uint64_t position_ = 0;
 };

@@ -1,10 +1,10 @@
 // The catalogue's family and unit operations.
 #include <cstring>
 
+#include "core/channels/channel_descriptor.h"
 #include "foundation/text/encoding.h"
 #include "parsers/tagged/catalogue/funzioni.h"
 #include "parsers/tagged/catalogue/position_variants.h"
-#include "parsers/tagged/channel_descriptor.h"
 #include "parsers/tagged/converters/converter.h"
 #include "parsers/tagged/converters/packet_fields.h"
 #include "parsers/tagged/converters/unit_lookup.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/numeric/raw_sample.h"
 #include "core/parser/gps_trace.h"
 #include "foundation/log/log.h"
 #include "parsers/tagged/converters/lat_lon.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/lap_records.h"
 #include "parsers/tagged/tagged_parser.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/channels/channel_descriptor.h"
 #include "core/channels/rk_channel.h"
-#include "parsers/tagged/channel_descriptor.h"
 #include "parsers/tagged/converters/converter.h"
 
 class CParserVantor_2Gv4;

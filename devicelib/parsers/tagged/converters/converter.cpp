@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "parsers/tagged/channel_descriptor.h"
+#include "core/channels/channel_descriptor.h"
 #include "parsers/tagged/converters/packet_fields.h"
 #include "parsers/tagged/converters/value_callbacks.h"
 #include "parsers/tagged/converters/value_texts.h"

@@ -1,31 +1,14 @@
 #pragma once
-// Converters turn one raw sample of a channel into a value in the user's unit, and into text.
-// IConverter is what the packet channels call; CConverter is the table-driven converter of a
-// tagged file's channels.
+// CConverter, the table-driven converter of a tagged file's channels: one raw sample into a
+// value in the user's unit, and into text.
 #include <cstdint>
 #include <string>
 
+#include "core/channels/converter_interface.h"
 #include "parsers/tagged/converters/conversion.h"
 
 struct SChannelDescriptor;
 struct SUnitDescriptor;
-
-class IConverter {
- public:
-  virtual ~IConverter() = default;
-  // true when a value was produced (false for special raw values, out then holds the fallback).
-  virtual bool ConvertToFloat(const uint8_t* raw, float& out) = 0;
-  virtual bool ConvertToDouble(const uint8_t* raw, double& out) = 0;
-  // true when a plain value text was produced.
-  virtual bool FormatWide(const uint8_t* raw, std::u16string& out) = 0;
-  virtual bool Format(const uint8_t* raw, std::string& out) = 0;
-  virtual bool IsValid() = 0;
-  // The value with any special-value flag dropped.
-  virtual float ToValue(const uint8_t* raw) = 0;
-  virtual float ToFloat(const uint8_t* raw) = 0;
-  virtual double ToDouble(const uint8_t* raw) = 0;
-  virtual int32_t SetDecimals(int32_t decimals) = 0;
-};
 
 class CConverter final : public IConverter {
  public:

@@ -1,6 +1,6 @@
 #include "parsers/tagged/converters/lat_lon.h"
 
-#include "parsers/tagged/converters/raw_sample.h"
+#include "core/numeric/raw_sample.h"
 
 bool LatLonFromRaw(uint32_t dataType, const uint8_t* raw, double& degrees) {
   if (dataType == 21) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/numeric/raw_sample.h"
 #include "gps/geodesy.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/converters/value_callbacks.h"
 #include "parsers/tagged/converters/value_flags.h"
 #include "parsers/tagged/converters/value_texts.h"

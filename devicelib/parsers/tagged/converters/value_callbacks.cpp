@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "core/numeric/raw_sample.h"
 #include "gps/gps_records.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/converters/value_flags.h"
 #include "parsers/tagged/converters/value_texts.h"
 

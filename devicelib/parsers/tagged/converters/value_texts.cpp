@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/numeric/raw_sample.h"
 #include "gps/gps_records.h"
 #include "parsers/tagged/converters/float_to_int.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "parsers/tagged/converters/value_flags.h"
 
 namespace {

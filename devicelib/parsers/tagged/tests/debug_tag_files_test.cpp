@@ -73,3 +73,13 @@ TEST_F(DebugTagFiles, NoRequestNoFileAndAnUnwritableFolderChangesNothing) {
   EXPECT_TRUE(Parse(LogFile(true), {{"XLOG", "/missing/x"}}, readOnly).ok);
   EXPECT_FALSE(std::filesystem::exists(readOnly + "run.xrk/missing/x"));
 }
+
+TEST_F(DebugTagFiles, AFileThatCannotBeWrittenIsRemovedAndTheOthersAreStillWritten) {
+  // The XLOG copy goes to a full device: its write fails when the file is closed.
+  std::filesystem::create_symlink("/dev/full", data_.File("run.xrk.xlog"));
+  TaggedFileBuilder file = LogFile(true);
+  file.Add("YDBG", 1, TextBytes("after"));
+  EXPECT_TRUE(Parse(file, {{"XLOG", ".xlog"}, {"YDBG", ".ydbg"}}, data_.Path()).ok);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data_.File("run.xrk.xlog"))));
+  EXPECT_EQ(ReadFile(data_.File("run.xrk.ydbg")), "after");
+}

@@ -14,5 +14,5 @@ class ScopedTempFolder {
 
  private:
   TempFolder folder_;
-  std::string path_ = folder_.path().empty() ? std::string() : folder_.path() + "/";
+  std::string path_ = folder_.path() + "/";
 };

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "api/tests/support/device_library.h"
+#include "testing/devicelib/device_library.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "parsers/drk/loader/tests/support/drk_file_builder.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/channels/channel_descriptor.h"
 #include "parsers/tagged/catalogue/code_part_names.h"
 #include "parsers/tagged/catalogue/funzioni.h"
-#include "parsers/tagged/channel_descriptor.h"
 #include "parsers/tagged/converters/packet_fields.h"
 #include "units/measured_object_names.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/channels/channel_descriptor.h"
 #include "parsers/tagged/catalogue/funzioni.h"
-#include "parsers/tagged/channel_descriptor.h"
 #include "parsers/tagged/converters/converter.h"
 #include "units/unit_groups.h"
 

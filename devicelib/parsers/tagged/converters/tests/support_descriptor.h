@@ -2,7 +2,7 @@
 // Channel descriptors and unit records for converter tests.
 #include <cstring>
 
-#include "parsers/tagged/channel_descriptor.h"
+#include "core/channels/channel_descriptor.h"
 #include "units/unit_descriptor.h"
 
 inline SChannelDescriptor MakeDescriptor(uint32_t fmt, uint32_t code = 0x11, uint32_t valueOffset = 0) {

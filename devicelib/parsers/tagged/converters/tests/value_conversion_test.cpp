@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/numeric/raw_sample.h"
 #include "parsers/tagged/converters/converter.h"
 #include "parsers/tagged/converters/data_types.h"
-#include "parsers/tagged/converters/raw_sample.h"
 #include "support_descriptor.h"
 
 namespace {

@@ -1,8 +1,0 @@
-#pragma once
-// The one lock the library takes (around the unit profile's document).
-#include <mutex>
-
-namespace platform {
-using Mutex = std::mutex;
-using MutexLock = std::lock_guard<std::mutex>;
-}  // namespace platform
