@@ -4,8 +4,9 @@ import react from '@vitejs/plugin-react';
 
 const TEST_ZONE_AND_LOCALE = { TZ: 'Europe/Rome', LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8' };
 
-// One page, one script module and one stylesheet under /assets/, and the icon at the root:
-// the desktop program embeds exactly these files.
+// One page, its entry script module, the chunks it fetches when a part is first shown and one
+// stylesheet under /assets/, and the icon at the root: the desktop program embeds every file
+// under /assets/.
 // The remote service's base address is a build setting; scripts/run.sh passes it as
 // PACEWISE_API_BASE_URL, Vite's own spelling is VITE_API_BASE_URL.
 // Tests get one time zone (not UTC, so UTC-against-local slips show) and one locale on every
@@ -38,9 +39,8 @@ export default defineConfig(({ mode }) => ({
     rollupOptions: {
       output: {
         entryFileNames: 'assets/index-[hash].js',
-        chunkFileNames: 'assets/index-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
-        codeSplitting: false,
       },
     },
   },

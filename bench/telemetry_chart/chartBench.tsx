@@ -120,4 +120,96 @@ async function time(
   return performance.now() - start;
 }
 
-(window as unknown as { benchTime: typeof time }).benchTime = time;
+const frame = () =>
+  new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
+
+// How often the chart's lines are written into the document: paths inserted and path strings
+// replaced, for a new selection, for the page drawn again with the same rows, for a hover across
+// the chart, and for a new container width. Each line should be written once for the selection and not again.
+async function trace(rows: number) {
+  runs += 1;
+  const data = series(rows, runs, 1);
+  const benchmark = series(rows, runs, 1.02);
+  flushSync(() => root.render(null));
+  const counts = { inserted: 0, rewritten: 0 };
+  // Each path element once: a line whose path is remounted counts again.
+  const seen = new WeakSet<Element>();
+  const observer = new MutationObserver((records) => {
+    for (const r of records) {
+      if (r.type === "attributes") {
+        if ((r.target as Element).classList.contains("recharts-line-curve"))
+          counts.rewritten += 1;
+        continue;
+      }
+      for (const node of r.addedNodes) {
+        if (!(node instanceof Element)) continue;
+        const curves = [...node.querySelectorAll(".recharts-line-curve")];
+        if (node.matches(".recharts-line-curve")) curves.push(node);
+        for (const curve of curves)
+          if (!seen.has(curve)) {
+            seen.add(curve);
+            counts.inserted += 1;
+          }
+      }
+    }
+  });
+  observer.observe(stage, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ["d"],
+  });
+  const take = async () => {
+    await frame();
+    await frame();
+    observer.takeRecords();
+    const result = { ...counts };
+    counts.inserted = 0;
+    counts.rewritten = 0;
+    return result;
+  };
+  flushSync(() =>
+    root.render(
+      <TelemetryChart
+        data={data}
+        benchmarkData={benchmark}
+        benchmarkName="ref"
+      />,
+    ),
+  );
+  await drawn(".recharts-line-curve", 7);
+  const selection = await take();
+  // the page drawn again with the same rows, as when something else on it changes
+  flushSync(() =>
+    root.render(
+      <TelemetryChart
+        data={data}
+        benchmarkData={benchmark}
+        benchmarkName="ref"
+      />,
+    ),
+  );
+  const again = await take();
+  const surface = stage.querySelector(".recharts-wrapper")!;
+  const box = surface.getBoundingClientRect();
+  for (let i = 1; i <= 10; i++) {
+    surface.dispatchEvent(
+      new MouseEvent("mousemove", {
+        bubbles: true,
+        clientX: box.left + (box.width * i) / 11,
+        clientY: box.top + box.height / 2,
+      }),
+    );
+    await frame();
+  }
+  const hover = await take();
+  stage.style.width = "1100px";
+  await frame();
+  await frame();
+  const resize = await take();
+  stage.style.width = "1200px";
+  observer.disconnect();
+  return { selection, again, hover, resize };
+}
+
+Object.assign(window, { benchTime: time, benchTrace: trace });

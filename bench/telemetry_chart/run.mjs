@@ -1,6 +1,7 @@
 // Charts tab draw time against plain SVG polylines of the same rows, in Debian's Chromium.
 // Builds the bench page, then for each size alternates chart and floor (A B A B …) and prints
-// the median times and their ratio.   node bench/telemetry_chart/run.mjs [repeats]
+// the median times and their ratio, then how often the lines are written.
+//   node bench/telemetry_chart/run.mjs [repeats] [sizes, e.g. 1000,10000,100000]
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
@@ -34,14 +35,20 @@ await build({
 });
 
 const repeats = Number(process.argv[2] ?? 5);
+const sizes = (process.argv[3] ?? "1000,10000,100000")
+  .split(",")
+  .filter(Boolean)
+  .map(Number);
 const server = await serveDist(outDir);
 const browser = await launchBrowser();
 const page = await browser.context.newPage();
 await page.goto(`${server.url}/index.html`);
 await page.waitForFunction(() => "benchTime" in window);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-console.log("rows     chart ms   floor ms   ratio   (rows and ΔT alone ms)");
-for (const rows of [1_000, 10_000, 100_000]) {
+console.log(
+  "rows     chart ms   floor ms   ratio (median)   ratio (min)   (rows and ΔT alone ms)",
+);
+for (const rows of sizes) {
   const chart = [];
   const floor = [];
   const shared = [];
@@ -52,8 +59,18 @@ for (const rows of [1_000, 10_000, 100_000]) {
     shared.push(await page.evaluate((n) => window.benchTime("rows", n), rows));
   }
   const [c, f] = [median(chart), median(floor)];
+  const least = Math.min(...chart) / Math.min(...floor);
   console.log(
-    `${String(rows).padEnd(8)} ${c.toFixed(1).padStart(8)}   ${f.toFixed(1).padStart(8)}   ${(c / f).toFixed(2).padStart(5)}   ${median(shared).toFixed(1)}`,
+    `${String(rows).padEnd(8)} ${c.toFixed(1).padStart(8)}   ${f.toFixed(1).padStart(8)}   ${(c / f).toFixed(2).padStart(14)}   ${least.toFixed(2).padStart(11)}   ${median(shared).toFixed(1)}`,
+  );
+}
+// How often the 7 lines are written: inserted + rewritten, per new selection, the same rows drawn
+// again, hover, new width.
+for (const rows of [1_000, 10_000]) {
+  const t = await page.evaluate((n) => window.benchTrace(n), rows);
+  const text = (c) => `${c.inserted} inserted + ${c.rewritten} rewritten`;
+  console.log(
+    `${rows} rows, 7 lines: selection ${text(t.selection)}; same rows again ${text(t.again)}; hover ${text(t.hover)}; new width ${text(t.resize)}`,
   );
 }
 await browser.close();

@@ -40,6 +40,17 @@ class SmokeTest(unittest.TestCase):
                 moduleScript: [...document.scripts].map(s => s.src),
                 storedBefore: localStorage.getItem('pacewise-smoke'),
               });
+              // The parts the page fetches when first shown come from the same origin as modules.
+              const entry = [...document.scripts].find((s) => s.type === 'module').src;
+              const chunks = [...(await (await fetch(entry)).text()).matchAll(/import\(`\.\/([^`]+\.js)`\)/g)]
+                .map((m) => m[1]);
+              const loaded = [];
+              for (const name of chunks) {
+                try {
+                  loaded.push(Object.keys(await import(new URL('./' + name, entry).href)).length > 0);
+                } catch (error) { loaded.push(String(error)); }
+              }
+              report({ lazyChunks: { count: chunks.length, loaded } });
               report({ fof: await call('is_fof_supported', {}) });
               report({ port: await call('get_video_stream_port', {}) });
               report({ wrongCase: await call('Is_fof_supported', {}) });
@@ -64,6 +75,8 @@ class SmokeTest(unittest.TestCase):
             self.assertTrue(all(src.startswith("pacewise://localhost/assets/index-")
                                 for src in r["moduleScript"]), r["moduleScript"])
             self.assertIsNone(r["storedBefore"])
+            self.assertGreaterEqual(r["lazyChunks"]["count"], 2)
+            self.assertEqual(r["lazyChunks"]["loaded"], [True] * r["lazyChunks"]["count"])
             self.assertEqual(r["fof"], {"ok": True, "value": True})
             self.assertTrue(r["port"]["ok"])
             # The video server listens before the page's first command.

@@ -7,14 +7,26 @@ import { RequireAdmin, RequireAuth } from './guards';
 import { LoginPage } from '../auth/LoginPage';
 import { MfaSetupPage } from '../auth/MfaSetupPage';
 import { MfaVerifyPage } from '../auth/MfaVerifyPage';
-import { AdminPanel } from '../admin/AdminPanel';
-import { CoachPanelPage } from '../coaching/CoachPanelPage';
-import { MyCoachesPage } from '../coaching/MyCoachesPage';
 import { SessionDetailPage } from '../session/SessionDetailPage';
 import { RegisterPage } from '../auth/RegisterPage';
 import { ResetPasswordPage } from '../auth/ResetPasswordPage';
 import { SessionsPage } from '../sessions/SessionsPage';
 import { UploadPage } from '../upload/UploadPage';
+import { lazyNamed } from './lazyPage';
+
+// Pages few users open, fetched when first shown.
+const AdminPanel = lazyNamed(
+  () => import('../admin/AdminPanel'),
+  (m) => m.AdminPanel,
+);
+const CoachPanelPage = lazyNamed(
+  () => import('../coaching/CoachPanelPage'),
+  (m) => m.CoachPanelPage,
+);
+const MyCoachesPage = lazyNamed(
+  () => import('../coaching/MyCoachesPage'),
+  (m) => m.MyCoachesPage,
+);
 
 /** The route table: public pages in one frame, signed-in pages behind one guard in another. */
 export function AppRoutes() {

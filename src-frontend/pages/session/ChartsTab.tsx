@@ -1,12 +1,7 @@
 import clsx from 'clsx';
 import type { ChannelSeries } from '../../api/sessionTypes';
 import { TelemetryChart } from '../../components/TelemetryChart';
-
-/** The channel chosen when none is: speed where the session has it, else its first. */
-export function defaultChannels(channels: string[] | undefined): string[] | undefined {
-  if (!channels || channels.length === 0) return undefined;
-  return [channels.includes('speed') ? 'speed' : channels[0]];
-}
+import { defaultChannels } from './defaultChannels';
 
 export interface ChartsTabProps {
   channels: string[];

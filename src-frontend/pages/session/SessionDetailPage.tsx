@@ -19,15 +19,25 @@ import { AnalysisTab } from './AnalysisTab';
 import { AssignCoachDropdown } from './AssignCoachDropdown';
 import { BenchmarkTab } from './BenchmarkTab';
 import { benchmarkFromRecord, isBenchmarkDirty, refreshBenchmark } from './benchmarkRefresh';
-import { ChartsTab, defaultChannels } from './ChartsTab';
+import { defaultChannels } from './defaultChannels';
 import { FilterSelectors } from './FilterSelectors';
-import { MapTab } from './MapTab';
 import { buildFindingHighlights } from './findingHighlights';
 import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
 import { DEBOUNCE_MS, useSessionData } from './useSessionData';
 import { SESSION_TABS, useTabFocus } from './useTabFocus';
 import { useVideoFolders } from './useVideoFolders';
+import { lazyNamed } from '../app/lazyPage';
 import { VideoFolderControls } from './VideoFolderControls';
+
+// The chart and map libraries are most of the page's script: fetched when their tab first shows.
+const ChartsTab = lazyNamed(
+  () => import('./ChartsTab'),
+  (m) => m.ChartsTab,
+);
+const MapTab = lazyNamed(
+  () => import('./MapTab'),
+  (m) => m.MapTab,
+);
 
 export function deleteFailureText(error: unknown): string {
   if (isApiError(error))

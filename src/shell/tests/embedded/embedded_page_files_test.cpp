@@ -22,9 +22,22 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(EmbeddedPageFiles, AreTheFourPageFilesByteForByte) {
+// Every file of the page build: the shell, the icon and everything under assets/.
+std::set<std::string> page_build_files() {
+  std::set<std::string> paths{"/index.html"};
+  for (const auto& entry : std::filesystem::directory_iterator(kDist)) {
+    if (entry.path().extension() == ".svg") paths.insert("/" + entry.path().filename().string());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(kDist / "assets")) {
+    paths.insert("/assets/" + entry.path().filename().string());
+  }
+  return paths;
+}
+
+TEST(EmbeddedPageFiles, AreEveryPageFileByteForByte) {
   const config::PageFileTable table = embedded_page_files();
-  std::set<std::string> kinds;
+  std::set<std::string> paths;
+  std::size_t scripts = 0;
   for (const auto& file : table) {
     std::string path(file.path);
     ASSERT_EQ(path.front(), '/');
@@ -32,26 +45,42 @@ TEST(EmbeddedPageFiles, AreTheFourPageFilesByteForByte) {
     ASSERT_TRUE(served) << path;
     EXPECT_EQ(*served, read_file(kDist / path.substr(1))) << path;
     EXPECT_LT(file.compressed_size, file.served_size) << path;
-    if (path == "/index.html")
-      kinds.insert("page");
-    else if (path.rfind("/assets/index-", 0) == 0 && path.ends_with(".js"))
-      kinds.insert("script");
-    else if (path.rfind("/assets/index-", 0) == 0 && path.ends_with(".css"))
-      kinds.insert("style");
-    else if (path.find('/', 1) == std::string::npos && path.ends_with(".svg"))
-      kinds.insert("icon");
+    paths.insert(path);
+    if (path.rfind("/assets/", 0) == 0 && path.ends_with(".js")) ++scripts;
   }
-  EXPECT_EQ(table.count, 4u);
-  EXPECT_EQ(kinds, (std::set<std::string>{"page", "script", "style", "icon"}));
+  EXPECT_EQ(paths, page_build_files());
+  EXPECT_EQ(table.count, paths.size());
+  // The entry script and at least the chunks of the chart and map tabs.
+  EXPECT_GE(scripts, 3u);
 }
 
-TEST(EmbeddedPageFiles, ThePageShellNamesTheEmbeddedScriptAndStylesheet) {
-  PageAssets pages(embedded_page_files());
-  const std::string shell = *pages.find("/")->content;
-  for (const auto& file : embedded_page_files()) {
-    if (file.path.rfind("/assets/", 0) != 0) continue;
-    EXPECT_NE(shell.find("\"" + std::string(file.path) + "\""), std::string::npos) << file.path;
+// The names of `/assets/` files that `text` refers to, as the page shell ("/assets/x.js") and
+// the scripts ("./x.js") do.
+std::set<std::string> asset_names_named_in(const std::string& text, const std::set<std::string>& names) {
+  std::set<std::string> found;
+  for (const auto& name : names) {
+    if (text.find("/assets/" + name) != std::string::npos || text.find("./" + name) != std::string::npos)
+      found.insert(name);
   }
+  return found;
+}
+
+TEST(EmbeddedPageFiles, EveryScriptAndStylesheetIsNamedByTheShellOrAScript) {
+  PageAssets pages(embedded_page_files());
+  std::set<std::string> names;
+  for (const auto& file : embedded_page_files()) {
+    const std::string path(file.path);
+    if (path.rfind("/assets/", 0) == 0) names.insert(path.substr(std::string("/assets/").size()));
+  }
+  const std::string shell = *pages.find("/")->content;
+  std::set<std::string> named = asset_names_named_in(shell, names);
+  EXPECT_FALSE(named.empty());
+  for (const auto& name : names) {
+    if (!name.ends_with(".js")) continue;
+    auto script = asset_names_named_in(*pages.find("/assets/" + name)->content, names);
+    named.insert(script.begin(), script.end());
+  }
+  EXPECT_EQ(named, names);
 }
 
 TEST(EmbeddedPageFiles, TheWindowsFirstColourIsThePagesBackground) {
