@@ -97,6 +97,11 @@ class CParser : public IRkParser {
   SRkLap* GetLastLap() const { return lastLap_; }
   void SetLastLap(SRkLap* lap) { lastLap_ = lap; }
 
+  // The descriptive part of the ".drk" file at this parser's path (racer, vehicle, championship,
+  // track, session type) into the current session. False when that file's header and blocks
+  // could not be read: then nothing is set. Defined with the ".drk" reader.
+  bool LoadCompanionInfo();
+
   // Drag-race corrections.
   void FixDragChannels();
   std::string SetDragRunInfo(const SDrkRunRecord* record);

@@ -1,7 +1,26 @@
 #include "parsers/tagged/companion_texts.h"
 
-// The analysis-file loader that reads a companion is not part of the library yet: until it is,
-// every companion answers that it cannot be read.
-bool ReadCompanionTexts(const std::u16string&, const std::u16string&, CompanionTexts&) {
-  return false;
+#include "core/parser/parser.h"
+
+namespace {
+
+// A parser that only holds what the companion step reads into it.
+class CompanionParser final : public CParser {
+ public:
+  using CParser::CParser;
+  void ParsaFile(ParseResult& result) override { result.ok = false; }
+  int GetFileType() const override { return 9; }
+};
+
+}  // namespace
+
+bool ReadCompanionTexts(const std::u16string& path, const std::u16string& workFolder, CompanionTexts& texts) {
+  CompanionParser companion(workFolder, path);
+  if (!companion.LoadCompanionInfo()) return false;
+  texts.racer = companion.GetRacerName();
+  texts.championship = companion.GetChampionshipName();
+  texts.vehicle = companion.GetVehicleName();
+  texts.sessionType = companion.GetSessionTypeName();
+  texts.note = companion.GetNoteText();
+  return true;
 }

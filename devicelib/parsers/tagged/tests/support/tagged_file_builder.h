@@ -10,26 +10,13 @@
 #include <vector>
 
 #include "core/parser/gps_trace.h"
-
-using Bytes = std::vector<uint8_t>;
+#include "parsers/tests/support/byte_append.h"
 
 namespace tagged_test {
 
-template <typename T>
-void Put(Bytes& out, T value) {
-  const size_t at = out.size();
-  out.resize(at + sizeof(T));
-  std::memcpy(out.data() + at, &value, sizeof(T));
-}
-
-template <typename T>
-void PutAt(Bytes& out, size_t offset, T value) {
-  std::memcpy(out.data() + offset, &value, sizeof(T));
-}
-
-inline Bytes TextBytes(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
+using test_bytes::Put;
+using test_bytes::PutAt;
+using test_bytes::TextBytes;
 
 // One framed tag. name has up to four characters; shorter names are padded with NUL.
 inline Bytes Tag(const std::string& name, uint8_t version, const Bytes& payload) {

@@ -1,0 +1,278 @@
+// The fix-ups every version reader runs: sizes, measure records, laps and the run table.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/loader/rate_table.h"
+
+namespace {
+
+uint64_t CountOf(int32_t value) {
+  return value > 0 ? static_cast<uint64_t>(value) : 0;
+}
+
+uint16_t RateHz(const uint8_t* measure) {
+  return DrkRateOf(drk::Load<int16_t>(measure, drk::measure::kRateCode)).hz;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+uint32_t CDRK::MathSampleCount(uint32_t rateHz) const {
+  uint32_t largest = 0;
+  const int32_t stored = std::min(StoredCount(), MeasureCount());
+  for (int32_t i = 0; i < stored; ++i) {
+    const uint16_t own = RateHz(Measure(i));
+    // A measure without a rate (codes 10 and 14) says nothing about the others' length.
+    if (own == 0) continue;
+    const double count = static_cast<double>(SampleCount(i)) * rateHz / own + 0.5;
+    largest = std::max(largest, static_cast<uint32_t>(std::min(count, 4294967295.0)));
+  }
+  return largest;
+}
+
+void CDRK::ComputeSizes() {
+  const int32_t measures = MeasureCount();
+  const int32_t stored = std::min(StoredCount(), measures);
+  SetHeaderValue<int16_t>(drk::header::kMathCount,
+                          static_cast<int16_t>(std::max(measures - StoredCount(), 0)));
+  if (measures_.empty() || measures < 1) return;
+  const uint16_t version = Version();
+  uint64_t raw = HeaderValue<uint32_t>(drk::header::kRawSize);
+  if (version < 500) {
+    const int64_t rest = int64_t{HeaderValue<uint32_t>(drk::header::kStoredLength)} - 510 -
+                         int64_t(CountOf(LapCount()) * drk::kLapSize) -
+                         int64_t(CountOf(measures) * drk::kMeasureSize);
+    raw = rest > 0 ? static_cast<uint64_t>(rest) : 0;
+  } else {
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < stored; ++i) sum += SampleCount(i);
+    raw = std::max(raw, 2 * sum);
+  }
+  SetHeaderValue<uint32_t>(drk::header::kRawSize,
+                           static_cast<uint32_t>(std::min<uint64_t>(raw, 0xFFFFFFFFu)));
+  if (stored < 1) return;
+  for (int32_t i = stored; i < measures; ++i) {
+    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i))));
+  }
+  uint64_t duration = 0;
+  uint64_t samples = 0;
+  for (int32_t i = 0; i < measures; ++i) {
+    duration = std::max<uint64_t>(
+        duration, uint64_t{DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode)).periodMs} *
+                      SampleCount(i));
+    samples += SampleCount(i);
+  }
+  SetHeaderValue<uint32_t>(drk::header::kDuration,
+                           static_cast<uint32_t>(std::min<uint64_t>(duration, 0xFFFFFFFFu)));
+  // The float block holds every measure's samples and nothing beyond them: a larger size (a
+  // damaged header, or the estimate from the rates) would only be allocated and never used.
+  SetHeaderValue<uint32_t>(drk::header::kFloatSize,
+                           static_cast<uint32_t>(std::min<uint64_t>(4 * samples, 0xFFFFFFFFu)));
+}
+
+void CDRK::FixMeasures() {
+  const int32_t measures = std::min<int32_t>(MeasureCount(), static_cast<int32_t>(infos_.size()));
+  if (measures < 1) return;
+  for (int32_t i = std::max(StoredCount(), 0); i < measures; ++i) {
+    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i))));
+  }
+  for (int32_t i = 0; i < measures; ++i) {
+    uint8_t* m = Measure(i);
+    char* name = reinterpret_cast<char*>(m + drk::measure::kName);
+    size_t length = strnlen(name, drk::measure::kNameSize);
+    while (length > 0 && IsSpace(name[length - 1])) --length;
+    size_t first = 0;
+    while (first < length && IsSpace(name[first])) ++first;
+    std::memmove(name, name + first, length - first);
+    std::memset(name + (length - first), 0, drk::measure::kNameSize - (length - first));
+    if (length == first) std::snprintf(name, drk::measure::kNameSize, "ch_%d", i);
+    const int16_t sensor = drk::Load<int16_t>(m, drk::measure::kSensorCode);
+    if (sensor == 0) {
+      drk::Store<int16_t>(m, drk::measure::kKind, 4);
+    } else if (sensor == 1 || sensor == 2 || sensor == 38 || sensor == 49 || sensor == 50 || sensor == 93 ||
+               sensor == 111 || sensor == 3001) {
+      drk::Store<int16_t>(m, drk::measure::kKind, 3);
+    }
+    DrkMeasureInfo& info = infos_[static_cast<size_t>(i)];
+    const DrkRate rate = DrkRateOf(drk::Load<int16_t>(m, drk::measure::kRateCode));
+    info.periodMs = static_cast<int16_t>(rate.periodMs);
+    info.rateHz = static_cast<int16_t>(rate.hz);
+    if (drk::Load<int32_t>(m, drk::measure::kKeepRateWords) != 1) info.first = info.second = 0;
+    info.wordA = drk::Load<uint32_t>(m, drk::measure::kWordA);
+    info.wordB = drk::Load<uint32_t>(m, drk::measure::kWordB);
+  }
+  if (header_[drk::header::kFamily] == 4 && measures > 1) {
+    uint8_t* second = Measure(1);
+    const int16_t sensor = drk::Load<int16_t>(second, drk::measure::kSensorCode);
+    if (sensor != 91 && sensor != 95) {
+      drk::Store<int16_t>(second, drk::measure::kSensorCode, 91);
+      drk::Store<int16_t>(second, drk::measure::kKind, 1);
+    }
+  }
+}
+
+void CDRK::FixLaps() {
+  const int32_t laps = std::min<int32_t>(LapCount(), static_cast<int32_t>(laps_.size() / drk::kLapSize));
+  if (laps < 1) return;
+  const uint16_t version = Version();
+  const uint8_t family = header_[drk::header::kFamily];
+  uint32_t s = 0;
+  for (int32_t i = 0; i < std::min(StoredCount(), MeasureCount()); ++i) s += RateHz(Measure(i));
+  if (s >= 1) {
+    if (version == 500 && family > 3) {
+      for (int32_t i = 0; i < laps; ++i) {
+        uint8_t* lap = Lap(i);
+        const double fromSamples =
+            static_cast<double>(drk::Load<uint32_t>(lap, drk::lap::kSamples)) * 1000.0 / s;
+        const double duration = drk::Load<uint32_t>(lap, drk::lap::kDuration);
+        if (std::fabs(duration - fromSamples) > 100.0) {
+          drk::Store<uint32_t>(lap, drk::lap::kDuration,
+                               static_cast<uint32_t>(std::min(fromSamples, 4294967295.0)));
+        }
+      }
+    }
+    if (family > 2) {
+      const uint64_t test = HeaderValue<uint32_t>(drk::header::kDuration);
+      uint64_t end = 0;
+      for (int32_t i = 0; i < laps; ++i) {
+        uint8_t* lap = Lap(i);
+        const uint64_t duration = drk::Load<uint32_t>(lap, drk::lap::kDuration);
+        if (end + duration > test) {
+          const uint64_t cut = test > end ? test - end : 0;
+          drk::Store<uint32_t>(lap, drk::lap::kDuration, static_cast<uint32_t>(cut));
+          drk::Store<uint32_t>(lap, drk::lap::kSamples, static_cast<uint32_t>(cut * s / 1000));
+          end += cut;
+        } else {
+          end += duration;
+        }
+      }
+    }
+  }
+  uint32_t start = 0;
+  for (int32_t i = 0; i < laps; ++i) {
+    uint8_t* lap = Lap(i);
+    const uint32_t duration = drk::Load<uint32_t>(lap, drk::lap::kDuration);
+    const uint32_t trueTime = drk::Load<uint32_t>(lap, drk::lap::kTrueLapTime);
+    if (trueTime == 0 || trueTime == drk::kLapTimeSentinel)
+      drk::Store<uint32_t>(lap, drk::lap::kTrueLapTime, duration);
+    if (duration == 0) drk::Store<uint32_t>(lap, drk::lap::kField114, 0);
+    drk::Store<uint32_t>(lap, drk::lap::kStart, start);
+    start += duration;
+  }
+  if (version == 500 || version == 550) {
+    const uint32_t firmware = HeaderValue<uint32_t>(drk::header::kFirmware);
+    const uint16_t hardware = HeaderValue<uint16_t>(drk::header::kHardwareMinor);
+    const bool oneRun = firmware < 0x200010 || family == 3 ||
+                        ((family == 5 || family == 9 || family == 10) && hardware < 311);
+    if (oneRun) {
+      for (int32_t i = 0; i < laps; ++i) drk::Store<uint16_t>(Lap(i), drk::lap::kRun, 1);
+    }
+  }
+  for (int32_t i = 1; i < laps; ++i) {
+    const uint16_t previous = drk::Load<uint16_t>(Lap(i - 1), drk::lap::kRun);
+    const uint16_t own = drk::Load<uint16_t>(Lap(i), drk::lap::kRun);
+    if (own >= previous) continue;
+    const uint16_t next = static_cast<uint16_t>(previous + 1);
+    for (int32_t j = i; j < laps && drk::Load<uint16_t>(Lap(j), drk::lap::kRun) == own; ++j) {
+      drk::Store<uint16_t>(Lap(j), drk::lap::kRun, next);
+    }
+  }
+  for (int32_t i = 1; i < laps; ++i) {
+    const uint8_t* previous = Lap(i - 1);
+    uint8_t* lap = Lap(i);
+    if (drk::Load<uint16_t>(previous, drk::lap::kRun) != drk::Load<uint16_t>(lap, drk::lap::kRun)) continue;
+    const int16_t before = drk::Load<int16_t>(previous, drk::lap::kNumber);
+    if (drk::Load<int16_t>(lap, drk::lap::kNumber) <= before) {
+      drk::Store<int16_t>(lap, drk::lap::kNumber, static_cast<int16_t>(before + 1));
+    }
+  }
+  FindBestLaps();
+}
+
+bool CDRK::SyncRunsWithLaps() {
+  const int32_t laps = std::min<int32_t>(LapCount(), static_cast<int32_t>(laps_.size() / drk::kLapSize));
+  if (laps < 1) return false;
+  std::vector<uint16_t> numbers;
+  for (int32_t i = 0; i < laps; ++i) {
+    const uint16_t run = drk::Load<uint16_t>(Lap(i), drk::lap::kRun);
+    if (i > 0 && run == drk::Load<uint16_t>(Lap(i - 1), drk::lap::kRun)) continue;
+    if (std::find(numbers.begin(), numbers.end(), run) == numbers.end()) numbers.push_back(run);
+  }
+  if (numbers.back() == 0) return false;
+  std::vector<uint8_t> runs;
+  std::vector<uint8_t> summaries;
+  try {
+    runs.assign(numbers.size() * drk::kRunSize, 0);
+    summaries.assign(numbers.size() * drk::kRunSummarySize, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const uint32_t oldRuns = static_cast<uint32_t>(runs_.size() / drk::kRunSize);
+  for (size_t k = 0; k < numbers.size(); ++k) {
+    uint8_t* run = runs.data() + k * drk::kRunSize;
+    bool copied = false;
+    for (uint32_t j = 0; j < oldRuns && !copied; ++j) {
+      if (static_cast<uint16_t>(drk::Load<int16_t>(Run(j), 0)) != numbers[k]) continue;
+      std::memcpy(run, Run(j), drk::kRunSize);
+      std::memcpy(summaries.data() + k * drk::kRunSummarySize, RunSummary(j), drk::kRunSummarySize);
+      copied = true;
+    }
+    if (!copied) drk::Store<uint16_t>(run, 0, numbers[k]);
+  }
+  runs_ = std::move(runs);
+  runSummaries_ = std::move(summaries);
+  drk::Store<uint16_t>(session_.data(), drk::session::kRunCount, static_cast<uint16_t>(numbers.size()));
+  if (Version() >= 600) SetHeaderValue<uint32_t>(drk::header::kStoredLength, ExpectedFileLength());
+  return true;
+}
+
+uint32_t CDRK::ExpectedFileLength() const {
+  const uint64_t measures = CountOf(MeasureCount());
+  const uint64_t laps = CountOf(LapCount());
+  const uint64_t raw = HeaderValue<uint32_t>(drk::header::kRawSize);
+  const uint16_t version = Version();
+  uint64_t length;
+  if (version >= 600) {
+    length = raw + 4128 * uint64_t{RunCount()} +
+             96 * uint64_t{drk::Load<uint16_t>(session_.data(), drk::session::kExtraCount)} +
+             1056 * measures + 288 * laps + 2272;
+  } else if (version >= 500) {
+    length = tailSize_ + (((4 * measures + laps + 8) * 256) & ~uint64_t{0xFFFF}) +
+             (version >= 550 ? 0x30000 : 0x10000);
+  } else {
+    length = raw + 668 * measures + 134 * laps + 510;
+  }
+  return static_cast<uint32_t>(length);
+}
+
+int CDRK::DropStaleMathMeasures() {
+  const int32_t math = HeaderValue<int16_t>(drk::header::kMathCount);
+  const int32_t stored = std::max(StoredCount(), 0);
+  if (math <= 0 || measures_.size() < (static_cast<size_t>(stored) + 1) * drk::kMeasureSize) return 0;
+  if (drk::Load<int32_t>(Measure(stored), drk::measure::kCurrentMath) == 1) return 0;
+  const int32_t reference = ReferenceSpeed();
+  SetHeaderValue<int16_t>(drk::header::kMeasureCount, static_cast<int16_t>(stored));
+  SetHeaderValue<int16_t>(drk::header::kMathCount, 0);
+  SetHeaderValue<uint32_t>(drk::header::kFloatSize, 2 * HeaderValue<uint32_t>(drk::header::kRawSize));
+  if (reference >= stored) {
+    int32_t first = -1;
+    for (int32_t i = 0; i < stored && first < 0; ++i) {
+      if (drk::Load<int16_t>(Measure(i), drk::measure::kKind) == 3) first = i;
+    }
+    SetHeaderValue<int16_t>(drk::header::kReferenceSpeed, static_cast<int16_t>(first));
+    ComputeDistance();
+  }
+  SetHeaderValue<uint32_t>(drk::header::kStoredLength, ExpectedFileLength());
+  modified_ = 1;
+  if (!measureList_.empty()) BuildMeasureList();
+  return math;
+}

@@ -1,0 +1,48 @@
+#include "parsers/drk/loader/drk_input.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/native_paths.h"
+
+namespace {
+constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
+}
+
+bool DrkInput::Open(const std::u16string& path) {
+  std::string native;
+  if (!platform::NativePath(path, &native)) return false;
+  if (platform::OpenRegularFileForReading(native, &file_) != 0) return false;
+  const int64_t length = platform::DescriptorFileLength(file_.Get());
+  if (length < 0 || static_cast<uint64_t>(length) > kLargestFile) {
+    file_.Reset();
+    return false;
+  }
+  length_ = static_cast<uint64_t>(length);
+  position_ = 0;
+  return true;
+}
+
+bool DrkInput::Read(void* into, size_t size) {
+  if (!file_ || size > Left()) return false;
+  auto* next = static_cast<uint8_t*>(into);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(file_.Get(), next + done, size - done, static_cast<off_t>(position_ + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  position_ += size;
+  return true;
+}
+
+void DrkInput::ReadOrZero(void* into, size_t size) {
+  const size_t present = static_cast<size_t>(std::min<uint64_t>(size, Left()));
+  std::memset(into, 0, size);
+  if (present > 0 && !Read(into, present)) std::memset(into, 0, size);
+  position_ += size - present;
+}

@@ -1,0 +1,58 @@
+// Bytes as a ".drk" file read by the loader, header and blocks only and then with the body,
+// with a built sensor database and a math-channel manager holding one definition.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/sensors/sensor_database.h"
+#include "parsers/drk/sensors/sensori.h"
+
+namespace {
+
+std::string folder;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "drk-read-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  folder = pattern + "/";
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CDBSensori database;
+  static const bool built = database.Build();
+  (void)built;
+  static CSensori sensors(&database);
+  const std::string path = folder + "f.drk";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  const std::u16string wide = std::filesystem::path(path).u16string();
+  CDRKGestMathChan math;
+  DrkMathDefinition definition;
+  definition.Init();
+  definition.enabled = 1;
+  math.Definitions().push_back(definition);
+  for (int body = 0; body <= 1; ++body) {
+    CDRK drk(std::filesystem::path(folder).u16string(), std::filesystem::path(folder).u16string(), nullptr,
+             body ? &sensors : nullptr, body ? &math : nullptr, -1);
+    int code = 0;
+    drk.ReadDrackFile(wide, body, body, 0, code, nullptr, -1);
+    drk.MessageText(code);
+    std::remove((folder + "f.bak").c_str());
+  }
+  return 0;
+}

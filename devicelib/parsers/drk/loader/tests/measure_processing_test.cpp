@@ -1,0 +1,256 @@
+// Each step of a measure's processing on loaded files, raw and converted, and the math
+// measures added, replaced and dropped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/parser/tests/support/temp_folder.h"
+#include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/loader/measure_object.h"
+#include "parsers/drk/loader/speed_steps.h"
+#include "parsers/drk/loader/tests/support/drk_file_builder.h"
+#include "parsers/drk/sensors/sensor_database.h"
+#include "parsers/drk/sensors/sensori.h"
+#include "parsers/drk/sensors/smoothing.h"
+
+using namespace drk_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Fills a formula measure with 1, 2, 3, ... as the formula engine would fill it.
+class CountingMath : public CDRKGestMathChan {
+ public:
+  bool EvaluateChannel(CDRK& file, int32_t index) override {
+    float* samples = file.Samples(index);
+    for (uint32_t k = 0; samples && k < file.SampleCount(index); ++k) samples[k] = static_cast<float>(k + 1);
+    ++calls;
+    return true;
+  }
+  int calls = 0;
+};
+
+DrkMathDefinition Definition(const char* name, int16_t rateCode, int32_t replace = 0) {
+  DrkMathDefinition d;
+  d.Init();
+  std::snprintf(d.name, sizeof d.name, "%s", name);
+  d.enabled = 1;
+  d.rateCode = rateCode;
+  d.replace = replace;
+  return d;
+}
+
+std::vector<float> SeriesOf(const CDRK& drk, int32_t i) {
+  const float* s = drk.Samples(i);
+  return s ? std::vector<float>(s, s + drk.SampleCount(i)) : std::vector<float>{};
+}
+
+class MeasureProcessing : public ::testing::Test {
+ protected:
+  MeasureProcessing() { database_.Build(); }
+  // Loads with the body; mode 1 keeps the raw values.
+  int Load(CDRK& drk, const Bytes& bytes, int mode) {
+    const std::string path = folder_.File("m.drk");
+    DrkFileBuilder::WriteBytes(path, bytes);
+    int code = -1;
+    drk.ReadDrackFile(fs::path(path).u16string(), 1, 1, mode, code, nullptr, -1);
+    return code;
+  }
+  ScopedTempFolder folder_;
+  CDBSensori database_;
+  CSensori sensors_{&database_};
+};
+
+}  // namespace
+
+TEST_F(MeasureProcessing, RawModeScaleOffsetNegationAndStatistics) {
+  struct Case {
+    const char* what;
+    float scale, offset;
+    uint8_t negate;
+    int16_t flags;
+    std::vector<float> expected;
+  };
+  const std::vector<Case> cases = {
+      {"as read", 1, 0, 0, 0x400, {100, 101, 102, 103}},
+      {"scale and offset", 2, 1, 0, 0x400, {201, 203, 205, 207}},
+      {"negated after scaling", 2, 1, 1, 0x400, {-201, -203, -205, -207}},
+  };
+  for (const Case& c : cases) {
+    DrkFileBuilder file(450);
+    Measure m;
+    m.sensorCode = 7;
+    m.raw = {100, 101, 102, 103};
+    m.scale = c.scale;
+    m.offset = c.offset;
+    m.filterFlags = c.flags;
+    file.Add(m).Add(Lap{400});
+    Bytes bytes = file.Build();
+    CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+    ASSERT_EQ(Load(drk, bytes, 1), 0) << c.what;
+    if (c.negate) {
+      // Version 450 has no sensor records: the negate byte is set as a later version stores it.
+      drk.Sensor(0)[108] = 1;
+      drk.ProcessMeasure(0, true);
+    }
+    EXPECT_EQ(SeriesOf(drk, 0), c.expected) << c.what;
+    const DrkMeasureInfo& info = drk.Info(0);
+    EXPECT_FLOAT_EQ(info.minimum, *std::min_element(c.expected.begin(), c.expected.end())) << c.what;
+    EXPECT_FLOAT_EQ(info.maximum, *std::max_element(c.expected.begin(), c.expected.end())) << c.what;
+    EXPECT_FLOAT_EQ(info.mean, (c.expected[0] + c.expected[1] + c.expected[2] + c.expected[3]) / 4) << c.what;
+  }
+}
+
+TEST_F(MeasureProcessing, ConvertedSamplesAreTheSensorConversion) {
+  DrkFileBuilder file(600);
+  Measure m;
+  m.sensorCode = 70;
+  m.parameters[0] = 0.5f;
+  m.raw = {10, 20, 30, 40, 50};
+  m.filterFlags = 0x400;
+  file.Add(m).Add(Lap{500}).Run(1);
+  CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file.Build(), 0), 0);
+  std::vector<float> expected(5);
+  const float parameters[5] = {0.5f, 0, 0, 0, 0};
+  sensors_.ConvertSamples(70, DrkSensorParameters(parameters, 5), DrkUnitField("", 0), m.raw.data(), 5,
+                          expected.data());
+  EXPECT_EQ(SeriesOf(drk, 0), expected);
+  ASSERT_EQ(drk.MeasureList().size(), 1u);
+  EXPECT_TRUE(CMeasureDisplayEntry::IsRegistered(drk.MeasureList()[0].get()));
+}
+
+TEST_F(MeasureProcessing, BitListsAndSmoothingPasses) {
+  DrkFileBuilder file(600);
+  Measure bits;
+  bits.bitList = 1;
+  bits.raw = {0x03, 0x81, 0x80, 0};
+  bits.filterFlags = 0x400;
+  Measure smooth;
+  smooth.sensorCode = 7;
+  smooth.filterFlags = 2;
+  for (int k = 0; k < 40; ++k) smooth.raw.push_back(static_cast<int16_t>(k % 5 == 0 ? 50 : 10));
+  file.Add(bits).Add(smooth).Add(Lap{4000}).Run(1);
+  CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file.Build(), 0), 0);
+  EXPECT_EQ(SeriesOf(drk, 0), (std::vector<float>{12, 18, 8, 0}));
+  CDRK raw(u"", u"", nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(raw, file.Build(), 1), 0);
+  std::vector<float> twice(smooth.raw.begin(), smooth.raw.end());
+  PhaseCompensatedSmoothing(twice.data(), twice.size());
+  PhaseCompensatedSmoothing(twice.data(), twice.size());
+  EXPECT_EQ(SeriesOf(raw, 1), twice);
+}
+
+TEST(SeriesRepairs, SpeedStepsAndMovingAverage) {
+  // 500 ms period: 4 samples in 2 s.
+  std::vector<float> steps = {5, 5, 5, 9, 9, 9, 9, 9, 0, 0, 0, 0};
+  RepairSpeedSteps(steps.data(), static_cast<uint32_t>(steps.size()), 500);
+  // A stretch shorter than 2 s becomes a ramp; of a longer one (five 9s) only its last
+  // min(5, n - 1) - 1 samples do.
+  const std::vector<float> expected = {5, 5 + 4.0f / 3, 5 + 8.0f / 3, 9, 9, 9, 6, 3, 0, 0, 0, 0};
+  EXPECT_EQ(steps, expected);
+  std::vector<float> shortSeries = {1, 1, 2};
+  RepairSpeedSteps(shortSeries.data(), 3, 500);
+  EXPECT_EQ(shortSeries, (std::vector<float>{1, 1, 2}));
+  std::vector<float> average = {0, 3, 6, 0, 3, 9};
+  MovingAverage(average.data(), 6, 1);
+  EXPECT_EQ(average, (std::vector<float>{0, 3, 3, 3, 4, 9}));
+}
+
+TEST_F(MeasureProcessing, MathMeasuresAddedReplacedAndIgnored) {
+  CountingMath math;
+  math.Definitions().push_back(Definition("Power", 2));
+  CDRK drk(u"", u"", nullptr, &sensors_, &math, -1);
+  DrkFileBuilder file = SmallFile(600, 10);
+  ASSERT_EQ(Load(drk, file.Build(), 1), 0);
+  ASSERT_EQ(drk.MeasureCount(), 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(drk.Measure(1)), "Power");
+  EXPECT_EQ(drk.SampleCount(1), 10u);
+  EXPECT_EQ(SeriesOf(drk, 1), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(drk.MeasureList().size(), 2u);
+  EXPECT_TRUE(drk.Modified());
+
+  int32_t index = -1;
+  bool created = true;
+  // Same name in another case: ignored without the replace flag, replaced with it.
+  EXPECT_EQ(drk.ApplyMathDefinition(Definition("POWER", 5), index, created), 0);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(drk.SampleCount(1), 10u);
+  EXPECT_EQ(drk.ApplyMathDefinition(Definition("POWER", 5, 1), index, created), 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(index, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(drk.Measure(1)), "POWER");
+  EXPECT_EQ(drk.SampleCount(1), 100u);  // 100 Hz over the 1 s of the 10 Hz measure
+  EXPECT_EQ(SeriesOf(drk, 1).back(), 100.0f);
+  EXPECT_EQ(SeriesOf(drk, 0).size(), 10u);
+  // Disabled definitions change nothing.
+  DrkMathDefinition off = Definition("Off", 2);
+  off.enabled = 0;
+  EXPECT_EQ(drk.ApplyMathDefinition(off, index, created), -1);
+  // A new name is appended; every pointer stays inside the new float block.
+  EXPECT_EQ(drk.ApplyMathDefinition(Definition("Torque", 8), index, created), 0);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(drk.SampleCount(2), 1000u);
+  EXPECT_EQ(SeriesOf(drk, 2)[999], 1000.0f);
+  EXPECT_EQ(SeriesOf(drk, 1).back(), 100.0f);
+  EXPECT_EQ(drk.FloatBlockSize(), 10u + 100u + 1000u);
+}
+
+TEST_F(MeasureProcessing, RatesWithoutFrequencyAndRunWindowsStayInsideTheirSeries) {
+  DrkFileBuilder file(600);
+  Measure rpm;
+  rpm.sensorCode = 77;
+  rpm.parameters[0] = 2.0f;
+  rpm.filterFlags = 0x400;
+  rpm.raw = std::vector<int16_t>(10, 40);
+  Measure slow;
+  slow.rateCode = 10;  // 0 Hz: says nothing about the math measures' length
+  slow.raw = {1};
+  file.Add(rpm).Add(slow).Add(Lap{1000}).Run(1);
+  CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file.Build(), 1), 0);
+  EXPECT_EQ(drk.MathSampleCount(100), 100u);
+  // Ratio at 100 Hz over a run of 1 s: the rpm measure has only 10 samples.
+  DrkMathDefinition ratio = Definition("Ratio", 5);
+  ASSERT_TRUE(drk.AddMathMeasure(ratio, true, 5));
+  const std::vector<float> values = SeriesOf(drk, 2);
+  ASSERT_EQ(values.size(), 100u);
+  for (size_t k = 0; k < 10; ++k) EXPECT_EQ(values[k], 20.0f) << k;
+  for (size_t k = 10; k < 100; ++k) EXPECT_EQ(values[k], 0.0f) << k;
+  EXPECT_EQ(drk::Load<int32_t>(drk.Measure(2), 38), 2);
+}
+
+TEST_F(MeasureProcessing, PressureCompensationStopsAtTheLastCompensationSample) {
+  // 100 samples at 100 Hz, compensated by a 10 Hz measure that holds only 3 samples.
+  DrkFileBuilder file(600);
+  Measure pressure;
+  pressure.sensorCode = 3;
+  pressure.rateCode = 5;
+  pressure.filterFlags = 0x400;
+  pressure.raw = std::vector<int16_t>(100, 200);
+  Measure compensation;
+  compensation.sensorCode = 45;
+  compensation.filterFlags = 0x400;
+  compensation.raw = {10, 20, 30};
+  file.Add(pressure).Add(compensation).Add(Lap{1000}).Run(1);
+  CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file.Build(), 0), 0);
+  const std::vector<float> values = SeriesOf(drk, 0);
+  const std::vector<float> own = [&] {
+    std::vector<float> out(100);
+    const float none[5] = {};
+    sensors_.ConvertSamples(3, DrkSensorParameters(none, 5), DrkUnitField("km/h", 4), pressure.raw.data(),
+                            100, out.data());
+    return out;
+  }();
+  const std::vector<float> added = SeriesOf(drk, 1);
+  ASSERT_EQ(values.size(), 100u);
+  ASSERT_EQ(added.size(), 3u);
+  EXPECT_FLOAT_EQ(values[0], own[0] + added[0]);
+  EXPECT_FLOAT_EQ(values[15], own[15] + added[1]);
+  for (size_t j = 30; j < 100; ++j) EXPECT_FLOAT_EQ(values[j], own[j] + added[2]) << j;
+}
