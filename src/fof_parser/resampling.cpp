@@ -1,6 +1,7 @@
 #include "fof_parser/resampling.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "fof_parser/unicode_text.h"
@@ -68,7 +69,11 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
     for (Source& source : sources) {
       double v = 0.0;
       if (!source.nearest.near(x, v)) continue;
-      point.set(source.key, source.key == ChannelKey::speed ? speed_to_metres_per_second(v, speed_units) : v);
+      if (source.key == ChannelKey::speed) v = speed_to_metres_per_second(v, speed_units);
+      // A math channel can hold infinities and NaN (log 0, division by a zero parameter): such a
+      // value is left out like an absent one, never sent as null.
+      if (!std::isfinite(v)) continue;
+      point.set(source.key, v);
     }
     if (point.has(ChannelKey::combined_g)) continue;
     if (point.has(ChannelKey::lateral_g) && point.has(ChannelKey::longitudinal_g)) {
