@@ -1,6 +1,35 @@
 #include "os/char_classes.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace os {
+
+namespace {
+
+struct CharRange {
+  char16_t first;
+  char16_t last;
+};
+
+#include "os/letter_table.inc"
+
+template <size_t N>
+bool InRanges(const CharRange (&ranges)[N], char16_t c) {
+  const auto* it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                                    [](char16_t v, const CharRange& r) { return v < r.first; });
+  return it != std::begin(ranges) && c <= std::prev(it)->last;
+}
+
+}  // namespace
+
+bool IsWideLetter(char16_t c) {
+  return InRanges(kLetterRanges, c);
+}
+
+bool IsWideLetterOrDigit(char16_t c) {
+  return InRanges(kLetterRanges, c) || InRanges(kDigitRanges, c);
+}
 
 char16_t FoldCaseForFileName(char16_t c) {
   if (c < 0x80) return static_cast<char16_t>(AsciiToUpper(c));

@@ -30,4 +30,8 @@ constexpr bool IsWideSpace(char16_t c) {
 // ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters.
 char16_t FoldCaseForFileName(char16_t c);
 
+// Letters of any script and decimal digits of any script, from a fixed Unicode table.
+bool IsWideLetter(char16_t c);
+bool IsWideLetterOrDigit(char16_t c);
+
 }  // namespace os

@@ -104,8 +104,11 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
       for (Source& source : own) {
         double v = 0.0;
         if (!source.nearest.near(x, v)) continue;
-        point.set(source.key,
-                  source.key == ChannelKey::speed ? speed_to_metres_per_second(v, speed_units) : v);
+        if (source.key == ChannelKey::speed) v = speed_to_metres_per_second(v, speed_units);
+        // A math channel can hold infinities and NaN (log 0, division by a zero parameter): such a
+        // value is left out like an absent one, never sent as null.
+        if (!std::isfinite(v)) continue;
+        point.set(source.key, v);
       }
       if (point.has(ChannelKey::combined_g)) continue;
       if (point.has(ChannelKey::lateral_g) && point.has(ChannelKey::longitudinal_g)) {

@@ -156,7 +156,8 @@ class CDRK {
   virtual void FindBestLaps() {}
   virtual void BuildLapTimeTable(bool /*reset*/) {}
   virtual void BuildRunList(CTipoVeicolo* /*vehicle*/, int /*reservedIndex*/) {}
-  virtual bool AssicuraPresenzaCanaleMatematico(int /*kind*/, bool /*evaluate*/) { return false; }
+  // Adds or updates the built-in math channel of kind 1-12 (defined with the formula engine).
+  virtual bool AssicuraPresenzaCanaleMatematico(int kind, bool evaluate);
   virtual void RunTriggerFiles() {}
   // FIA group (kind 6) and limiter (kind 12) evaluation of a math measure.
   virtual bool ComputePostProcessingMeasure(int32_t /*index*/, int16_t /*mathKind*/) { return true; }

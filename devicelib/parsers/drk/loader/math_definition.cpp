@@ -10,7 +10,3 @@ void DrkMathDefinition::Init() {
   rateCode = 2;
   sensorByte113 = 2;
 }
-
-bool CDRKGestMathChan::EvaluateChannel(CDRK&, int32_t) {
-  return false;
-}

@@ -42,6 +42,8 @@ struct Measure {
   std::vector<int16_t> raw;   // stored samples (versions from 400)
   std::vector<float> values;  // old float samples (versions 100-320)
   bool math = false;          // no stored samples
+  int16_t mathKind = 0;       // offset 662
+  std::string formula;        // offset 140
   uint32_t mathSamples = 0;
   // Sensor record.
   int32_t letterCode = 0;
@@ -203,6 +205,8 @@ class DrkFileBuilder {
     PutAt<float>(r, 132, m.scale);
     PutAt<float>(r, 136, m.offset);
     PutAt<int32_t>(r, 656, m.currentMath);
+    PutText(r, 140, m.formula, 256);
+    PutAt<int16_t>(r, 662, m.mathKind);
     return r;
   }
   Bytes SensorRecord(const Measure& m) const {

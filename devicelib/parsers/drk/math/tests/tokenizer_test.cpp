@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parsers/drk/math/math_functions.h"
+#include "parsers/drk/math/tokenizer.h"
+
+namespace {
+
+struct Tokenized {
+  bool ok;
+  int32_t code;
+  uint16_t position;
+  int32_t length;
+  std::vector<TOKEN> tokens;
+};
+
+Tokenized Tok(const std::u16string& formula, std::initializer_list<std::u16string> measures = {}) {
+  CDRKTokenizer t = CDRKTokenizer::ForFormulas();
+  int32_t i = 0;
+  for (const auto& m : measures) t.AddIdentifier(51, m, i++);
+  Tokenized r{false, -7, 7777, -7, {}};
+  r.ok = t.Tokenize(formula, r.code, r.position, r.length);
+  r.tokens = t.Tokens();
+  return r;
+}
+
+TEST(MathTokenizer, TokenLayoutOfAFormulaOverAMeasure) {
+  const Tokenized r = Tok(u"RPM*2", {u"Speed", u"RPM"});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.position, 4);
+  ASSERT_EQ(r.tokens.size(), 4u);
+  EXPECT_EQ(r.tokens[0].type, TokenType::Identifier);
+  EXPECT_EQ(r.tokens[0].code, 51);
+  EXPECT_EQ(r.tokens[0].index, 1);
+  EXPECT_EQ(r.tokens[0].start, 0u);
+  EXPECT_EQ(r.tokens[0].end, 2u);
+  EXPECT_TRUE(r.tokens[1].IsOperator(34));
+  EXPECT_EQ(r.tokens[2].type, TokenType::Number);
+  EXPECT_EQ(r.tokens[2].value, 2.0f);
+  EXPECT_TRUE(r.tokens[3].IsDelimiter(1));
+  EXPECT_EQ(r.tokens[3].start, 5u);
+  EXPECT_EQ(r.tokens[3].end, 5u);
+  // Fields a kind does not use stay zero.
+  EXPECT_EQ(r.tokens[1].index, 0);
+  EXPECT_EQ(r.tokens[1].value, 0.0f);
+  EXPECT_EQ(r.tokens[2].code, 0);
+}
+
+TEST(MathTokenizer, NamesWithBlanksBindWithoutThem) {
+  const Tokenized r = Tok(u"Water Temp + 3", {u"Water Temp"});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.tokens.size(), 4u);
+  EXPECT_EQ(r.tokens[0].type, TokenType::Identifier);
+  EXPECT_EQ(r.tokens[0].start, 0u);
+  EXPECT_EQ(r.tokens[0].end, 8u);
+  EXPECT_EQ(r.tokens[1].start, 11u);
+  EXPECT_EQ(r.tokens[2].start, 13u);
+  EXPECT_EQ(r.tokens[3].start, 14u);
+
+  // Spaces anywhere, case counts, and of two measures of one name the later one binds.
+  for (const char16_t* f : {u"Speed#1", u"Speed # 1", u"Speed #1"}) {
+    const Tokenized s = Tok(f, {u"Speed #1", u"Other", u"Speed#1"});
+    ASSERT_EQ(s.tokens[0].type, TokenType::Identifier) << std::string(f, f + 3);
+    EXPECT_EQ(s.tokens[0].index, 2);
+  }
+  EXPECT_EQ(Tok(u"speed #1", {u"Speed #1"}).tokens[0].type, TokenType::Unknown);
+  EXPECT_EQ(Tok(u"Linear Acc.*2", {u"Linear Acc."}).tokens[0].type, TokenType::Identifier);
+  // A measure named like a function wins over the function.
+  EXPECT_EQ(Tok(u"sqrt", {u"sqrt"}).tokens[0].type, TokenType::Identifier);
+}
+
+TEST(MathTokenizer, FunctionsAreFoundByExactName) {
+  const Tokenized r = Tok(u"sqrt(ABC)");
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.tokens.size(), 5u);
+  EXPECT_EQ(r.tokens[0].type, TokenType::Function);
+  EXPECT_EQ(r.tokens[0].code, 64);
+  EXPECT_EQ(r.tokens[0].argumentCount, 1);
+  EXPECT_EQ(r.tokens[0].OpCode(), 10);
+  EXPECT_EQ(r.tokens[2].type, TokenType::Unknown);
+  EXPECT_EQ(r.tokens[2].OpCode(), 48);
+  EXPECT_EQ(Tok(u"s qrt(4)").tokens[0].code, 64);
+  // A name runs to the next operator or bracket, blanks and digits included.
+  const Tokenized spaced = Tok(u"sqrt 4");
+  ASSERT_EQ(spaced.tokens.size(), 2u);
+  EXPECT_EQ(spaced.tokens[0].type, TokenType::Unknown);
+  EXPECT_EQ(spaced.tokens[0].end, 4u);
+  EXPECT_EQ(Tok(u"SQRT(4)").tokens[0].type, TokenType::Unknown);
+  EXPECT_EQ(Tok(u"atan2(1,2)").tokens[0].OpCode(), 47);
+  EXPECT_EQ(Tok(u"time()").tokens[0].argumentCount, 0);
+}
+
+struct Case {
+  const char16_t* formula;
+  bool ok;
+  int32_t code;
+  uint16_t position;
+};
+
+TEST(MathTokenizer, ChecksAndCodes) {
+  const Case cases[] = {
+      {u"a$b", false, 100, 1},     {u"x=1", false, 100, 1},       {u"1<2", false, 100, 1},
+      {u".", false, 100, 0},       {u"1+.", false, 100, 2},       {u"(1+2", false, 103, 4},
+      {u"max(a,b", false, 103, 5}, {u"max(a)", false, 105, 0},    {u"sqrt(1,2)", false, 105, 0},
+      {u"time", false, 105, 0},    {u"2+time(1)", false, 105, 2}, {u"time()", true, 0, 4},
+      {u"sqrt-4", true, 0, 4},     {u"foo(1)", true, 0, 5},       {u"IF(1,2,max(3,4))", true, 0, 14},
+      {u"a\tb", false, 100, 1},    {u"1e5", true, 0, 3},
+  };
+  for (const Case& c : cases) {
+    const Tokenized r = Tok(c.formula);
+    const std::u16string f(c.formula);
+    SCOPED_TRACE(std::string(f.begin(), f.end()));
+    EXPECT_EQ(r.ok, c.ok);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.position, c.position);
+  }
+}
+
+TEST(MathTokenizer, NumbersAndTheirFailures) {
+  Tokenized r = Tok(u"3.5.1");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.tokens[0].value, 3.5f);
+  EXPECT_EQ(r.tokens[0].end, 4u);
+  EXPECT_EQ(Tok(u".5").tokens[0].value, 0.5f);
+  r = Tok(u"1e5");
+  EXPECT_EQ(r.tokens[0].value, 1.0f);
+  EXPECT_EQ(r.tokens[1].type, TokenType::Unknown);
+  r = Tok(u"2x");
+  EXPECT_EQ(r.tokens[0].value, 2.0f);
+  EXPECT_EQ(r.tokens[1].start, 1u);
+  r = Tok(u"-5");
+  EXPECT_TRUE(r.tokens[0].IsOperator(33));
+  // A lone point: code, start and length; tokens made before stay.
+  r = Tok(u"1 + .");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.code, 100);
+  EXPECT_EQ(r.position, 4);
+  EXPECT_EQ(r.length, 1);
+  EXPECT_EQ(r.tokens.size(), 2u);
+}
+
+TEST(MathTokenizer, EmptyFormulaLeavesTheOutputsAlone) {
+  const Tokenized r = Tok(u"");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.code, -7);
+  EXPECT_EQ(r.position, 7777);
+  EXPECT_EQ(r.length, -7);
+}
+
+TEST(MathTokenizer, CharacterClassesOfEveryScript) {
+  // Letters of other scripts start names; a character whose low byte has bit 7 set is accepted
+  // whatever it is; a wide character whose low byte is a digit starts a number.
+  EXPECT_TRUE(Tok(u"Geschw\u00e4\u00df", {u"Geschw\u00e4\u00df"}).ok);
+  EXPECT_EQ(Tok(u"\u0412\u043e\u0434\u0430", {u"\u0412\u043e\u0434\u0430"}).tokens[0].type,
+            TokenType::Identifier);
+  EXPECT_EQ(Tok(u"\u6e29\u5ea6*2", {u"\u6e29\u5ea6"}).tokens[0].type, TokenType::Identifier);
+  EXPECT_TRUE(Tok(u"a\u2080b").ok);   // low byte 0x80
+  EXPECT_FALSE(Tok(u"a\u2024b").ok);  // one dot leader: no letter, low byte '$'
+  EXPECT_EQ(Tok(u"a\u2024b").position, 1);
+  // U+0661 (Arabic-Indic one) is a digit of its script; its low byte 0x61 is no digit.
+  const Tokenized r = Tok(u"\u0661");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.tokens.size(), 1u);
+  // Characters outside every list: control characters, symbols.
+  for (char16_t c : {u'\x01', u'!', u'"', u'%',  u'&', u'\'', u':', u';', u'<', u'=', u'>',
+                     u'?',    u'@', u'[', u'\\', u']', u'`',  u'{', u'|', u'}', u'~', u'\x7f'}) {
+    const Tokenized bad = Tok(std::u16string(u"a") + c);
+    EXPECT_FALSE(bad.ok) << static_cast<int>(c);
+    EXPECT_EQ(bad.code, 100);
+    EXPECT_EQ(bad.position, 1);
+  }
+}
+
+TEST(MathTokenizer, LongAndDeepFormulasStayBounded) {
+  // 256 opening brackets: unbalanced, reported at the last token.
+  const Tokenized open = Tok(std::u16string(256, u'('));
+  EXPECT_EQ(open.code, 103);
+  EXPECT_EQ(open.position, 256);
+  const std::u16string longName(255, u'n');
+  const Tokenized named = Tok(longName + u"+1", {longName});
+  ASSERT_TRUE(named.ok);
+  EXPECT_EQ(named.tokens[0].end, 254u);
+}
+
+TEST(MathFunctionTable, RowsMessagesAndTheEndRow) {
+  const auto table = MathFunctionTable();
+  ASSERT_EQ(table.size(), 38u);
+  EXPECT_EQ(table.front().id, 64);
+  EXPECT_EQ(table.back().id, 102);
+  EXPECT_EQ(table.back().signature, u"()");
+  EXPECT_EQ(table.back().name, u"");
+  EXPECT_EQ(FindMathFunction(u""), nullptr);
+  EXPECT_EQ(FindMathFunction(u"time")->signature, u"");
+  EXPECT_EQ(FindMathFunction(u"gear")->signature, u"(RPM,SPEED,minGearN,maxGearN)");
+  for (const auto& e : table) EXPECT_NE(e.id, 87);
+
+  ASSERT_NE(FindFormulaMessage(110), nullptr);
+  EXPECT_EQ(FindFormulaMessage(110)->text.size(), 67u);
+  EXPECT_EQ(FindFormulaMessage(110)->text.substr(0, 39), "Error: the formule std::string is empty");
+  EXPECT_EQ(FindFormulaMessage(110)->identifier, "ID_MSGAPP_263");
+  EXPECT_EQ(FindFormulaMessage(-1)->text, "General error: it is not possible to interpretate the formula ");
+  EXPECT_EQ(FindFormulaMessage(105)->text, "Error: the number of parameters of the function is not correct");
+  for (const auto& m : FormulaMessages()) {
+    if (m.code != 110) {
+      EXPECT_EQ(m.text.size(), 62u) << m.code;
+    }
+  }
+  EXPECT_EQ(FindFormulaMessage(111), nullptr);
+}
+
+}  // namespace
