@@ -60,7 +60,9 @@ endfunction()
 # The short run of a libFuzzer target as a test: the same inputs every time, whatever the
 # machine's speed or load. A fixed seed and a fixed number of runs over the committed seeds
 # (every input that ever made the target fail among them), nothing found by an earlier run, and
-# no time limit but one per input that only a hang reaches. Longer runs: scripts/fuzz.sh.
+# no time limit but one per input that only a hang reaches. The corpus folder is never read
+# again during the run (-reload=0): reloading it on a timer made two runs differ. Longer runs:
+# scripts/fuzz.sh.
 function(pacewise_fuzz_short_run target)
   if(NOT PACEWISE_BUILD_TESTS)
     return()
@@ -76,7 +78,7 @@ function(pacewise_fuzz_short_run target)
   set(found ${CMAKE_CURRENT_BINARY_DIR}/${target}_short_run_found)
   add_test(NAME ${target}_short_run
            COMMAND sh ${PACEWISE_CMAKE_DIR}/fuzz_short_run.sh ${found} $<TARGET_FILE:${target}>
-                   -seed=1 -runs=${S_RUNS} -max_len=${S_MAX_LEN} -timeout=120 ${S_ARGS} ${S_SEEDS})
+                   -seed=1 -runs=${S_RUNS} -reload=0 -max_len=${S_MAX_LEN} -timeout=120 ${S_ARGS} ${S_SEEDS})
   set_tests_properties(${target}_short_run PROPERTIES LABELS fuzz TIMEOUT 900 ${S_PROPERTIES})
 endfunction()
 
