@@ -1,0 +1,89 @@
+#include "parsers/drk/runs/distance_series.h"
+
+#include <algorithm>
+
+namespace {
+
+double AtLeastMicro(double x) {
+  return x <= 0.001 ? 1e-6 : x;
+}
+
+float SampleAt(const DistanceReference& r, uint64_t timeMs) {
+  return r.samples[std::min<uint64_t>(timeMs / r.periodMs, r.count - 1)];
+}
+
+}  // namespace
+
+std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
+  const size_t n = r.count;
+  if (!r.samples || n <= 1 || r.periodMs == 0) return {};
+  const uint64_t c = static_cast<uint64_t>(n) * r.periodMs / 100;
+  std::vector<float> series(c + 2, 0.0f);
+  const double e = r.inverseSpeedFactor, f = r.distanceFactor;
+  double a = 0;
+  size_t written = 1;
+  auto put = [&](double value) {
+    if (written < series.size()) series[written++] = static_cast<float>(value);
+  };
+  const uint64_t t0 = r.firstLapStartMs;
+  if (r.hz < 10 && r.device41 && !r.letterCode95) {
+    for (uint64_t s = 0; s < c; ++s) {
+      a += AtLeastMicro(e * SampleAt(r, t0 + 100 * s)) / 10;
+      put(a * f);
+    }
+  } else if (r.hz < 10 && r.device41) {
+    for (uint64_t s = 0; s < n && written < series.size(); ++s) {
+      const float v = SampleAt(r, t0 + 1000 * s);
+      for (int tenth = 0; tenth < 10; ++tenth) {
+        a += AtLeastMicro(v) / 10;
+        put(a);
+      }
+    }
+  } else if (r.hz < 10) {
+    for (uint64_t s = 0; s < c; ++s) {
+      a += std::max(0.001, e * SampleAt(r, t0 + 100 * s)) / 10;
+      put(a * f);
+    }
+  } else {
+    const unsigned every = std::max(1u, r.hz / 10u);
+    unsigned counter = 1;
+    for (size_t k = 1; k < n; ++k) {
+      a += std::max(0.001, e * r.samples[k]) / r.hz;
+      if (counter++ == every) {
+        put(a * f);
+        counter = 1;
+      }
+    }
+    while (written < series.size()) {
+      const double previous = series[written - 1];
+      const double before = written >= 2 ? series[written - 2] : 0.0;
+      put(2 * previous - before);
+    }
+  }
+  if (a * f < 100) return {};
+  for (size_t i = written; i < series.size(); ++i)
+    series[i] = static_cast<float>(a * f + (i - written) * 0.001);
+  return series;
+}
+
+std::vector<float> BuildRunDistanceCurve(const DistanceReference& r, uint32_t runStartMs,
+                                         uint32_t runDurationMs) {
+  if (!r.samples || r.count == 0 || r.periodMs == 0 || r.hz == 0) return {};
+  const uint64_t d = runStartMs / r.periodMs;
+  const uint64_t c = (static_cast<uint64_t>(runStartMs) + runDurationMs) / r.periodMs;
+  if (c <= d) return {};
+  std::vector<float> curve(c - d, 0.0f);
+  const double e = r.inverseSpeedFactor, f = r.distanceFactor;
+  double a = 0;
+  for (uint64_t k = 1; k < c - d; ++k) {
+    const double v = r.samples[std::min<uint64_t>(d + k - 1, r.count - 1)];
+    if (r.device41 && !r.letterCode95)
+      a += AtLeastMicro(e * v) / r.hz;
+    else if (r.device41)
+      a += AtLeastMicro(v) / r.hz;
+    else
+      a += std::max(0.001, e * v) / r.hz;
+    curve[k] = static_cast<float>(a * f);
+  }
+  return curve;
+}

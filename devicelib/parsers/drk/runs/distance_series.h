@@ -1,0 +1,26 @@
+#pragma once
+// The distance a ".drk" file's reference speed measure integrates to: one entry per 100 ms over
+// the file, and one curve per run at the measure's own period. Reads are clamped to the last
+// sample, so a first lap or a run that starts late never reads beyond the speed series.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct DistanceReference {
+  const float* samples = nullptr;  // the reference speed in the user's speed unit
+  size_t count = 0;
+  uint16_t periodMs = 0;
+  uint16_t hz = 0;
+  uint32_t firstLapStartMs = 0;
+  bool device41 = false;          // the device text starts with "41"
+  bool letterCode95 = false;      // the measure's sensor letter code is (95, 0)
+  double inverseSpeedFactor = 1;  // user speed unit to m/s
+  double distanceFactor = 1;      // metres to the user's distance unit
+};
+
+// Empty when the reference has fewer than 2 samples, no period, or sums to less than 100.
+std::vector<float> BuildDistanceSeries(const DistanceReference& reference);
+
+// The run's curve from its start: empty when the run does not end after it starts.
+std::vector<float> BuildRunDistanceCurve(const DistanceReference& reference, uint32_t runStartMs,
+                                         uint32_t runDurationMs);

@@ -1,0 +1,113 @@
+// The distance series of each reference form, its tail, its refusals and the clamp at the last
+// speed sample, and the run curves.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "parsers/drk/runs/distance_series.h"
+
+namespace {
+
+DistanceReference Reference(const std::vector<float>& speeds, uint16_t hz) {
+  DistanceReference r;
+  r.samples = speeds.data();
+  r.count = speeds.size();
+  r.hz = hz;
+  r.periodMs = static_cast<uint16_t>(1000 / hz);
+  r.inverseSpeedFactor = 1 / 3.6;  // km/h
+  return r;
+}
+
+TEST(DistanceSeries, TenHertzGivesOneEntryPerSampleAndTwoExtrapolated) {
+  const std::vector<float> speeds(200, 36.0f);  // 10 m/s: 1 m per sample
+  const std::vector<float> series = BuildDistanceSeries(Reference(speeds, 10));
+  ASSERT_EQ(series.size(), 202u);
+  for (size_t i = 0; i < series.size(); ++i) EXPECT_NEAR(series[i], i, 1e-3) << i;
+}
+
+TEST(DistanceSeries, AHundredHertzReferenceWritesEveryTenthSample) {
+  const std::vector<float> speeds(2000, 72.0f);  // 20 m/s: 0.2 m per sample
+  DistanceReference r = Reference(speeds, 100);
+  r.distanceFactor = 1;
+  const std::vector<float> series = BuildDistanceSeries(r);
+  ASSERT_EQ(series.size(), 202u);
+  EXPECT_NEAR(series[1], 2.0, 1e-4);
+  EXPECT_NEAR(series[199], 398.0, 1e-3);
+  EXPECT_NEAR(series[201], 402.0, 1e-3);
+}
+
+TEST(DistanceSeries, AStandingReferenceStillRisesStrictly) {
+  std::vector<float> speeds(60, 0.0f);
+  for (size_t i = 0; i < 20; ++i) speeds[i] = 36.0f;  // 10 m/s for 20 s, then standing
+  DistanceReference r = Reference(speeds, 1);
+  const std::vector<float> series = BuildDistanceSeries(r);
+  ASSERT_EQ(series.size(), 602u);
+  EXPECT_NEAR(series[200], 200, 1e-3);
+  // The tail starts at the total itself, then rises.
+  for (size_t i = 1; i < 601; ++i) ASSERT_GT(series[i], series[i - 1]) << i;
+  EXPECT_EQ(series[601], series[600]);
+  EXPECT_NEAR(series[600] - series[200], 400 * 1e-4, 1e-4);
+
+  // The device "41" form adds a millionth of a metre per step, below what a float shows here.
+  r.device41 = true;
+  const std::vector<float> fine = BuildDistanceSeries(r);
+  ASSERT_EQ(fine.size(), 602u);
+  EXPECT_NEAR(fine[600], 200, 1e-3);
+  for (size_t i = 1; i < fine.size(); ++i) ASSERT_GE(fine[i], fine[i - 1]) << i;
+}
+
+TEST(DistanceSeries, AFirstLapStartingLateReadsTheLastSampleBeyondTheSeries) {
+  std::vector<float> speeds(50, 36.0f);
+  speeds.back() = 72.0f;
+  DistanceReference r = Reference(speeds, 1);
+  r.firstLapStartMs = 20000;  // steps from 3 s on fall beyond the 50 s of speed
+  const std::vector<float> series = BuildDistanceSeries(r);
+  ASSERT_EQ(series.size(), 502u);
+  // 290 steps at 10 m/s, then 210 at the last sample's 20 m/s, each 0.1 s.
+  EXPECT_NEAR(series[500], 290 + 420, 1e-2);
+  EXPECT_NEAR(series[501], series[500], 1e-3);
+}
+
+TEST(DistanceSeries, TheDeviceFortyOneSecondFormTakesTheSpeedAsItIs) {
+  const std::vector<float> speeds(20, 10.0f);
+  DistanceReference r = Reference(speeds, 1);
+  r.device41 = true;
+  r.letterCode95 = true;
+  r.distanceFactor = 1;
+  const std::vector<float> series = BuildDistanceSeries(r);
+  ASSERT_EQ(series.size(), 202u);
+  EXPECT_NEAR(series[10], 10, 1e-4);
+  EXPECT_NEAR(series[200], 200, 1e-3);
+}
+
+TEST(DistanceSeries, NoSeriesWithoutAUsableReferenceOrBelowAHundred) {
+  const std::vector<float> one(1, 100.0f), slow(50, 36.0f), none;
+  EXPECT_TRUE(BuildDistanceSeries(Reference(one, 10)).empty());
+  EXPECT_TRUE(BuildDistanceSeries(Reference(none, 10)).empty());
+  EXPECT_TRUE(BuildDistanceSeries(Reference(slow, 10)).empty());  // 49 m
+  DistanceReference zeroPeriod = Reference(slow, 10);
+  zeroPeriod.periodMs = 0;
+  EXPECT_TRUE(BuildDistanceSeries(zeroPeriod).empty());
+}
+
+TEST(RunDistanceCurve, StartsAtZeroAndClampsAtTheLastSample) {
+  std::vector<float> speeds(200, 36.0f);
+  const DistanceReference r = Reference(speeds, 10);
+  const std::vector<float> curve = BuildRunDistanceCurve(r, 1000, 2000);
+  ASSERT_EQ(curve.size(), 20u);
+  for (size_t k = 0; k < curve.size(); ++k) EXPECT_NEAR(curve[k], k, 1e-4) << k;
+
+  const std::vector<float> late = BuildRunDistanceCurve(r, 19000, 5000);  // ends 4 s after the speed
+  ASSERT_EQ(late.size(), 50u);
+  EXPECT_NEAR(late[49], 49, 1e-4);
+}
+
+TEST(RunDistanceCurve, ARunThatDoesNotEndAfterItsStartGetsNoCurve) {
+  std::vector<float> speeds(200, 36.0f);
+  const DistanceReference r = Reference(speeds, 10);
+  EXPECT_TRUE(BuildRunDistanceCurve(r, 5000, 0).empty());
+  EXPECT_TRUE(BuildRunDistanceCurve(r, 5000, 50).empty());  // within one period
+  EXPECT_EQ(BuildRunDistanceCurve(r, 5000, 100).size(), 1u);
+}
+
+}  // namespace
