@@ -38,13 +38,6 @@ bool IsTagAt(const uint8_t* buffer, uint64_t length, uint64_t offset, SAtomTag& 
 
 }  // namespace
 
-uint16_t ByteSum16(const uint8_t* bytes, uint64_t length) {
-  if (!bytes) return 0;
-  uint32_t sum = 0;
-  for (uint64_t i = 0; i < length; ++i) sum += bytes[i];
-  return static_cast<uint16_t>(sum);
-}
-
 bool AtomTagByteSum(const uint8_t* trailer, const uint8_t* payload, uint32_t payloadLength) {
   const uint16_t stored = static_cast<uint16_t>(trailer[5] | (trailer[6] << 8));
   return ByteSum16(payload, payloadLength) == stored;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/numeric/byte_sum.h"
+
 struct SAtomTag {
   std::string name;  // the header's name bytes up to the first NUL
   const uint8_t* start = nullptr;
@@ -43,5 +45,3 @@ void DecodeAtomTags(const uint8_t* buffer, uint32_t length, std::vector<SAtomTag
 uint32_t FindNextAtomTag(const uint8_t* buffer, uint32_t length, SAtomTag& tag, uint32_t from);
 // Whether the payload's 16-bit byte sum equals the one in the trailer.
 bool AtomTagByteSum(const uint8_t* trailer, const uint8_t* payload, uint32_t payloadLength);
-// The 16-bit sum of the bytes.
-uint16_t ByteSum16(const uint8_t* bytes, uint64_t length);

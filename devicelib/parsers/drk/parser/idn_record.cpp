@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/numeric/byte_sum.h"
 #include "foundation/datetime/date_time.h"
-#include "parsers/tagged/atom_tags.h"
 
 namespace {
 constexpr uint8_t kWaiverByte = 29;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/native_paths.h"
-#include "platform/wide_files.h"
+#include "os/native_paths.h"
+#include "os/wide_files.h"
 
 namespace {
 
@@ -64,14 +64,14 @@ std::string DefaultEtProfileText() {
 }
 
 CEtPredictor::CEtPredictor(const std::u16string& folder) : etFolder(folder) {
-  platform::MakeFolder(etFolder);
-  platform::PathKind kind;
-  if (platform::StatPath(MakeEtpFileName(etFolder, u"Default"), &kind) != 0) WriteDefaultProfile();
+  os::MakeFolder(etFolder);
+  os::PathKind kind;
+  if (os::StatPath(MakeEtpFileName(etFolder, u"Default"), &kind) != 0) WriteDefaultProfile();
 }
 
 void CEtPredictor::WriteDefaultProfile() const {
   std::string path;
-  if (!platform::NativePath(MakeEtpFileName(etFolder, u"Default"), &path)) return;
+  if (!os::NativePath(MakeEtpFileName(etFolder, u"Default"), &path)) return;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) return;
   const std::string text = DefaultEtProfileText();

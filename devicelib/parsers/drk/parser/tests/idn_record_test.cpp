@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/numeric/byte_sum.h"
 #include "parsers/drk/parser/idn_record.h"
-#include "parsers/tagged/atom_tags.h"
 
 namespace {
 
