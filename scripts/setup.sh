@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git curl ca-certificates python3
+  build-essential cmake ninja-build pkg-config git curl ca-certificates python3 python3-scipy
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libxml2-dev libxml2-utils libbrotli-dev libicu-dev tzdata units

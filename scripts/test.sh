@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 JOBS="$(nproc)"
-(cd src-frontend && npm run build)
+# ESLint and Prettier: a lint finding fails the run as a warning does.
+(cd src-frontend && npm run lint && npm run build)
 
 # CI builds with warnings as errors: a warning fails the run.
 cmake --preset debug -DPACEWISE_WARNINGS_AS_ERRORS=ON

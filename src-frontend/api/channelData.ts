@@ -1,5 +1,6 @@
 // Channel series and lap paths: from the aligned resampled points, else the plain resampled
 // points, else the raw rows. A benchmark session is read without the aligned source.
+import { firstOf } from './firstOf';
 import { formQuery } from './query';
 import { flattenedRows, resampledElapsedTimes } from './sessionRecords';
 import { sessionPath } from './sessionQueries';
@@ -14,6 +15,9 @@ import {
 } from './sessionTypes';
 
 type Lap = number | null | undefined;
+
+const ALIGNED_STAGE = 'position-resampled-aligned';
+const RESAMPLED_STAGE = 'position-resampled';
 
 const present = <T>(value: T | null | undefined): value is T =>
   value !== undefined && value !== null;
@@ -84,8 +88,8 @@ function fromResampledStage(stage: string) {
     );
 }
 
-export const _getChannelDataFromAligned = fromResampledStage('position-resampled-aligned');
-export const _getChannelDataFromResampled = fromResampledStage('position-resampled');
+export const _getChannelDataFromAligned = fromResampledStage(ALIGNED_STAGE);
+export const _getChannelDataFromResampled = fromResampledStage(RESAMPLED_STAGE);
 
 export async function _getChannelDataFromRaw(
   id: string,
@@ -105,20 +109,6 @@ export async function _getChannelDataFromRaw(
         : [];
     }),
   }));
-}
-
-type Source<T> = () => Promise<T>;
-
-/** The first source that does not fail; the last one's failure reaches the caller. */
-async function firstOf<T>(sources: Array<Source<T>>): Promise<T> {
-  for (let i = 0; i < sources.length - 1; i++) {
-    try {
-      return await sources[i]();
-    } catch {
-      // the next source answers
-    }
-  }
-  return sources[sources.length - 1]();
 }
 
 export function getChannelData(
@@ -182,25 +172,19 @@ export function _mapResampledToTrackPath(
   );
 }
 
-export async function _getTrackPathFromAligned(
-  id: string,
-  lap?: Lap,
-  sector?: string | null,
-  subSector?: string | null,
-): Promise<TrackPath[]> {
-  const points = await read<ResampledPoint>(id, 'position-resampled-aligned', lap);
-  return _mapResampledToTrackPath(points, sector, subSector);
+// As for the channel series, the two resampled stages differ only in the stage they read.
+function trackPathFromResampledStage(stage: string) {
+  return async (
+    id: string,
+    lap?: Lap,
+    sector?: string | null,
+    subSector?: string | null,
+  ): Promise<TrackPath[]> =>
+    _mapResampledToTrackPath(await read<ResampledPoint>(id, stage, lap), sector, subSector);
 }
 
-export async function _getTrackPathFromResampled(
-  id: string,
-  lap?: Lap,
-  sector?: string | null,
-  subSector?: string | null,
-): Promise<TrackPath[]> {
-  const points = await read<ResampledPoint>(id, 'position-resampled', lap);
-  return _mapResampledToTrackPath(points, sector, subSector);
-}
+export const _getTrackPathFromAligned = trackPathFromResampledStage(ALIGNED_STAGE);
+export const _getTrackPathFromResampled = trackPathFromResampledStage(RESAMPLED_STAGE);
 
 export async function _getTrackPathFromRaw(
   id: string,

@@ -2,6 +2,7 @@
 // session has: the service's timing metrics, the resampled points, or the raw rows.
 import { apiRequest } from '../client/apiClient';
 import { circuitsApi } from './circuitsApi';
+import { firstOf } from './firstOf';
 import { flattenedRows, resampledElapsedTimes } from './sessionRecords';
 import { getMetrics, sessionPath } from './sessionQueries';
 import type { LapRecord, RawDataRow, ResampledPoint, ServiceSessionRecord } from './sessionTypes';
@@ -194,12 +195,11 @@ export function _computeLapTimingFromPoints<P>(
 }
 
 /** The aligned points, or the plain ones when the aligned read fails. */
-export async function resampledPointsWithFallback(path: string): Promise<ResampledPoint[]> {
-  try {
-    return await flattenedRows<ResampledPoint>(`${path}/position-resampled-aligned`);
-  } catch {
-    return flattenedRows<ResampledPoint>(`${path}/position-resampled`);
-  }
+export function resampledPointsWithFallback(path: string): Promise<ResampledPoint[]> {
+  return firstOf([
+    () => flattenedRows<ResampledPoint>(`${path}/position-resampled-aligned`),
+    () => flattenedRows<ResampledPoint>(`${path}/position-resampled`),
+  ]);
 }
 
 export async function _getLapTimingFromResampled(id: string): Promise<LapRecord[]> {
@@ -226,16 +226,12 @@ export async function _getLapTimingFromRaw(id: string): Promise<LapRecord[]> {
 }
 
 /** The first source that does not fail: timing metrics, resampled points, raw rows. */
-export async function getLapTiming(id: string): Promise<LapRecord[]> {
-  try {
-    return await _getLapTimingFromMetrics(id);
-  } catch {
-    try {
-      return await _getLapTimingFromResampled(id);
-    } catch {
-      return _getLapTimingFromRaw(id);
-    }
-  }
+export function getLapTiming(id: string): Promise<LapRecord[]> {
+  return firstOf([
+    () => _getLapTimingFromMetrics(id),
+    () => _getLapTimingFromResampled(id),
+    () => _getLapTimingFromRaw(id),
+  ]);
 }
 
 /** All three sources merged by lap (metrics over resampled over raw, whole records); never fails. */

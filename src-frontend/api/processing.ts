@@ -288,7 +288,9 @@ export async function listSessionAnalyses(sessionId: string): Promise<AnalysisRe
   }
 }
 
-/** A stored result with its findings; the session's latest result when it has none. */
+/** A stored result with its own findings, none included. The session's latest result stands in
+ * only when the stored one cannot be read and the latest is that same run: the latest of another
+ * run, filed under this one, showed that run's findings. */
 export async function getAnalysisResultById(
   resultId: string,
   sessionId: string,
@@ -298,12 +300,13 @@ export async function getAnalysisResultById(
     const result = mapAnalysisResult(reply, sessionId);
     result.persisted_result_id =
       reply?.id !== undefined && reply?.id !== null ? String(reply.id) : resultId;
-    if (result.findings.length > 0) return result;
+    return result;
   } catch {
-    // the latest result answers instead
+    // the latest result may be this run
   }
   try {
-    return await getLatestAnalysis(sessionId);
+    const latest = await getLatestAnalysis(sessionId);
+    return latest?.persisted_result_id === resultId ? latest : null;
   } catch {
     return null;
   }

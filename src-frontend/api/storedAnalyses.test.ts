@@ -90,18 +90,35 @@ describe('stored analysis results', () => {
     expect(world.lines()).toEqual(['GET /analysis/sessions/S/results', LATEST]);
   });
 
-  it('getAnalysisResultById: with findings the stored one, without the latest, failing both null', async () => {
+  it('getAnalysisResultById answers the run asked for, its findings or none', async () => {
     reply('GET /analysis/results/r%201', 200, { results: [{ title: 'Own' }] });
+    reply(LATEST, 200, stored);
     expect(await sessionsApi.getAnalysisResultById('r 1', 'S')).toMatchObject({
       persisted_result_id: 'r 1',
       findings: [{ title: 'Own' }],
     });
+    // A run without findings is not the newest run's: it answers itself, empty.
     reply('GET /analysis/results/r%201', 200, { id: 'r 1', results: [] });
-    reply(LATEST, 200, stored);
-    expect((await sessionsApi.getAnalysisResultById('r 1', 'S'))?.persisted_result_id).toBe('501');
-    reply(LATEST, 500);
-    expect(await sessionsApi.getAnalysisResultById('r 1', 'S')).toBeNull();
+    expect(await sessionsApi.getAnalysisResultById('r 1', 'S')).toMatchObject({
+      persisted_result_id: 'r 1',
+      findings: [],
+    });
+    expect(world.lines()).not.toContain(LATEST);
   });
+
+  it.each([
+    ['is another run', 200, stored, null],
+    ['is the run asked for', 200, { ...stored, id: 'r 1' }, 'r 1'],
+    ['fails too', 500, { message: 'x' }, null],
+  ])(
+    'an unreadable result: the latest stands in only when it %s',
+    async (_, status, latest, id) => {
+      reply('GET /analysis/results/r%201', 500, { message: 'Down' });
+      reply(LATEST, status, latest);
+      const answer = await sessionsApi.getAnalysisResultById('r 1', 'S');
+      expect(answer?.persisted_result_id ?? null).toBe(id);
+    },
+  );
 
   it('deletions, the analysis read and a note go to their paths', async () => {
     reply('GET /analysis/session/S', 200, { status: 'done', findings: [{ title: 'x' }] });

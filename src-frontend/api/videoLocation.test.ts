@@ -181,6 +181,24 @@ describe('toVideoUrl', () => {
   });
 });
 
+describe('videoFileMissing', () => {
+  it.each([
+    ['a file that is there', `${DIR}/Lap_0001.mp4`, false],
+    ['a file that is not', `${DIR}/Gone_0001.mp4`, true],
+    ['a folder the shell refuses', '/srv/runs/Lap_0001.mp4', true],
+  ])('%s', async (_, path, missing) => {
+    shell.addFolder(DIR, ['Lap_0001.mp4']);
+    shell.refused.add('/srv/runs');
+    expect(await mod.videoFileMissing(path)).toBe(missing);
+  });
+
+  it('outside the shell nothing is asked and nothing counts as missing', async () => {
+    shell.uninstall();
+    expect(await mod.videoFileMissing(`${DIR}/Gone_0001.mp4`)).toBe(false);
+    expect(shell.calls).toEqual([]);
+  });
+});
+
 describe('videoIdPath', () => {
   const sides = {
     sessionFolder: '/s',

@@ -197,6 +197,18 @@ export async function toVideoUrl(path: string): Promise<string> {
   return convertFileSrc(path, 'asset');
 }
 
+/** Whether a local video that failed to load is missing. The web view reports a file the video
+ * server answers 404 as an unsupported source, so only the file system tells it from a file that
+ * cannot be decoded. A refused or failed query counts as a missing file, as when resolving. */
+export async function videoFileMissing(path: string): Promise<boolean> {
+  if (!inDesktopShell()) return false;
+  try {
+    return !(await invoke<boolean>('plugin:fs|exists', { path }));
+  } catch {
+    return true;
+  }
+}
+
 export interface VideoSides {
   sessionFolder: string;
   benchmarkFolder: string;

@@ -294,4 +294,21 @@ describe('analysis tab in Chromium', () => {
       { name: 'Video', extensions: ['mp4', 'avi', 'mov', 'mkv', 'webm'] },
     ]);
   });
+
+  test("a saved run without findings shows none, not the newest run's", async () => {
+    results().addResult('s1', { id: 'r-empty', completed_at: '2026-03-01T10:00:00Z' });
+    results().addResult('s1', {
+      id: 'r-new',
+      completed_at: '2026-03-02T10:00:00Z',
+      findings: [finding('f1', 'Late apex')],
+    });
+    await openAnalysis();
+    await page().waitForSelector('.finding-title:text-is("Late apex")');
+    await page().selectOption('.analysis-selector select', 'r-empty');
+    await page().waitForSelector('.findings-status p:text-is("No findings")');
+    assert.deepEqual(await titles(), []);
+    assert.ok(lines('GET', '/analysis/results/').includes('/analysis/results/r-empty'));
+    await page().selectOption('.analysis-selector select', 'r-new');
+    await page().waitForSelector('.finding-title:text-is("Late apex")');
+  });
 });

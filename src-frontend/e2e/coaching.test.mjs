@@ -65,6 +65,12 @@ describe('my coaches', () => {
     assert.deepEqual(service.requests(`/coaches/access/${active.id}`)[0].body, {
       access_level: 'full',
     });
+    // A refused change is told, and the select goes on showing the stored level.
+    service.failNext(`/coaches/access/${active.id}`, 403, { body: { message: 'Not your coach' } });
+    const told = nextDialog(true);
+    await page.selectOption('.inline-select', 'view');
+    assert.equal(await told, 'Not your coach');
+    assert.equal(await page.inputValue('.inline-select'), 'full');
 
     const refused = nextDialog(false);
     await page.click('text=Revoke');

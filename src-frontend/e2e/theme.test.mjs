@@ -1,7 +1,5 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { decodePng } from './support/png.mjs';
 import { DRIVER, startWorld } from './support/harness.mjs';
@@ -12,13 +10,14 @@ before(async () => {
 });
 after(() => world.close());
 
-// Screenshots stay in the temp folder for a person to look at.
-const SHOTS =
-  process.env.PACEWISE_SCREENSHOT_DIR || fs.mkdtempSync(path.join(os.tmpdir(), 'pacewise-shots-'));
+// Screenshots are written only where a person asked to look at them.
+const SHOTS = process.env.PACEWISE_SCREENSHOT_DIR;
 
 async function shot(name) {
-  const file = path.join(SHOTS, `${name}.png`);
-  const png = await world.page.screenshot({ path: file, animations: 'disabled' });
+  const png = await world.page.screenshot({
+    animations: 'disabled',
+    ...(SHOTS ? { path: path.join(SHOTS, `${name}.png`) } : {}),
+  });
   return decodePng(png);
 }
 

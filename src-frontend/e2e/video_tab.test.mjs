@@ -179,13 +179,11 @@ describe('video tab in Chromium', () => {
       throw 'ffmpeg exited with code 1: Invalid data found when processing input';
     };
     await openVideoTab();
-    // Nothing beside the session file: the expected name is tried and fails to load.
+    // Nothing beside the session file: the expected name is tried and fails to load, and no
+    // decoder would help.
     const sessionError = page().locator('.video-panels > :first-child .video-error');
     await sessionError.waitFor();
-    assert.match(
-      await sessionError.textContent(),
-      /^Could not decode video \(\[error code=4: .+\]\)\.\nInstall: sudo apt install gstreamer1\.0-libav gstreamer1\.0-plugins-bad gstreamer1\.0-plugins-ugly$/,
-    );
+    assert.match(await sessionError.textContent(), /^Could not load video: \[error code=4: .+\]$/);
     const benchmarkError = page().locator('.video-panels > :nth-child(2) .video-error');
     await benchmarkError.waitFor();
     assert.equal(
@@ -221,5 +219,17 @@ describe('video tab in Chromium', () => {
     world.bridge.dialogAnswers.push({ error: 'dialog failed' });
     await page().click('.video-panels > :nth-child(2) .video-empty');
     await waitFor(() => world.consoleLines.some((l) => l.startsWith('Failed to open video file:')));
+  });
+
+  test('a file that is there but cannot be decoded reads the decoder help', async () => {
+    seed();
+    fs.writeFileSync(path.join(folder, 'Run_0001.mp4'), 'not a video at all');
+    await openVideoTab();
+    const sessionError = page().locator('.video-panels > :first-child .video-error');
+    await sessionError.waitFor();
+    assert.match(
+      await sessionError.textContent(),
+      /^Could not decode video \(\[error code=4: .+\]\)\.\nInstall: sudo apt install gstreamer1\.0-libav gstreamer1\.0-plugins-bad gstreamer1\.0-plugins-ugly$/,
+    );
   });
 });

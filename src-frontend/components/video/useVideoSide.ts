@@ -1,7 +1,7 @@
 // One side of the video panel: its video found beside the session file (an AVI converted
 // first), or chosen by hand, and what the side reports about loading and playing it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { resolveVideoPath, toVideoUrl } from '../../api/videoLocation';
+import { resolveVideoPath, toVideoUrl, videoFileMissing } from '../../api/videoLocation';
 import { inDesktopShell, pickOnePath } from '../../client/bridge';
 import {
   chosenFileName,
@@ -52,6 +52,13 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
   const [status, setStatus] = useState<VideoStatus>('idle');
   const fileInput = useRef<HTMLInputElement | null>(null);
   const objectUrl = useRef<string | undefined>(undefined);
+  // The source and the local file it plays (none for a file chosen outside the shell), for the
+  // load-error check, which answers after the source may have changed.
+  const source = useRef<{ url: string; path?: string } | undefined>(undefined);
+  const play = useCallback((url: string, path?: string) => {
+    source.current = { url, path };
+    setSrc(url);
+  }, []);
 
   // A session record that arrives after the panel opened still names the expected file.
   const lateExpected = expectedVideoName(fileName);
@@ -71,7 +78,7 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
         const url = await toVideoUrl(found.path);
         if (dropped) return;
         setConverting(undefined);
-        setSrc(url);
+        play(url, found.path);
         setShownName(found.fileName);
         setExpectedName(found.fileName);
         setError(undefined);
@@ -84,7 +91,7 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
     return () => {
       dropped = true;
     };
-  }, [fileName, folder, hasSource]);
+  }, [fileName, folder, hasSource, play]);
 
   useEffect(
     () => () => {
@@ -107,27 +114,34 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
         });
         if (!picked) return;
         const url = await toVideoUrl(picked);
-        setSrc(url);
+        play(url, picked);
         setShownName(chosenFileName(picked));
         setError(undefined);
       } catch (failure) {
         console.error('Failed to open video file:', failure);
       }
     })();
-  }, [folder]);
+  }, [folder, play]);
 
-  const chooseFile = useCallback((file: File) => {
-    if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
-    objectUrl.current = URL.createObjectURL(file);
-    setSrc(objectUrl.current);
-    setShownName(file.name);
-    setError(undefined);
-  }, []);
+  const chooseFile = useCallback(
+    (file: File) => {
+      if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
+      objectUrl.current = URL.createObjectURL(file);
+      play(objectUrl.current);
+      setShownName(file.name);
+      setError(undefined);
+    },
+    [play],
+  );
 
   const reportLoadError = useCallback((video: HTMLVideoElement) => {
     const detail = mediaErrorDetail(video.error);
     console.error('[DualVideoPanel] onError', detail);
-    setError(loadErrorText(detail, navigator.userAgent));
+    const failed = source.current;
+    const check = failed?.path ? videoFileMissing(failed.path) : Promise.resolve(false);
+    void check.then((missing) => {
+      if (source.current === failed) setError(loadErrorText(detail, navigator.userAgent, missing));
+    });
   }, []);
 
   return {

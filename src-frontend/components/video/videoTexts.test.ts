@@ -28,6 +28,14 @@ describe('video panel texts', () => {
     );
   });
 
+  it('a missing file reads the plain text on every system: no decoder would help', () => {
+    const detail = mediaErrorDetail({ code: 4, message: 'MEDIA_ELEMENT_ERROR: Format error' });
+    for (const agent of ['Mozilla/5.0 (X11; Linux x86_64)', 'Mozilla/5.0 (Windows NT 10.0)'])
+      expect(loadErrorText(detail, agent, true)).toBe(
+        'Could not load video: [error code=4: MEDIA_ELEMENT_ERROR: Format error]',
+      );
+  });
+
   it.each([
     [
       new DOMException('The play() request was interrupted by a call to pause().', 'AbortError'),

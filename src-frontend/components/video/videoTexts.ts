@@ -13,16 +13,18 @@ export function chosenFileName(path: string): string {
   return lastPathComponent(path) || 'video';
 }
 
-/** A media element's load failure as the user sees it. On Linux the web view plays through
- * GStreamer, whose missing decoders are the usual cause. */
+/** A media element's failure as detail text. */
 export function mediaErrorDetail(
   error: { code?: number; message?: string } | null | undefined,
 ): string {
   return `[error code=${error?.code ?? 'unknown'}: ${error?.message || 'unknown'}]`;
 }
 
-export function loadErrorText(detail: string, userAgent: string): string {
-  if (userAgent.includes('Linux'))
+/** A load failure as the user sees it. On Linux the web view plays through GStreamer, whose
+ * missing decoders are the usual cause of a file that is there but does not load; a missing
+ * file gets the plain text, since no decoder would help. */
+export function loadErrorText(detail: string, userAgent: string, fileMissing = false): string {
+  if (!fileMissing && userAgent.includes('Linux'))
     return (
       `Could not decode video (${detail}).\n` +
       'Install: sudo apt install gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly'

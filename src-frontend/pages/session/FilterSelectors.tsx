@@ -1,8 +1,8 @@
 // Lap, sector and sub-sector buttons above the charts and the map.
-import clsx from 'clsx';
 import type { LapRecord, SectorHierarchy } from '../../api/sessionTypes';
 import { LapSelector } from '../../components/LapSelector';
 import { isGenericSubSector } from '../../components/format';
+import { SelectionRow } from '../../components/SelectionRow';
 
 export interface FilterSelectorsProps {
   laps: LapRecord[];
@@ -30,46 +30,32 @@ export function FilterSelectors(props: FilterSelectorsProps) {
         onLap={props.onLap}
       />
       {sectorNames.length > 0 && (
-        <div className="sector-selector">
-          <button
-            type="button"
-            className={clsx('lap-btn', selectedSector === undefined && 'active')}
-            onClick={() => props.onSector(undefined)}
-          >
-            All Sectors
-          </button>
-          {sectorNames.map((name) => (
-            <button
-              type="button"
-              key={name}
-              className={clsx('lap-btn', name === selectedSector && 'active')}
-              onClick={() => props.onSector(name)}
-            >
-              {name}
-            </button>
-          ))}
-        </div>
+        <SelectionRow
+          className="sector-selector"
+          allLabel="All Sectors"
+          allActive={selectedSector === undefined}
+          onAll={() => props.onSector(undefined)}
+          choices={sectorNames.map((name) => ({
+            key: name,
+            label: name,
+            active: name === selectedSector,
+            onClick: () => props.onSector(name),
+          }))}
+        />
       )}
       {subSectors.length > 0 && (
-        <div className="sector-selector sub-sector-selector">
-          <button
-            type="button"
-            className={clsx('lap-btn', selectedSubSector === undefined && 'active')}
-            onClick={() => props.onSubSector(selectedSector, undefined)}
-          >
-            All Sub-Sectors
-          </button>
-          {subSectors.map(({ sector, sub }, i) => (
-            <button
-              type="button"
-              key={i}
-              className={clsx('lap-btn', sub === selectedSubSector && 'active')}
-              onClick={() => props.onSubSector(sector, sub)}
-            >
-              {sub}
-            </button>
-          ))}
-        </div>
+        <SelectionRow
+          className="sector-selector sub-sector-selector"
+          allLabel="All Sub-Sectors"
+          allActive={selectedSubSector === undefined}
+          onAll={() => props.onSubSector(selectedSector, undefined)}
+          choices={subSectors.map(({ sector, sub }, i) => ({
+            key: i,
+            label: sub,
+            active: sub === selectedSubSector,
+            onClick: () => props.onSubSector(sector, sub),
+          }))}
+        />
       )}
     </div>
   );

@@ -10,7 +10,7 @@ import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { Modal } from '../../components/Modal';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
-import { SMOOTHING_CHOICES } from '../smoothingChoices';
+import { SMOOTHING_CHOICES } from '../shared/smoothingChoices';
 
 export interface ReprocessTarget {
   sessionId: string;

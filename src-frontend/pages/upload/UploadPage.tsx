@@ -15,7 +15,7 @@ import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
 import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
-import { SMOOTHING_CHOICES } from '../smoothingChoices';
+import { SMOOTHING_CHOICES } from '../shared/smoothingChoices';
 import {
   LOGGER_EXTENSIONS,
   UPLOAD_EXTENSIONS,

@@ -1,0 +1,131 @@
+// The two video elements played as one: seeking both with a check, playing and pausing both,
+// the jumps and the rate. The current time and the duration are the session video's.
+import { useCallback, useRef, useState } from 'react';
+import { seekVideo, type SeekLabel, type SeekRecord } from './seekVideo';
+import type { VideoSide } from './useVideoSide';
+import { playbackFailureText } from './videoTexts';
+
+const LOG = '[DualVideoPanel]';
+
+export const known = (value: number | undefined): value is number =>
+  typeof value === 'number' && Number.isFinite(value);
+
+export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
+  const sessionVideo = useRef<HTMLVideoElement | null>(null);
+  const benchmarkVideo = useRef<HTMLVideoElement | null>(null);
+  // The elements again as state, for the diagnostic block, which shows them as they are at
+  // each redraw.
+  const [elements, setElements] = useState<Record<SeekLabel, HTMLVideoElement | null>>({
+    session: null,
+    benchmark: null,
+  });
+  const attachSession = useCallback((el: HTMLVideoElement | null) => {
+    sessionVideo.current = el;
+    setElements((e) => ({ ...e, session: el }));
+  }, []);
+  const attachBenchmark = useCallback((el: HTMLVideoElement | null) => {
+    benchmarkVideo.current = el;
+    setElements((e) => ({ ...e, benchmark: el }));
+  }, []);
+
+  const [playing, setPlaying] = useState(false);
+  const [currentTime, setCurrentTime] = useState(0);
+  const [duration, setDuration] = useState(0);
+  const [rate, setRate] = useState(1);
+  const [lastSeek, setLastSeek] = useState<SeekRecord | null>(null);
+  const benchmarkSource = !!benchmark.src;
+
+  const seekOne = (video: HTMLVideoElement, target: number, label: SeekLabel) =>
+    seekVideo(video, target, label, setLastSeek);
+
+  const seekBoth = (sessionTime: number, benchmarkTime: number | null) => {
+    const s = sessionVideo.current;
+    const bv = benchmarkVideo.current;
+    console.log(`${LOG} seekBoth`, {
+      sessionTime,
+      benchmarkTime,
+      sessionVidExists: !!s,
+      benchmarkVidExists: !!bv,
+      benchmarkVidDuration: bv?.duration,
+      benchmarkVidReadyState: bv?.readyState,
+    });
+    if (s) {
+      seekOne(s, sessionTime, 'session');
+      setCurrentTime(sessionTime);
+    }
+    if (bv && benchmarkTime !== null) {
+      console.log(`${LOG} seeking benchmark video to`, benchmarkTime);
+      seekOne(bv, benchmarkTime, 'benchmark');
+    }
+  };
+
+  const start = (video: HTMLVideoElement | null, side: VideoSide) => {
+    if (!video) return;
+    Promise.resolve()
+      .then(() => video.play())
+      .catch((error: unknown) => {
+        const text = playbackFailureText(error);
+        if (text) side.setError(text);
+      });
+  };
+
+  const togglePlay = () => {
+    const s = sessionVideo.current;
+    if (!s) return;
+    if (s.paused) {
+      start(s, session);
+      start(benchmarkVideo.current, benchmark);
+      setPlaying(true);
+    } else {
+      s.pause();
+      benchmarkVideo.current?.pause();
+      setPlaying(false);
+    }
+  };
+
+  const rewind = () => {
+    const target = Math.max(0, currentTime - 5);
+    const bv = benchmarkVideo.current;
+    let benchmarkTarget: number | null = null;
+    if (benchmarkSource)
+      benchmarkTarget = known(bv?.currentTime) ? Math.max(0, bv.currentTime - 5) : target;
+    seekBoth(target, benchmarkTarget);
+  };
+
+  const fastForward = () => {
+    const target = Math.min(duration, currentTime + 30);
+    const bv = benchmarkVideo.current;
+    let benchmarkTarget: number | null = null;
+    // Without a known length the benchmark stays where it is rather than jumping blind.
+    if (benchmarkSource && bv && known(bv.duration)) {
+      const from = known(bv.currentTime) ? bv.currentTime + 30 : target;
+      benchmarkTarget = Math.min(bv.duration, from);
+    }
+    seekBoth(target, benchmarkTarget);
+  };
+
+  const changeRate = (value: number) => {
+    if (sessionVideo.current) sessionVideo.current.playbackRate = value;
+    if (benchmarkVideo.current) benchmarkVideo.current.playbackRate = value;
+    setRate(value);
+  };
+
+  return {
+    attachSession,
+    attachBenchmark,
+    elements,
+    playing,
+    currentTime,
+    duration,
+    rate,
+    lastSeek,
+    seekBoth,
+    togglePlay,
+    rewind,
+    fastForward,
+    changeRate,
+    stopped: () => setPlaying(false),
+    timeUpdate: (video: HTMLVideoElement) => setCurrentTime(video.currentTime),
+    metadataLoaded: (video: HTMLVideoElement) => setDuration(video.duration),
+  };
+}

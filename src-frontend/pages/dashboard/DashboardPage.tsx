@@ -1,0 +1,93 @@
+// /dashboard: the five latest sessions, the quick actions and a coach's waiting invitations.
+import { useEffect, useState } from 'react';
+import { Link } from 'react-router';
+import { useAuthStore } from '../../client/authStore';
+import { coachesApi, type CoachAccess } from '../../api/coachesApi';
+import { sessionsApi } from '../../api/sessionsApi';
+import type { TelemetrySession } from '../../api/sessionTypes';
+import { Spinner } from '../../components/Spinner';
+
+export function DashboardPage() {
+  const user = useAuthStore((s) => s.user);
+  const canCoach = user?.can_coach === true;
+  const [sessions, setSessions] = useState<TelemetrySession[]>([]);
+  const [invites, setInvites] = useState<CoachAccess[]>([]);
+  const [loading, setLoading] = useState(true);
+
+  useEffect(() => {
+    let live = true;
+    // A failed call leaves its list empty; the page shows no error.
+    const recent = sessionsApi
+      .list({ limit: 5 })
+      .then((reply) => live && setSessions(Array.isArray(reply?.sessions) ? reply.sessions : []))
+      .catch(() => live && setSessions([]));
+    const pending = canCoach
+      ? coachesApi
+          .listPendingInvites()
+          .then((list) => live && setInvites(list))
+          .catch(() => live && setInvites([]))
+      : Promise.resolve();
+    void Promise.allSettled([recent, pending]).then(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, [canCoach]);
+
+  if (loading)
+    return (
+      <div className="page-loading">
+        <Spinner size="lg" />
+      </div>
+    );
+
+  return (
+    <div className="page">
+      <h1>Dashboard</h1>
+      <div className="dashboard-grid">
+        <div className="card">
+          <h3>Recent Sessions</h3>
+          {sessions.length > 0 ? (
+            <ul className="session-list-compact">
+              {sessions.map((s) => (
+                <li key={s.id}>
+                  <Link to={`/sessions/${encodeURIComponent(s.id)}`}>
+                    <span className="session-name">{s.name}</span>
+                    <span className="session-track">{s.track_name}</span>
+                    <span className="session-date">{new Date(s.date).toLocaleDateString()}</span>
+                  </Link>
+                </li>
+              ))}
+            </ul>
+          ) : (
+            <p className="text-muted">No sessions yet</p>
+          )}
+          <Link to="/sessions" className="card-link">
+            View all sessions
+          </Link>
+        </div>
+        <div className="card">
+          <h3>Quick Actions</h3>
+          <div className="quick-actions">
+            <Link to="/upload" className="btn btn-primary">
+              Upload VBO File
+            </Link>
+            {user?.mfa_enabled === false && (
+              <Link to="/mfa-setup" className="btn btn-warning">
+                Set Up MFA
+              </Link>
+            )}
+          </div>
+        </div>
+        {canCoach && invites.length > 0 && (
+          <div className="card">
+            <h3>Pending Invites</h3>
+            <p>{invites.length} driver(s) waiting for your response</p>
+            <Link to="/coach" className="card-link">
+              View invites
+            </Link>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
