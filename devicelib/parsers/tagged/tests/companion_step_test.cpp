@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/parser/progress_sink.h"
+#include "core/parser/rk_parser.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/tests/host_folder.h"
-#include "core/parser/rk_parser.h"
 #include "parsers/tagged/tagged_parser_maker.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 
