@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/parser/gps_trace.h"
-#include "parsers/tests/support/byte_append.h"
+#include "testing/devicelib/byte_append.h"
 
 namespace tagged_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "parsers/tests/support/byte_append.h"
+#include "testing/devicelib/byte_append.h"
 
 namespace drk_test {
 
