@@ -267,7 +267,7 @@ TEST_F(CInterface, CompressedFilesThatCannotBeInflatedOrAreNoStreams) {
   EXPECT_EQ(library_->LastOpenError(), "");
   WriteFile(data_.File("garbage.xrz"), "definitely not zlib");
   EXPECT_EQ(library_->OpenFile(data_.File("garbage.xrz")), 0);
-  EXPECT_EQ(library_->LastOpenError(), "Zero length file");
+  EXPECT_EQ(library_->LastOpenError(), "The compressed file is not a zlib stream");
 }
 
 TEST_F(CInterface, ClosingAFileDeletesItsChannelStores) {
