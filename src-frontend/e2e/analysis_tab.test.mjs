@@ -236,8 +236,11 @@ describe('analysis tab in Chromium', () => {
     await page().click('.findings-panel .btn-danger');
     await page().waitForSelector('text=No Analysis Yet');
     assert.deepEqual(lines('DELETE', '/analysis/'), ['/analysis/sessions/s1/results']);
-    // The list was read again after the deletion.
-    const reads = world.service.log.map((e) => `${e.method} ${e.path}`);
+    // The list was read again after the deletion (the session's telemetry reads, retried while
+    // idle, are none of this test's business).
+    const reads = world.service.log
+      .filter((e) => e.path.startsWith('/analysis/'))
+      .map((e) => `${e.method} ${e.path}`);
     assert.deepEqual(reads.slice(reads.indexOf('DELETE /analysis/sessions/s1/results') + 1), [
       'GET /analysis/sessions/s1/results',
       'GET /analysis/sessions/s1/results/latest',
