@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/parser/parser.h"
+#include "os/whole_file.h"
 #include "parsers/request/companion_texts.h"
 #include "parsers/tagged/atom_tags.h"
 #include "parsers/tagged/channels/packet_channel.h"
 #include "parsers/tagged/lap_records.h"
-#include "os/whole_file.h"
 
 class IGestInfoWIP;
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "foundation/log/log.h"
+#include "os/char_classes.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/math/builtin_channels.h"
-#include "os/char_classes.h"
 #include "units/units_manager.h"
 
 namespace {

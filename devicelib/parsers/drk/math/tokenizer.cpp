@@ -4,9 +4,9 @@
 
 #include "foundation/text/encoding.h"
 #include "foundation/text/text_utils.h"
-#include "parsers/drk/math/math_functions.h"
 #include "os/char_classes.h"
 #include "os/classic_locale.h"
+#include "parsers/drk/math/math_functions.h"
 
 namespace {
 
@@ -85,8 +85,7 @@ int32_t CDRKTokenizer::FindIdentifier(const std::u16string& text, int32_t& kind)
 }
 
 bool CDRKTokenizer::Accepted(char16_t c) const {
-  return os::IsWideLetterOrDigit(c) || (Low8(c) & 0x80) || InList(punctuation_, c) ||
-         InList(nameExtras_, c);
+  return os::IsWideLetterOrDigit(c) || (Low8(c) & 0x80) || InList(punctuation_, c) || InList(nameExtras_, c);
 }
 
 bool CDRKTokenizer::StartsName(char16_t c) const {

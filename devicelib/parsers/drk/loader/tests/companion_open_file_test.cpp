@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "testing/devicelib/device_library.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "parsers/drk/loader/tests/support/drk_file_builder.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
+#include "testing/devicelib/device_library.h"
 
 namespace fs = std::filesystem;
 
