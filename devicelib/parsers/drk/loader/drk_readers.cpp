@@ -327,9 +327,11 @@ int DrkReader::ReadVersion100(const std::u16string& path, bool noSamples) {
     info.wordB = drk::Load<uint32_t>(old, 42);
   }
   f_.SetMeasurePointers(true, true);
-  std::memcpy(f_.laps_.data(), oldLaps.data(), std::min(oldLaps.size(), f_.laps_.size()));
-  std::memcpy(f_.floats_.data(), oldSamples.data(),
-              std::min(oldSamples.size(), f_.floats_.size()) * sizeof(float));
+  // A file without laps or samples leaves these buffers empty: memcpy must not see their null data.
+  if (const size_t n = std::min(oldLaps.size(), f_.laps_.size()))
+    std::memcpy(f_.laps_.data(), oldLaps.data(), n);
+  if (const size_t n = std::min(oldSamples.size(), f_.floats_.size()))
+    std::memcpy(f_.floats_.data(), oldSamples.data(), n * sizeof(float));
   for (int32_t i = 0; i < f_.LapCount(); ++i) {
     drk::Store<uint32_t>(f_.Lap(i), drk::lap::kTrueLapTime,
                          drk::Load<uint32_t>(f_.Lap(i), drk::lap::kDuration));
