@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -54,5 +55,8 @@ export default defineConfig(({ mode }) => ({
     // takes far longer than the default five seconds over a rendered component.
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // Each test file starts a worker, and a worker that has not started within the runner's fixed
+    // limit fails the run; CTest runs this beside other suites, so half the cores is plenty.
+    maxWorkers: Math.max(2, Math.floor(availableParallelism() / 2)),
   },
 }));
