@@ -15,11 +15,11 @@ int32_t TruncateGear(float v) {
 }
 }  // namespace
 
-float CInterpreter::Slip(size_t site, float rpm, float speed) {
+float CInterpreter::Slip(size_t site, float rpm, float speed, uint32_t sampleIndex) {
   float& mean = slipMean_[site];
   if (pass_ == 0) {
     const float ratio = rpm > 100.0f && speed > 0.1f ? rpm / speed : 0.0f;
-    const auto n = static_cast<float>(sampleIndex_);
+    const auto n = static_cast<float>(sampleIndex);
     mean = (n * mean + ratio) / (n + 1.0f);
     return ratio;
   }

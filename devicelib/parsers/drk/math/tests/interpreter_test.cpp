@@ -187,7 +187,8 @@ TEST(MathInterpreter, InputNamedTwiceTakesOneSlot) {
   uint8_t* bytes = engine.Parser().Code();
   EXPECT_EQ(PrepareInputs(bytes, engine.Parser().CodeLength(), s, target, slots), 2);
   ASSERT_EQ(slots.size(), 2u);
-  EXPECT_EQ(slots[0].samples, (std::vector<float>{3, 4}));
+  EXPECT_EQ(std::vector<float>(slots[0].Samples().begin(), slots[0].Samples().end()),
+            (std::vector<float>{3, 4}));
   // [3][1][slot] for Speed twice, then Engine as slot 1.
   EXPECT_EQ(bytes[0], 3);
   EXPECT_EQ(bytes[2], 0);
