@@ -137,6 +137,42 @@ TEST(MathInterpreter, StatefulFunctionsAcrossLapBoundaries) {
   EXPECT_NEAR(two.out[2], 0.4f + 0.8f, 1e-5);
 }
 
+TEST(MathInterpreter, StatesCarryAcrossRunsOfManySamples) {
+  // Far more samples than one run of the code takes, with lap ends that fall anywhere: every
+  // sample must come out as a sample-by-sample walk gives it.
+  constexpr uint32_t n = 1500;
+  std::vector<float> x(n);
+  for (uint32_t i = 0; i < n; ++i) x[i] = static_cast<float>(i % 17) - 3.0f;
+  VectorSource s;
+  s.measures.push_back({u"x", x, 20});
+  const std::vector<MathLapSpan> laps{{0, 5130}, {5130, 20}, {5150, 3}, {5153, 11111}, {16264, 40}};
+  const Evaluation e =
+      EvaluateFormula(u"lap_integ(x) + 1000 * time() + integ(x) * 0 + deriv(x) * 0", s, n, 20, laps);
+  ASSERT_TRUE(e.evaluated);
+  float lap = 0, time = 0;
+  uint64_t boundary = 5130, elapsed = 0;
+  size_t next = 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    elapsed += 20;
+    if (boundary < elapsed && next < laps.size()) {
+      boundary = uint64_t{laps[next].startMs} + laps[next].durationMs;
+      lap = time = 0;
+      ++next;
+    }
+    ASSERT_NEAR(e.out[i], lap + 1000 * time, 1e-2) << i;
+    lap += x[i] * 0.02f;
+    time += 0.02f;
+  }
+  // slip's mean counts the samples of the whole pass (at 1 Hz, where smoothing leaves inputs alone).
+  VectorSource slow;
+  slow.measures.push_back({u"x", x, 1000});
+  const Evaluation slip = EvaluateFormula(u"slip(x * 10 + 200, 2)", slow, n, 1000);
+  float mean = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    mean = (static_cast<float>(i) * mean + (x[i] * 10 + 200) / 2) / static_cast<float>(i + 1);
+  for (uint32_t i = 0; i < n; i += 97) EXPECT_FLOAT_EQ(slip.out[i], (x[i] * 10 + 200) / 2 / mean) << i;
+}
+
 TEST(MathInterpreter, ParseFaultsAndWhatTheyYield) {
   const VectorSource s = TwoMeasures({1, 2}, {3, 4});
   struct Case {
