@@ -1,6 +1,7 @@
 #include "parsers/drk/math/formula_engine.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -10,7 +11,7 @@
 namespace fc = formula_code;
 
 int32_t PrepareInputs(uint8_t* code, int32_t length, const MathMeasureSource& source,
-                      const MathMeasureTarget& target, std::vector<InputSlot>& slots) {
+                      const MathMeasureTarget& target, std::vector<InputSlot>& slots, bool share) {
   if (!code) return 0;
   std::vector<uint16_t> measures;
   const size_t end = length < 0 ? 0 : std::min<size_t>(static_cast<size_t>(length), fc::kCapacity);
@@ -32,15 +33,29 @@ int32_t PrepareInputs(uint8_t* code, int32_t length, const MathMeasureSource& so
     // Not zeroed here: resampling writes every value. A buffer that cannot be had stays empty
     // and the formula then yields 0 at every sample.
     InputSlot slot;
-    slot.data.reset(new (std::nothrow) float[target.sampleCount]);
-    if (slot.data) {
-      slot.size = target.sampleCount;
-      source.Resample(measure, target.periodMs, slot.data.get(), target.sampleCount);
+    slot.size = target.sampleCount;
+    slot.shared = share ? source.DirectSamples(measure, target.periodMs, target.sampleCount) : nullptr;
+    // The measure being computed is copied: later passes must not read what earlier ones wrote.
+    const std::less<const float*> before;
+    if (slot.shared && target.output && before(slot.shared, target.output + target.sampleCount) &&
+        before(target.output, slot.shared + target.sampleCount))
+      slot.shared = nullptr;
+    if (!slot.shared) {
+      slot.owned.reset(new (std::nothrow) float[target.sampleCount]);
+      if (slot.owned) source.Resample(measure, target.periodMs, slot.owned.get(), target.sampleCount);
     }
     slots.push_back(std::move(slot));
   }
   return static_cast<int32_t>(measures.size());
 }
+
+namespace {
+// Smoothing of the inputs of bike_angle .. bike_cornrad; a half-width of 0 averages each sample
+// with itself, which changes nothing.
+uint32_t SmoothingHalfWidth(const MathMeasureTarget& target) {
+  return static_cast<uint32_t>(std::max<int16_t>(target.rateHz, 0) / 2);
+}
+}  // namespace
 
 FormulaEngine::FormulaEngine() : tokenizer_(CDRKTokenizer::ForFormulas()), parser_(tokenizer_) {}
 
@@ -78,10 +93,11 @@ void FormulaEngine::RunPasses(const MathMeasureSource& source, const MathMeasure
   interpreter_.SetUnits(target.speedFactor, target.distanceUnitLength);
   interpreter_.SetPeriod(static_cast<float>(target.periodMs) / 1000.0f);
   const int passes = FormulaPassCount(parser_.Code(), parser_.CodeLength());
+  const bool smooth =
+      FormulaSmoothsInputs(parser_.Code(), parser_.CodeLength()) && SmoothingHalfWidth(target) > 0;
   std::vector<InputSlot> slots;
-  PrepareInputs(parser_.Code(), parser_.CodeLength(), source, target, slots);
+  PrepareInputs(parser_.Code(), parser_.CodeLength(), source, target, slots, !smooth);
   interpreter_.Load(parser_.Code(), parser_.CodeLength());
-  const bool smooth = FormulaSmoothsInputs(parser_.Code(), parser_.CodeLength());
   RunPass(0, slots, smooth, target);
   if (passes >= 2) RunPass(1, slots, smooth, target);
   if (passes == 3) {
@@ -94,10 +110,8 @@ void FormulaEngine::RunPass(int16_t pass, std::vector<InputSlot>& slots, bool sm
                             const MathMeasureTarget& target) {
   interpreter_.ResetState(pass == 0);
   interpreter_.SetPeriod(static_cast<float>(target.periodMs) / 1000.0f);
-  // A half-width of 0 averages each sample with itself: nothing to do.
-  const auto halfWidth = static_cast<uint32_t>(std::max<int16_t>(target.rateHz, 0) / 2);
-  if (smooth && halfWidth > 0) {
-    for (InputSlot& slot : slots) MovingAverage(slot.data.get(), slot.size, halfWidth);
+  if (smooth) {
+    for (InputSlot& slot : slots) MovingAverage(slot.owned.get(), slot.size, SmoothingHalfWidth(target));
   }
   if (target.laps.empty() || target.sampleCount == 0 || !target.output) return;
   // Sample i has seen (i + 1) periods; the lap states clear at the first sample whose elapsed

@@ -12,11 +12,17 @@
 
 #include "parsers/drk/math/formula_code.h"
 
-// One input measure resampled onto the math measure's period.
+// One input measure resampled onto the math measure's period: a buffer of its own, or the
+// measure's samples themselves where resampling would copy them unchanged and nothing writes to
+// them during the evaluation.
 struct InputSlot {
-  std::unique_ptr<float[]> data;  // left unset when the buffer could not be had
+  std::unique_ptr<float[]> owned;  // left unset when the buffer could not be had
+  const float* shared = nullptr;
   uint32_t size = 0;
-  std::span<float> Samples() const { return {data.get(), data ? size : 0}; }
+  std::span<const float> Samples() const {
+    const float* data = owned ? owned.get() : shared;
+    return {data, data ? size : 0};
+  }
 };
 
 class CInterpreter {

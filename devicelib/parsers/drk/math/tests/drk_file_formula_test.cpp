@@ -247,3 +247,12 @@ TEST_F(DrkFileFormulas, ConvertAllMeasuresRedoesTheStoredSamples) {
   header.ReadDrackFile(fs::path(path).u16string(), 0, 1, 0, code, nullptr, -1);
   header.ConvertAllMeasures();
 }
+
+TEST_F(DrkFileFormulas, FormulaNamingItsOwnMeasureReadsItsSamplesAsTheyWere) {
+  CDRKGestMathChan math;
+  CDRK drk(u"", u"", nullptr, &sensors_, &math, -1);
+  ASSERT_EQ(Load(drk, V600(0, "Ratio + Engine").Build()), 0);
+  // A new math measure holds zeros when its formula runs.
+  for (uint32_t k = 0; k < drk.SampleCount(2); ++k)
+    EXPECT_FLOAT_EQ(drk.Samples(2)[k], drk.Samples(0)[k]) << k;
+}

@@ -173,6 +173,41 @@ TEST(MathInterpreter, StatesCarryAcrossRunsOfManySamples) {
   for (uint32_t i = 0; i < n; i += 97) EXPECT_FLOAT_EQ(slip.out[i], (x[i] * 10 + 200) / 2 / mean) << i;
 }
 
+TEST(MathInterpreter, SamplesReadInPlaceOrCopiedGiveTheSame) {
+  constexpr uint32_t n = 700;
+  std::vector<float> a(n), b(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    a[i] = static_cast<float>(i % 13) * 100.0f;
+    b[i] = static_cast<float>(i % 7) * 30.0f;
+  }
+  for (const char16_t* f : {u"(1 - ((Engine - Speed) / Engine)) * 100", u"integ(Engine) - time()",
+                            u"IF(GT(Engine,Speed),Engine,Speed)", u"gear(Engine,Speed,1,4)"}) {
+    VectorSource s = TwoMeasures(a, b);
+    const Evaluation inPlace = EvaluateFormula(f, s, n - 5);
+    s.share = false;
+    const Evaluation copied = EvaluateFormula(f, s, n - 5);
+    EXPECT_EQ(inPlace.out, copied.out);
+  }
+}
+
+TEST(MathInterpreter, FormulaOverItsOwnSamplesReadsThemAsTheyWere) {
+  // The measure being computed is also the formula's input (its samples are the output): the
+  // second pass of slip must still read the samples as they were before the first wrote.
+  VectorSource s;
+  s.measures.push_back({u"x", {100, 200, 300, 400}, 1000});
+  MathMeasureTarget target;
+  target.sampleCount = 4;
+  target.periodMs = 1000;
+  target.rateHz = 1;
+  target.laps = {{0, 1000000}};
+  target.output = s.measures[0].samples.data();
+  FormulaEngine engine;
+  ASSERT_TRUE(engine.Evaluate(u"slip(x*2, 1)", s, target));
+  const float mean = (200 + 400 + 600 + 800) / 4.0f;
+  EXPECT_FLOAT_EQ(s.measures[0].samples[0], 200 / mean);
+  EXPECT_FLOAT_EQ(s.measures[0].samples[3], 800 / mean);
+}
+
 TEST(MathInterpreter, ParseFaultsAndWhatTheyYield) {
   const VectorSource s = TwoMeasures({1, 2}, {3, 4});
   struct Case {
