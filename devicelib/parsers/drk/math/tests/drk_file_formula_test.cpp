@@ -1,6 +1,7 @@
 // Formulas and built-in channels through the real loader on files built from the format.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,4 +256,43 @@ TEST_F(DrkFileFormulas, FormulaNamingItsOwnMeasureReadsItsSamplesAsTheyWere) {
   // A new math measure holds zeros when its formula runs.
   for (uint32_t k = 0; k < drk.SampleCount(2); ++k)
     EXPECT_FLOAT_EQ(drk.Samples(2)[k], drk.Samples(0)[k]) << k;
+}
+
+TEST_F(DrkFileFormulas, FormulaFieldWithoutItsNulEndsAtTheField) {
+  // 256 characters fill the field; what follows in the record is no part of the formula.
+  std::string formula = "Engine";
+  for (int i = 0; i < 125; ++i) formula += "+1";
+  ASSERT_EQ(formula.size(), 256u);
+  CDRKGestMathChan math;
+  CDRK drk(u"", u"", nullptr, &sensors_, &math, -1);
+  ASSERT_EQ(Load(drk, V600(0, (formula + "$$$").c_str()).Build()), 0);
+  for (uint32_t k = 0; k < drk.SampleCount(2); ++k)
+    EXPECT_FLOAT_EQ(drk.Samples(2)[k], drk.Samples(0)[k] + 125) << k;
+}
+
+TEST_F(DrkFileFormulas, MathMeasureThatWouldOvergrowTheFloatBlockIsNotAdded) {
+  DrkFileBuilder file(600);
+  Measure slow;
+  slow.name = "Slow";
+  slow.rateCode = 0;  // 1 Hz: a math measure at 1000 Hz needs 1000 floats per sample
+  slow.raw.assign(150000, 7);
+  file.Add(slow).Add(Lap{}).Run(1);
+  CDRKGestMathChan math;
+  CDRK drk(u"", u"", nullptr, &sensors_, &math, -1);
+  ASSERT_EQ(Load(drk, file.Build()), 0);
+  DrkMathDefinition definition;
+  definition.Init();
+  std::strcpy(definition.name, "Fast");
+  std::strcpy(definition.formula, "Slow*2");
+  definition.enabled = 1;
+  definition.rateCode = 8;
+  const size_t floats = drk.FloatBlockSize();
+  EXPECT_FALSE(drk.AddMathMeasure(definition, false, 0));
+  EXPECT_EQ(drk.MeasureCount(), 1);
+  EXPECT_EQ(drk.FloatBlockSize(), floats);
+  // At 10 Hz it fits.
+  definition.rateCode = 2;
+  EXPECT_TRUE(drk.AddMathMeasure(definition, false, 0));
+  EXPECT_EQ(drk.SampleCount(1), 1500000u);
+  EXPECT_FLOAT_EQ(drk.Samples(1)[1000], drk.Samples(0)[100] * 2);
 }

@@ -327,6 +327,16 @@ TEST(MathStatefulFunctions, GearFromLearnedRatios) {
   EXPECT_EQ(g6.out[0], 1.0f);
   for (int g = 0; g < 6; ++g) EXPECT_EQ(g6.out[2 + g * 20 + 10], static_cast<float>(g + 1)) << g;
 
+  // Gear numbers far apart (their difference does not fit 32 bits) or reversed: a defined
+  // spread, results from the lowest gear on.
+  const Evaluation wide = EvaluateFormula(u"gear(RPM,V,-1900000000,1900000000)", six, 123, 1000);
+  for (float v : wide.out) {
+    EXPECT_GE(v, -1.9e9f);
+    EXPECT_LE(v, -1.9e9f + 9);
+  }
+  const Evaluation reversed = EvaluateFormula(u"gear(RPM,V,1900000000,-1900000000)", six, 123, 1000);
+  for (float v : reversed.out) EXPECT_EQ(v, 1.9e9f);
+
   // Twelve gears asked for: at most ten told apart.
   const Evaluation g12 = EvaluateFormula(u"gear(RPM,V,1,12)", six, 123, 1000);
   for (float v : g12.out) {
