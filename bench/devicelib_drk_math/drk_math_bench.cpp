@@ -125,6 +125,52 @@ void BM_GearPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// The baseline of gear's passes: the same per-sample arithmetic compiled (ratio; range; bin and
+// count; gear from ten centres), with evenly spread centres standing in for the learned ones,
+// whose choice costs nothing per sample.
+void BM_CompiledGearPass(benchmark::State& state) {
+  const BenchSource& s = Source();
+  const auto timedPass = state.range(0);
+  std::vector<float> out(kSamples);
+  std::vector<uint32_t> histogram(50);
+  float lowest = 1e20f, highest = -1e20f;
+  float centres[10];
+  if (timedPass > 0) {
+    // The range pass 0 learns from these inputs.
+    lowest = 0.0f;
+    highest = 0.2f;
+  }
+  auto ratio = [&](uint32_t k) { return s.a[k] > 1500.0f && s.b[k] > 7.0f ? s.b[k] / s.a[k] : 0.0f; };
+  for (auto _ : state) {
+    if (timedPass == 0) {
+      for (uint32_t k = 0; k < kSamples; ++k) {
+        const float r = ratio(k);
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+        out[k] = r;
+      }
+    } else if (timedPass == 1) {
+      for (uint32_t k = 0; k < kSamples; ++k) {
+        const float r = ratio(k);
+        const float bin = (r - lowest) / (highest - lowest) * 50.0f;
+        if (bin >= 0.0f && bin < 50.0f) ++histogram[static_cast<size_t>(bin)];
+        out[k] = r;
+      }
+    } else {
+      for (int j = 0; j < 10; ++j) centres[j] = lowest + (highest - lowest) * (j * 5 + 0.5f) / 50.0f;
+      for (uint32_t k = 0; k < kSamples; ++k) {
+        const float r = ratio(k);
+        int i = 0;
+        while (i < 5 && r >= (centres[i] + centres[i + 1]) / 2.0f) ++i;
+        out[k] = static_cast<float>(1 + i);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(histogram.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
 }  // namespace
 
 BENCHMARK(BM_InterpretedDrive)->Unit(benchmark::kMillisecond);
@@ -132,4 +178,5 @@ BENCHMARK(BM_InterpretedDriveCopiedInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledDrive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpretedGear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GearPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompiledGearPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
