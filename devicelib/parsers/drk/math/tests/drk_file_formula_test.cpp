@@ -4,12 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/parser/tests/support/temp_folder.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/tests/support/drk_file_builder.h"
 #include "parsers/drk/math/builtin_channels.h"
+#include "parsers/drk/math/drk_math_channel.h"
 #include "parsers/drk/sensors/sensor_database.h"
 #include "parsers/drk/sensors/sensori.h"
 
@@ -295,4 +297,30 @@ TEST_F(DrkFileFormulas, MathMeasureThatWouldOvergrowTheFloatBlockIsNotAdded) {
   EXPECT_TRUE(drk.AddMathMeasure(definition, false, 0));
   EXPECT_EQ(drk.SampleCount(1), 1500000u);
   EXPECT_FLOAT_EQ(drk.Samples(1)[1000], drk.Samples(0)[100] * 2);
+}
+
+TEST_F(DrkFileFormulas, ResampleMeasureOfALoadedFile) {
+  CDRKGestMathChan math;
+  CDRK drk(u"", u"", nullptr, &sensors_, &math, -1);
+  ASSERT_EQ(Load(drk, V600(0, "Engine*2").Build()), 0);
+  const int16_t period = drk.Info(0).periodMs;
+  ASSERT_GT(period, 0);
+  std::vector<float> out(4, -1.0f);
+  ResampleMeasure(drk, 0, 2, period, out.data(), 4);
+  EXPECT_EQ(out, (std::vector<float>(drk.Samples(0) + 2, drk.Samples(0) + 6)));
+  // Twice the period: every other sample, then zeros where the measure has none.
+  std::vector<float> slow(6, -1.0f);
+  ResampleMeasure(drk, 0, 0, static_cast<int16_t>(period * 2), slow.data(), 6);
+  EXPECT_EQ(slow[1], drk.Samples(0)[2]);
+  EXPECT_EQ(slow[5], 0.0f);
+  // An unknown measure, a first sample beyond the series, a period of 0: zeros.
+  for (auto [index, first, periodMs] : {std::tuple<int32_t, uint32_t, int16_t>{99, 0, period},
+                                        {-1, 0, period},
+                                        {0, 10, period},
+                                        {0, 5000, period},
+                                        {0, 0, 0}}) {
+    std::fill(out.begin(), out.end(), -1.0f);
+    ResampleMeasure(drk, index, first, periodMs, out.data(), 4);
+    EXPECT_EQ(out, std::vector<float>(4, 0.0f)) << index << " " << first << " " << periodMs;
+  }
 }
