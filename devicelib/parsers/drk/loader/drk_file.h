@@ -82,6 +82,11 @@ class CDRK {
   int ApplyMathDefinition(const DrkMathDefinition& definition, int32_t& index, bool& created);
   bool AddMathMeasure(const DrkMathDefinition& definition, bool builtIn, int16_t mathKind);
   bool ReplaceMathMeasure(const DrkMathDefinition& definition, int32_t index);
+  // Removes math measure index and computes the math measures again; 0, or -1 when index is no
+  // math measure.
+  int RemoveMeasure(int32_t index);
+  // Converts the raw samples of every stored measure into its float samples again.
+  void ConvertAllMeasures();
   void BuildMeasureList();
   void ComputeMeasureSamples(int mode);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parsers/drk/loader/math_definition.h"
@@ -38,4 +39,5 @@ void ApplyGearing(BuiltInSources& sources, uint32_t teethA, uint32_t teethB, flo
 std::optional<DrkMathDefinition> BuildBuiltInDefinition(int kind, const BuiltInSources& sources);
 
 // Written through the log facade when a kind cannot be added.
-inline constexpr const char* kWrongMathChannelInsertion = "VANTOR: Wrong math channel insertion attempt!\n";
+inline constexpr std::u16string_view kWrongMathChannelInsertion =
+    u"VANTOR: Wrong math channel insertion attempt!\n";

@@ -48,12 +48,7 @@ bool CDRK::AssicuraPresenzaCanaleMatematico(int kind, bool evaluate) {
     sources.hasEngineSpeed = true;
     sources.engineSpeedName = NameOf(*this, engineSpeed);
     sources.engineSpeedRateCode = drk::Load<int16_t>(m, drk::measure::kRateCode);
-    float parameters[5];
-    std::memcpy(parameters, m + drk::measure::kParameters, sizeof parameters);
-    if (kind == 1 && parameters[1] == 0) parameters[1] = 4;
-    if (kind == 5 && parameters[0] > 1000) parameters[0] = 40;
-    std::memcpy(m + drk::measure::kParameters, parameters, sizeof parameters);
-    sources.engineSpeedParameter1 = parameters[0];
+    sources.engineSpeedParameter1 = drk::Load<float>(m, drk::measure::kParameters);
   }
   if (RunCount() > 0 && runs_.size() >= drk::kRunSize) {
     const uint8_t* run = Run(0);
@@ -66,13 +61,24 @@ bool CDRK::AssicuraPresenzaCanaleMatematico(int kind, bool evaluate) {
   sources.speedFactor = inverse && *inverse != 0 ? 1.0f / *inverse : 1.0f;
 
   const bool speedStops = kind == 1 && sources.hasSpeed && sources.hasEngineSpeed;
-  const auto definition = BuildBuiltInDefinition(kind, sources);
-  if (!definition) {
+  if (!BuildBuiltInDefinition(kind, sources)) {
     if (!speedStops)
       LogMessage(0, 6, nullptr, __LINE__, "CDRK::AssicuraPresenzaCanaleMatematico", u"%s",
-                 u"VANTOR: Wrong math channel insertion attempt!\n");
+                 kWrongMathChannelInsertion.data());
     return false;
   }
+  // Only a channel that is built touches the engine speed measure's parameters.
+  if (engineSpeed >= 0 && (kind == 1 || kind == 5)) {
+    uint8_t* m = Measure(engineSpeed);
+    float parameters[5];
+    std::memcpy(parameters, m + drk::measure::kParameters, sizeof parameters);
+    if (kind == 1 && parameters[1] == 0) parameters[1] = 4;
+    if (kind == 5 && parameters[0] > 1000) parameters[0] = 40;
+    std::memcpy(m + drk::measure::kParameters, parameters, sizeof parameters);
+    sources.engineSpeedParameter1 = parameters[0];
+  }
+  const auto definition = BuildBuiltInDefinition(kind, sources);
+  if (!definition) return false;
   int32_t found = -1;
   for (int32_t i = std::max(StoredCount(), 0); i < MeasureCount() && found < 0; ++i)
     if (SameIgnoringCase(NameOf(*this, i), definition->name)) found = i;
@@ -81,6 +87,17 @@ bool CDRK::AssicuraPresenzaCanaleMatematico(int kind, bool evaluate) {
     found = MeasureCount() - 1;
   } else {
     std::memcpy(Measure(found) + drk::measure::kFormula, definition->formula, drk::measure::kTextSize);
+    // A FIA channel stored at another rate is replaced by one at the FIA rate, at the end.
+    if (kind >= 6 && kind <= 11 &&
+        drk::Load<int16_t>(Measure(found), drk::measure::kRateCode) != definition->rateCode) {
+      if (RemoveMeasure(found) != 0 || !AddMathMeasure(*definition, true, static_cast<int16_t>(kind)))
+        return false;
+      found = -1;
+      for (int32_t i = std::max(StoredCount(), 0); i < MeasureCount() && found < 0; ++i)
+        if (SameIgnoringCase(NameOf(*this, i), definition->name)) found = i;
+      if (found < 0) return false;
+      std::memcpy(Measure(found) + drk::measure::kFormula, definition->formula, drk::measure::kTextSize);
+    }
   }
   if (evaluate) ProcessMeasure(found, false);
   return true;

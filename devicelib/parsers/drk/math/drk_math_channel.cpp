@@ -26,6 +26,11 @@ class DrkMeasureSource : public MathMeasureSource {
   void Resample(int32_t index, int16_t periodMs, float* out, uint32_t n) const override {
     ResampleMeasure(file_, index, 0, periodMs, out, n);
   }
+  const float* DirectSamples(int32_t index, int16_t periodMs, uint32_t n) const override {
+    if (index < 0 || index >= file_.MeasureCount() || periodMs <= 0) return nullptr;
+    if (file_.Info(index).periodMs != periodMs || file_.SampleCount(index) < n) return nullptr;
+    return file_.Samples(index);
+  }
 
  private:
   CDRK& file_;

@@ -1,12 +1,17 @@
 #include "parsers/drk/math/formula_engine.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <new>
+
 #include "parsers/drk/loader/speed_steps.h"
 #include "parsers/drk/math/math_functions.h"
 
 namespace fc = formula_code;
 
 int32_t PrepareInputs(uint8_t* code, int32_t length, const MathMeasureSource& source,
-                      const MathMeasureTarget& target, std::vector<InputSlot>& slots) {
+                      const MathMeasureTarget& target, std::vector<InputSlot>& slots, bool share) {
   if (!code) return 0;
   std::vector<uint16_t> measures;
   const size_t end = length < 0 ? 0 : std::min<size_t>(static_cast<size_t>(length), fc::kCapacity);
@@ -25,13 +30,32 @@ int32_t PrepareInputs(uint8_t* code, int32_t length, const MathMeasureSource& so
     pos += len;
   }
   for (uint16_t measure : measures) {
+    // Not zeroed here: resampling writes every value. A buffer that cannot be had stays empty
+    // and the formula then yields 0 at every sample.
     InputSlot slot;
-    slot.samples.assign(target.sampleCount, 0.0f);
-    source.Resample(measure, target.periodMs, slot.samples.data(), target.sampleCount);
+    slot.size = target.sampleCount;
+    slot.shared = share ? source.DirectSamples(measure, target.periodMs, target.sampleCount) : nullptr;
+    // The measure being computed is copied: later passes must not read what earlier ones wrote.
+    const std::less<const float*> before;
+    if (slot.shared && target.output && before(slot.shared, target.output + target.sampleCount) &&
+        before(target.output, slot.shared + target.sampleCount))
+      slot.shared = nullptr;
+    if (!slot.shared) {
+      slot.owned.reset(new (std::nothrow) float[target.sampleCount]);
+      if (slot.owned) source.Resample(measure, target.periodMs, slot.owned.get(), target.sampleCount);
+    }
     slots.push_back(std::move(slot));
   }
   return static_cast<int32_t>(measures.size());
 }
+
+namespace {
+// Smoothing of the inputs of bike_angle .. bike_cornrad; a half-width of 0 averages each sample
+// with itself, which changes nothing.
+uint32_t SmoothingHalfWidth(const MathMeasureTarget& target) {
+  return static_cast<uint32_t>(std::max<int16_t>(target.rateHz, 0) / 2);
+}
+}  // namespace
 
 FormulaEngine::FormulaEngine() : tokenizer_(CDRKTokenizer::ForFormulas()), parser_(tokenizer_) {}
 
@@ -69,10 +93,11 @@ void FormulaEngine::RunPasses(const MathMeasureSource& source, const MathMeasure
   interpreter_.SetUnits(target.speedFactor, target.distanceUnitLength);
   interpreter_.SetPeriod(static_cast<float>(target.periodMs) / 1000.0f);
   const int passes = FormulaPassCount(parser_.Code(), parser_.CodeLength());
+  const bool smooth =
+      FormulaSmoothsInputs(parser_.Code(), parser_.CodeLength()) && SmoothingHalfWidth(target) > 0;
   std::vector<InputSlot> slots;
-  PrepareInputs(parser_.Code(), parser_.CodeLength(), source, target, slots);
+  PrepareInputs(parser_.Code(), parser_.CodeLength(), source, target, slots, !smooth);
   interpreter_.Load(parser_.Code(), parser_.CodeLength());
-  const bool smooth = FormulaSmoothsInputs(parser_.Code(), parser_.CodeLength());
   RunPass(0, slots, smooth, target);
   if (passes >= 2) RunPass(1, slots, smooth, target);
   if (passes == 3) {
@@ -83,27 +108,31 @@ void FormulaEngine::RunPasses(const MathMeasureSource& source, const MathMeasure
 
 void FormulaEngine::RunPass(int16_t pass, std::vector<InputSlot>& slots, bool smooth,
                             const MathMeasureTarget& target) {
-  interpreter_.ResetStack();
   interpreter_.ResetState(pass == 0);
   interpreter_.SetPeriod(static_cast<float>(target.periodMs) / 1000.0f);
   if (smooth) {
-    const auto halfWidth = static_cast<uint32_t>(std::max<int16_t>(target.rateHz, 0) / 2);
-    for (InputSlot& slot : slots)
-      MovingAverage(slot.samples.data(), static_cast<uint32_t>(slot.samples.size()), halfWidth);
+    for (InputSlot& slot : slots) MovingAverage(slot.owned.get(), slot.size, SmoothingHalfWidth(target));
   }
   if (target.laps.empty() || target.sampleCount == 0 || !target.output) return;
+  // Sample i has seen (i + 1) periods; the lap states clear at the first sample whose elapsed
+  // time passes the current lap's end, at most one lap per sample. Runs of the code stop short of
+  // those samples.
+  constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+  const uint64_t period = target.periodMs > 0 ? static_cast<uint64_t>(target.periodMs) : 0;
   uint64_t boundary = static_cast<uint64_t>(target.laps[0].startMs) + target.laps[0].durationMs;
   size_t nextLap = 1;
-  uint64_t elapsed = 0;
-  const uint64_t period = target.periodMs > 0 ? static_cast<uint64_t>(target.periodMs) : 0;
-  for (uint32_t i = 0; i < target.sampleCount; ++i) {
-    interpreter_.SetSampleIndex(i);
-    elapsed += period;
-    if (boundary < elapsed && nextLap < target.laps.size()) {
+  uint64_t clearAt = nextLap < target.laps.size() && period > 0 ? boundary / period : kNever;
+  const uint64_t n = target.sampleCount;
+  for (uint64_t i = 0; i < n;) {
+    if (i == clearAt) {
       boundary = static_cast<uint64_t>(target.laps[nextLap].startMs) + target.laps[nextLap].durationMs;
       interpreter_.ClearLapState();
       ++nextLap;
+      clearAt = nextLap < target.laps.size() ? std::max(boundary / period, i + 1) : kNever;
     }
-    interpreter_.Run(pass, slots, i, target.output[i]);
+    const uint64_t end = std::min({n, i + CInterpreter::kBlock, clearAt > i ? clearAt : n});
+    interpreter_.Run(pass, slots, static_cast<uint32_t>(i), static_cast<uint32_t>(end - i),
+                     target.output + i);
+    i = end;
   }
 }

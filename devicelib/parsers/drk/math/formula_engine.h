@@ -18,6 +18,11 @@ class MathMeasureSource {
   virtual std::u16string MeasureName(int32_t index) const = 0;
   // Measure index resampled from its first sample onto periodMs: n values into out.
   virtual void Resample(int32_t index, int16_t periodMs, float* out, uint32_t n) const = 0;
+  // The measure's own samples when that resampling would copy them unchanged (its period is
+  // periodMs and it has at least n samples); else null.
+  virtual const float* DirectSamples(int32_t /*index*/, int16_t /*periodMs*/, uint32_t /*n*/) const {
+    return nullptr;
+  }
 };
 
 struct MathLapSpan {
@@ -37,9 +42,11 @@ struct MathMeasureTarget {
 };
 
 // Rewrites the measure operands of code to input slot numbers (order of first appearance) and
-// fills one slot per distinct measure; answers the slot count.
+// fills one slot per distinct measure; answers the slot count. With share (when nothing smooths
+// the inputs in place), a slot reads a measure's samples where they are instead of a copy,
+// unless they are the samples being computed.
 int32_t PrepareInputs(uint8_t* code, int32_t length, const MathMeasureSource& source,
-                      const MathMeasureTarget& target, std::vector<InputSlot>& slots);
+                      const MathMeasureTarget& target, std::vector<InputSlot>& slots, bool share = false);
 
 class FormulaEngine {
  public:

@@ -1,5 +1,6 @@
 #include "parsers/drk/math/interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,39 @@ void WalkCode(const uint8_t* code, int32_t length, Visit visit) {
   }
 }
 
+// Values an instruction takes from the stack; every instruction then pushes one.
+uint32_t Pops(uint8_t op) {
+  if (op <= fc::kPushMeasure52) return 0;
+  if (op <= fc::kPower) return 2;
+  switch (op) {
+    case fc::kTime:
+      return 0;
+    case fc::kSqrt:
+    case fc::kExp:
+    case fc::kLog:
+    case fc::kLn:
+    case fc::kSin:
+    case fc::kCos:
+    case fc::kTan:
+    case fc::kAsin:
+    case fc::kAcos:
+    case fc::kAtan:
+    case fc::kAbs:
+    case fc::kDeriv:
+    case fc::kInteg:
+    case fc::kLapInteg:
+    case fc::kBitNot:
+      return 1;
+    case fc::kBandPass:
+    case fc::kIF:
+      return 3;
+    case fc::kGear:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
 // Truncation toward zero to a 64-bit integer; NaN, infinities and values outside the range give 0.
 int64_t ToInt64(float v) {
   if (!(v > -9.2233720e18f && v < 9.2233720e18f)) return 0;
@@ -32,6 +66,27 @@ int64_t ToInt64(float v) {
 
 float Bits(uint64_t v) {
   return static_cast<float>(static_cast<uint32_t>(v & 0xFFFFFFFFu));
+}
+
+constexpr uint32_t kB = CInterpreter::kBlock;
+
+// The pure operations run over the whole block (a fixed count the compiler can vectorise); the
+// values past the samples asked for are stale but finite work and never read out.
+template <typename F>
+void Map1(float* __restrict x, F f) {
+  for (uint32_t k = 0; k < kB; ++k) x[k] = f(x[k]);
+}
+template <typename F>
+void Map2(float* __restrict a, const float* __restrict b, F f) {
+  for (uint32_t k = 0; k < kB; ++k) a[k] = f(a[k], b[k]);
+}
+template <typename F>
+void Map3(float* __restrict a, const float* __restrict b, const float* __restrict c, F f) {
+  for (uint32_t k = 0; k < kB; ++k) a[k] = f(a[k], b[k], c[k]);
+}
+template <typename F>
+void MapDouble(float* __restrict x, F f) {
+  for (uint32_t k = 0; k < kB; ++k) x[k] = static_cast<float>(f(static_cast<double>(x[k])));
 }
 
 }  // namespace
@@ -57,8 +112,12 @@ bool FormulaSmoothsInputs(const uint8_t* code, int32_t length) {
 
 void CInterpreter::Load(const uint8_t* code, int32_t length, std::span<const float> constants) {
   program_.clear();
+  failing_ = false;
+  uint32_t height = 0;
+  uint32_t highest = 0;
+  std::array<uint32_t, fc::kEnd> sites{};
   WalkCode(code, length, [&](size_t pos, uint8_t op) {
-    Instruction in{op, 0, 0, 0.0f};
+    Instruction in{op, 0, 0, height, 0.0f};
     if (op == fc::kPushNumber) {
       if (code[pos + 1] == 1) {
         std::memcpy(&in.value, code + pos + 2, 4);
@@ -70,12 +129,33 @@ void CInterpreter::Load(const uint8_t* code, int32_t length, std::span<const flo
     } else if (op <= fc::kPushMeasure52) {
       in.index = static_cast<uint16_t>(code[pos + 2] | (code[pos + 3] << 8));
       if (op == fc::kPushConstant) in.value = in.index < constants.size() ? constants[in.index] : 0.0f;
-    } else if (op >= fc::kFirstFunction) {
-      in.argumentCount = code[pos + 1];
     }
+    switch (op) {
+      case fc::kDeriv:
+      case fc::kInteg:
+      case fc::kLapInteg:
+      case fc::kTime:
+      case fc::kGear:
+      case fc::kSlip:
+        // Call sites are numbered in code order; the 51st of one function has no state row.
+        if (sites[op] >= kCallSites) failing_ = true;
+        in.row = static_cast<uint8_t>(std::min<uint32_t>(sites[op]++, kCallSites - 1));
+        break;
+      default:
+        break;
+    }
+    const uint32_t pops = Pops(op);
+    if (height < pops) failing_ = true;
+    height -= std::min(height, pops);
+    if (height >= kStackCapacity) failing_ = true;
+    ++height;
+    in.depth = height - 1;  // where the result goes; the operands lie from here up
+    highest = std::max(highest, height);
     program_.push_back(in);
-    return true;
+    return !failing_;
   });
+  if (failing_) highest = 0;
+  stack_.assign(static_cast<size_t>(highest) * kBlock, 0.0f);
 }
 
 void CInterpreter::ResetState(bool firstPass) {
@@ -100,174 +180,172 @@ void CInterpreter::ClearLapState() {
   time_.fill(0);
 }
 
-int CInterpreter::Run(int16_t pass, std::span<const InputSlot> slots, uint32_t sample, float& out) {
-  derivSite_ = integSite_ = lapIntegSite_ = timeSite_ = slipSite_ = gearSite_ = 0;
+int CInterpreter::Run(int16_t pass, std::span<const InputSlot> slots, uint32_t first, uint32_t count,
+                      float* out) {
+  if (program_.empty() || count == 0 || !out) return 0;
+  count = std::min(count, kBlock);
   pass_ = pass;
-  int result = 0;
+  bool ok = !failing_;
   for (const Instruction& in : program_) {
-    bool ok;
-    float a, b;
-    switch (in.op) {
-      case fc::kPushNumber:
-        ok = Push(in.value);
-        break;
-      case fc::kPushConstant:
-        ok = Push(in.value);
-        break;
-      case fc::kPushMeasure50:
-      case fc::kPushMeasure51:
-      case fc::kPushMeasure52:
-        ok = in.index < slots.size() && sample < slots[in.index].samples.size() &&
-             Push(slots[in.index].samples[sample]);
-        break;
-      case fc::kAdd:
-      case fc::kSubtract:
-      case fc::kMultiply:
-      case fc::kDivide:
-      case fc::kPower:
-        ok = Pop(b) && Pop(a);
-        if (ok) {
-          float r;
-          switch (in.op) {
-            case fc::kAdd:
-              r = a + b;
-              break;
-            case fc::kSubtract:
-              r = a - b;
-              break;
-            case fc::kMultiply:
-              r = a * b;
-              break;
-            case fc::kDivide:
-              r = b == 0.0f ? 0.0f : a / b;
-              break;
-            default:
-              r = std::pow(a, b);
-              break;
-          }
-          ok = Push(r);
-        }
-        break;
-      default:
-        ok = Function(in, slots);
-        break;
-    }
-    if (!ok) {
-      out = 0;
-      return 0;
-    }
-    result = 1;
+    if (ok && in.op >= fc::kPushMeasure50 && in.op <= fc::kPushMeasure52)
+      ok =
+          in.index < slots.size() && static_cast<uint64_t>(first) + count <= slots[in.index].Samples().size();
   }
-  float top;
-  if (Pop(top)) out = top;
-  return result;
+  if (!ok) {
+    std::fill(out, out + count, 0.0f);
+    return 0;
+  }
+  for (const Instruction& in : program_) Execute(in, slots, first, count);
+  std::copy(Row(0), Row(0) + count, out);
+  return 1;
 }
 
-bool CInterpreter::Function(const Instruction& in, std::span<const InputSlot> slots) {
-  (void)slots;
-  float x, a, b, c;
-  auto site = [](uint16_t& counter, size_t& row) {
-    row = counter++;
-    return row < kCallSites;
-  };
-  size_t row = 0;
+void CInterpreter::Execute(const Instruction& in, std::span<const InputSlot> slots, uint32_t first,
+                           uint32_t count) {
+  float* a = Row(in.depth);
+  switch (in.op) {
+    case fc::kPushNumber:
+    case fc::kPushConstant:
+      std::fill(a, a + kBlock, in.value);
+      return;
+    case fc::kPushMeasure50:
+    case fc::kPushMeasure51:
+    case fc::kPushMeasure52: {
+      const float* s = slots[in.index].Samples().data() + first;
+      std::copy(s, s + count, a);
+      return;
+    }
+    case fc::kAdd:
+      return Map2(a, Row(in.depth + 1), [](float x, float y) { return x + y; });
+    case fc::kSubtract:
+      return Map2(a, Row(in.depth + 1), [](float x, float y) { return x - y; });
+    case fc::kMultiply:
+      return Map2(a, Row(in.depth + 1), [](float x, float y) { return x * y; });
+    case fc::kDivide:
+      return Map2(a, Row(in.depth + 1), [](float x, float y) { return y == 0.0f ? 0.0f : x / y; });
+    case fc::kPower:
+      return Map2(a, Row(in.depth + 1), [](float x, float y) { return std::pow(x, y); });
+    default:
+      return Function(in, first, count);
+  }
+}
+
+void CInterpreter::Function(const Instruction& in, uint32_t first, uint32_t count) {
+  float* a = Row(in.depth);
+  float* b = a + kBlock;
+  float* c = b + kBlock;
+  float* d = c + kBlock;
+  const size_t row = in.row;
   switch (in.op) {
     case fc::kSqrt:
-      return Pop(x) && Push(static_cast<float>(std::sqrt(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::sqrt(x); });
     case fc::kExp:
-      return Pop(x) && Push(static_cast<float>(std::exp(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::exp(x); });
     case fc::kLog:
-      return Pop(x) && Push(static_cast<float>(std::log10(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::log10(x); });
     case fc::kLn:
-      return Pop(x) && Push(static_cast<float>(std::log(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::log(x); });
     case fc::kSin:
-      return Pop(x) && Push(static_cast<float>(std::sin(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::sin(x); });
     case fc::kCos:
-      return Pop(x) && Push(static_cast<float>(std::cos(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::cos(x); });
     case fc::kTan:
-      return Pop(x) && Push(static_cast<float>(std::tan(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::tan(x); });
     case fc::kAsin:
-      return Pop(x) && Push(static_cast<float>(std::asin(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::asin(x); });
     case fc::kAcos:
-      return Pop(x) && Push(static_cast<float>(std::acos(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::acos(x); });
     case fc::kAtan:
-      return Pop(x) && Push(static_cast<float>(std::atan(static_cast<double>(x))));
+      return MapDouble(a, [](double x) { return std::atan(x); });
     case fc::kAbs:
-      return Pop(x) && Push(std::fabs(x));
+      return Map1(a, [](float x) { return std::fabs(x); });
+    // The stateful functions walk the samples asked for in order, once each.
     case fc::kDeriv:
-      if (!Pop(x) || !site(derivSite_, row)) return false;
-      a = (x - derivPrevious_[row]) / period_;
-      derivPrevious_[row] = x;
-      return Push(a);
+      for (uint32_t k = 0; k < count; ++k) {
+        const float x = a[k];
+        a[k] = (x - derivPrevious_[row]) / period_;
+        derivPrevious_[row] = x;
+      }
+      return;
     case fc::kInteg:
-      if (!Pop(x) || !site(integSite_, row)) return false;
-      a = integ_[row];
-      integ_[row] += x * period_;
-      return Push(a);
+      for (uint32_t k = 0; k < count; ++k) {
+        const float x = a[k];
+        a[k] = integ_[row];
+        integ_[row] += x * period_;
+      }
+      return;
     case fc::kLapInteg:
-      if (!Pop(x) || !site(lapIntegSite_, row)) return false;
-      a = lapInteg_[row];
-      lapInteg_[row] += x * period_;
-      return Push(a);
-    case fc::kMin:
-      return Pop(b) && Pop(a) && Push(a < b ? a : b);
-    case fc::kMed:
-      return Pop(b) && Pop(a) && Push((a + b) * 0.5f);
-    case fc::kMax:
-      return Pop(b) && Pop(a) && Push(b < a ? a : b);
-    case fc::kHighPass:
-      return Pop(b) && Pop(a) && Push(a > b ? a : 0.0f);
-    case fc::kLowPass:
-      return Pop(b) && Pop(a) && Push(a < b ? a : 0.0f);
-    case fc::kBandPass:
-      return Pop(c) && Pop(b) && Pop(a) && Push(b < a && a < c ? a : 0.0f);
-    case fc::kBitAnd:
-      return Pop(b) && Pop(a) &&
-             Push(Bits(static_cast<uint64_t>(ToInt64(a)) & static_cast<uint64_t>(ToInt64(b))));
-    case fc::kBitOr:
-      return Pop(b) && Pop(a) &&
-             Push(Bits(static_cast<uint64_t>(ToInt64(a)) | static_cast<uint64_t>(ToInt64(b))));
-    case fc::kBitXor:
-      return Pop(b) && Pop(a) &&
-             Push(Bits(static_cast<uint64_t>(ToInt64(a)) ^ static_cast<uint64_t>(ToInt64(b))));
-    case fc::kBitNot:
-      return Pop(x) && Push(Bits(~static_cast<uint64_t>(ToInt64(x))));
+      for (uint32_t k = 0; k < count; ++k) {
+        const float x = a[k];
+        a[k] = lapInteg_[row];
+        lapInteg_[row] += x * period_;
+      }
+      return;
     case fc::kTime:
-      if (!site(timeSite_, row)) return false;
-      a = time_[row];
-      time_[row] += period_;
-      return Push(a);
+      for (uint32_t k = 0; k < count; ++k) {
+        a[k] = time_[row];
+        time_[row] += period_;
+      }
+      return;
+    case fc::kMin:
+      return Map2(a, b, [](float x, float y) { return x < y ? x : y; });
+    case fc::kMed:
+      return Map2(a, b, [](float x, float y) { return (x + y) * 0.5f; });
+    case fc::kMax:
+      return Map2(a, b, [](float x, float y) { return y < x ? x : y; });
+    case fc::kHighPass:
+      return Map2(a, b, [](float x, float y) { return x > y ? x : 0.0f; });
+    case fc::kLowPass:
+      return Map2(a, b, [](float x, float y) { return x < y ? x : 0.0f; });
+    case fc::kBandPass:
+      return Map3(a, b, c, [](float x, float lo, float hi) { return lo < x && x < hi ? x : 0.0f; });
+    case fc::kBitAnd:
+      return Map2(a, b, [](float x, float y) {
+        return Bits(static_cast<uint64_t>(ToInt64(x)) & static_cast<uint64_t>(ToInt64(y)));
+      });
+    case fc::kBitOr:
+      return Map2(a, b, [](float x, float y) {
+        return Bits(static_cast<uint64_t>(ToInt64(x)) | static_cast<uint64_t>(ToInt64(y)));
+      });
+    case fc::kBitXor:
+      return Map2(a, b, [](float x, float y) {
+        return Bits(static_cast<uint64_t>(ToInt64(x)) ^ static_cast<uint64_t>(ToInt64(y)));
+      });
+    case fc::kBitNot:
+      return Map1(a, [](float x) { return Bits(~static_cast<uint64_t>(ToInt64(x))); });
     case fc::kBikeAngle:
-      return Pop(b) && Pop(a) && Push(BikeAngle(a, b));
-    case fc::kGear: {
-      float rpm, speed, lo, hi;
-      if (!Pop(hi) || !Pop(lo) || !Pop(speed) || !Pop(rpm) || !site(gearSite_, row)) return false;
-      return Push(Gear(row, rpm, speed, lo, hi));
-    }
+      for (uint32_t k = 0; k < count; ++k) a[k] = BikeAngle(a[k], b[k]);
+      return;
+    case fc::kGear:
+      for (uint32_t k = 0; k < count; ++k) a[k] = Gear(row, a[k], b[k], c[k], d[k]);
+      return;
     case fc::kSlip:
-      if (!Pop(b) || !Pop(a) || !site(slipSite_, row)) return false;
-      return Push(Slip(row, a, b));
+      for (uint32_t k = 0; k < count; ++k) a[k] = Slip(row, a[k], b[k], first + k);
+      return;
     case fc::kBikeAccLat:
-      return Pop(b) && Pop(a) && Push(LateralG(a, b));
+      for (uint32_t k = 0; k < count; ++k) a[k] = LateralG(a[k], b[k]);
+      return;
     case fc::kBikeCornRad:
-      return Pop(b) && Pop(a) && Push((a / speedFactor_) / (b * 6.28f / 360.0f) / distanceUnitLength_);
+      for (uint32_t k = 0; k < count; ++k)
+        a[k] = (a[k] / speedFactor_) / (b[k] * 6.28f / 360.0f) / distanceUnitLength_;
+      return;
     case fc::kGT:
-      return Pop(b) && Pop(a) && Push(a > b ? 1.0f : 0.0f);
+      return Map2(a, b, [](float x, float y) { return x > y ? 1.0f : 0.0f; });
     case fc::kGE:
-      return Pop(b) && Pop(a) && Push(a >= b ? 1.0f : 0.0f);
+      return Map2(a, b, [](float x, float y) { return x >= y ? 1.0f : 0.0f; });
     case fc::kLT:
-      return Pop(b) && Pop(a) && Push(a < b ? 1.0f : 0.0f);
+      return Map2(a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; });
     case fc::kLE:
-      return Pop(b) && Pop(a) && Push(a <= b ? 1.0f : 0.0f);
+      return Map2(a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
     case fc::kEQ:
-      return Pop(b) && Pop(a) && Push(a == b ? 1.0f : 0.0f);
+      return Map2(a, b, [](float x, float y) { return x == y ? 1.0f : 0.0f; });
     case fc::kNE:
-      return Pop(b) && Pop(a) && Push(a != b ? 1.0f : 0.0f);
+      return Map2(a, b, [](float x, float y) { return x != y ? 1.0f : 0.0f; });
     case fc::kIF:
-      return Pop(c) && Pop(b) && Pop(a) && Push(a != 0.0f ? b : c);
+      return Map3(a, b, c, [](float cond, float t, float f) { return cond != 0.0f ? t : f; });
     case fc::kAtan2:
-      return Pop(b) && Pop(a) && Push(std::atan2(b, a));
+      return Map2(a, b, [](float x, float y) { return std::atan2(y, x); });
     default:
-      return false;
+      return;
   }
 }

@@ -6,11 +6,15 @@
 
 void ResampleSeries(const float* s, uint32_t m, int16_t d, uint32_t a, int16_t c, float* out, uint32_t n) {
   if (!out) return;
-  std::fill(out, out + n, 0.0f);
-  if (!s || m == 0 || a >= m || d <= 0 || c <= 0) return;
+  if (!s || m == 0 || a >= m || d <= 0 || c <= 0) {
+    std::fill(out, out + n, 0.0f);
+    return;
+  }
   const float available =
       std::floor(static_cast<float>(m - a) * static_cast<float>(d) / static_cast<float>(c));
   const uint32_t count = available < static_cast<float>(n) ? static_cast<uint32_t>(available) : n;
+  // Only the values past the available ones are zeroed; the others are written once below.
+  std::fill(out + count, out + n, 0.0f);
   if (c == d) {
     std::copy(s + a, s + a + count, out);
     return;

@@ -9,17 +9,23 @@ namespace {
 constexpr float kDegreesToRadians = 6.28f / 360.0f;  // the loggers' own constant, not 2 pi
 constexpr float kGravity = 9.80665f;
 
+// Gears told apart: highest - lowest, at most 9 (any negative spread means none). In 64 bits:
+// both come from the formula and may lie 4e9 apart.
+int32_t GearSpread(int32_t lowest, int32_t highest) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{highest} - lowest, -1, 9));
+}
+
 int32_t TruncateGear(float v) {
   if (!(v > -2.0e9f && v < 2.0e9f)) return 0;
   return static_cast<int32_t>(v);
 }
 }  // namespace
 
-float CInterpreter::Slip(size_t site, float rpm, float speed) {
+float CInterpreter::Slip(size_t site, float rpm, float speed, uint32_t sampleIndex) {
   float& mean = slipMean_[site];
   if (pass_ == 0) {
     const float ratio = rpm > 100.0f && speed > 0.1f ? rpm / speed : 0.0f;
-    const auto n = static_cast<float>(sampleIndex_);
+    const auto n = static_cast<float>(sampleIndex);
     mean = (n * mean + ratio) / (n + 1.0f);
     return ratio;
   }
@@ -43,7 +49,7 @@ float CInterpreter::Gear(size_t site, float rpm, float speed, float minGear, flo
     if (bin >= 0.0f && bin < 50.0f) ++g.histogram[static_cast<size_t>(bin)];
     return ratio;
   }
-  const int32_t spread = std::min(g.highestGear - g.lowestGear, 9);
+  const int32_t spread = GearSpread(g.lowestGear, g.highestGear);
   int32_t i = 0;
   while (i < spread && ratio >= (g.centres[i] + g.centres[i + 1]) / 2.0f) ++i;
   return static_cast<float>(g.lowestGear + i);
@@ -57,7 +63,7 @@ void CInterpreter::ComputeGearRatios() {
       if (h[k] >= h[k - 1]) h[k - 1] = 0;
     for (size_t k = kHistogramBins - 1; k >= 1; --k)
       if (h[k] <= h[k - 1]) h[k] = 0;
-    const int32_t spread = std::min(g.highestGear - g.lowestGear, 9);
+    const int32_t spread = GearSpread(g.lowestGear, g.highestGear);
     std::array<uint32_t, kGearCentres> peaks{};
     uint32_t bound = std::numeric_limits<uint32_t>::max();
     for (int32_t j = 0; j < static_cast<int32_t>(kGearCentres); ++j) {

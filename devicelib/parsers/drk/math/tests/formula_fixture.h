@@ -16,12 +16,17 @@ struct VectorMeasure {
 class VectorSource : public MathMeasureSource {
  public:
   std::vector<VectorMeasure> measures;
+  bool share = true;  // offer the samples in place where they need no resampling
   int32_t MeasureCount() const override { return static_cast<int32_t>(measures.size()); }
   std::u16string MeasureName(int32_t i) const override { return measures[i].name; }
   void Resample(int32_t i, int16_t periodMs, float* out, uint32_t n) const override {
     const auto& m = measures[i];
     ResampleSeries(m.samples.data(), static_cast<uint32_t>(m.samples.size()), m.periodMs, 0, periodMs, out,
                    n);
+  }
+  const float* DirectSamples(int32_t i, int16_t periodMs, uint32_t n) const override {
+    const auto& m = measures[i];
+    return share && m.periodMs == periodMs && m.samples.size() >= n ? m.samples.data() : nullptr;
   }
 };
 

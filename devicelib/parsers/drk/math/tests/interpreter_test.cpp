@@ -137,6 +137,77 @@ TEST(MathInterpreter, StatefulFunctionsAcrossLapBoundaries) {
   EXPECT_NEAR(two.out[2], 0.4f + 0.8f, 1e-5);
 }
 
+TEST(MathInterpreter, StatesCarryAcrossRunsOfManySamples) {
+  // Far more samples than one run of the code takes, with lap ends that fall anywhere: every
+  // sample must come out as a sample-by-sample walk gives it.
+  constexpr uint32_t n = 1500;
+  std::vector<float> x(n);
+  for (uint32_t i = 0; i < n; ++i) x[i] = static_cast<float>(i % 17) - 3.0f;
+  VectorSource s;
+  s.measures.push_back({u"x", x, 20});
+  const std::vector<MathLapSpan> laps{{0, 5130}, {5130, 20}, {5150, 3}, {5153, 11111}, {16264, 40}};
+  const Evaluation e =
+      EvaluateFormula(u"lap_integ(x) + 1000 * time() + integ(x) * 0 + deriv(x) * 0", s, n, 20, laps);
+  ASSERT_TRUE(e.evaluated);
+  float lap = 0, time = 0;
+  uint64_t boundary = 5130, elapsed = 0;
+  size_t next = 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    elapsed += 20;
+    if (boundary < elapsed && next < laps.size()) {
+      boundary = uint64_t{laps[next].startMs} + laps[next].durationMs;
+      lap = time = 0;
+      ++next;
+    }
+    ASSERT_NEAR(e.out[i], lap + 1000 * time, 1e-2) << i;
+    lap += x[i] * 0.02f;
+    time += 0.02f;
+  }
+  // slip's mean counts the samples of the whole pass (at 1 Hz, where smoothing leaves inputs alone).
+  VectorSource slow;
+  slow.measures.push_back({u"x", x, 1000});
+  const Evaluation slip = EvaluateFormula(u"slip(x * 10 + 200, 2)", slow, n, 1000);
+  float mean = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    mean = (static_cast<float>(i) * mean + (x[i] * 10 + 200) / 2) / static_cast<float>(i + 1);
+  for (uint32_t i = 0; i < n; i += 97) EXPECT_FLOAT_EQ(slip.out[i], (x[i] * 10 + 200) / 2 / mean) << i;
+}
+
+TEST(MathInterpreter, SamplesReadInPlaceOrCopiedGiveTheSame) {
+  constexpr uint32_t n = 700;
+  std::vector<float> a(n), b(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    a[i] = static_cast<float>(i % 13) * 100.0f;
+    b[i] = static_cast<float>(i % 7) * 30.0f;
+  }
+  for (const char16_t* f : {u"(1 - ((Engine - Speed) / Engine)) * 100", u"integ(Engine) - time()",
+                            u"IF(GT(Engine,Speed),Engine,Speed)", u"gear(Engine,Speed,1,4)"}) {
+    VectorSource s = TwoMeasures(a, b);
+    const Evaluation inPlace = EvaluateFormula(f, s, n - 5);
+    s.share = false;
+    const Evaluation copied = EvaluateFormula(f, s, n - 5);
+    EXPECT_EQ(inPlace.out, copied.out);
+  }
+}
+
+TEST(MathInterpreter, FormulaOverItsOwnSamplesReadsThemAsTheyWere) {
+  // The measure being computed is also the formula's input (its samples are the output): the
+  // second pass of slip must still read the samples as they were before the first wrote.
+  VectorSource s;
+  s.measures.push_back({u"x", {100, 200, 300, 400}, 1000});
+  MathMeasureTarget target;
+  target.sampleCount = 4;
+  target.periodMs = 1000;
+  target.rateHz = 1;
+  target.laps = {{0, 1000000}};
+  target.output = s.measures[0].samples.data();
+  FormulaEngine engine;
+  ASSERT_TRUE(engine.Evaluate(u"slip(x*2, 1)", s, target));
+  const float mean = (200 + 400 + 600 + 800) / 4.0f;
+  EXPECT_FLOAT_EQ(s.measures[0].samples[0], 200 / mean);
+  EXPECT_FLOAT_EQ(s.measures[0].samples[3], 800 / mean);
+}
+
 TEST(MathInterpreter, ParseFaultsAndWhatTheyYield) {
   const VectorSource s = TwoMeasures({1, 2}, {3, 4});
   struct Case {
@@ -187,7 +258,8 @@ TEST(MathInterpreter, InputNamedTwiceTakesOneSlot) {
   uint8_t* bytes = engine.Parser().Code();
   EXPECT_EQ(PrepareInputs(bytes, engine.Parser().CodeLength(), s, target, slots), 2);
   ASSERT_EQ(slots.size(), 2u);
-  EXPECT_EQ(slots[0].samples, (std::vector<float>{3, 4}));
+  EXPECT_EQ(std::vector<float>(slots[0].Samples().begin(), slots[0].Samples().end()),
+            (std::vector<float>{3, 4}));
   // [3][1][slot] for Speed twice, then Engine as slot 1.
   EXPECT_EQ(bytes[0], 3);
   EXPECT_EQ(bytes[2], 0);
@@ -254,6 +326,16 @@ TEST(MathStatefulFunctions, GearFromLearnedRatios) {
   ASSERT_TRUE(g6.evaluated);
   EXPECT_EQ(g6.out[0], 1.0f);
   for (int g = 0; g < 6; ++g) EXPECT_EQ(g6.out[2 + g * 20 + 10], static_cast<float>(g + 1)) << g;
+
+  // Gear numbers far apart (their difference does not fit 32 bits) or reversed: a defined
+  // spread, results from the lowest gear on.
+  const Evaluation wide = EvaluateFormula(u"gear(RPM,V,-1900000000,1900000000)", six, 123, 1000);
+  for (float v : wide.out) {
+    EXPECT_GE(v, -1.9e9f);
+    EXPECT_LE(v, -1.9e9f + 9);
+  }
+  const Evaluation reversed = EvaluateFormula(u"gear(RPM,V,1900000000,-1900000000)", six, 123, 1000);
+  for (float v : reversed.out) EXPECT_EQ(v, 1.9e9f);
 
   // Twelve gears asked for: at most ten told apart.
   const Evaluation g12 = EvaluateFormula(u"gear(RPM,V,1,12)", six, 123, 1000);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <iterator>
 #include <string>
 
 #include "parsers/drk/math/math_functions.h"
@@ -141,6 +143,16 @@ TEST(MathTokenizer, NumbersAndTheirFailures) {
   EXPECT_EQ(r.tokens.size(), 2u);
 }
 
+TEST(MathTokenizer, NumbersReadTheSameInAnyProcessLocale) {
+  // A locale whose decimal mark is a comma must not cut 3.5 to 3.
+  const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const Tokenized r = Tok(u"3.5*2");
+  if (set) std::setlocale(LC_NUMERIC, "C");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.tokens[0].value, 3.5f);
+  EXPECT_EQ(r.tokens[0].end, 2u);
+}
+
 TEST(MathTokenizer, EmptyFormulaLeavesTheOutputsAlone) {
   const Tokenized r = Tok(u"");
   EXPECT_FALSE(r.ok);
@@ -182,6 +194,106 @@ TEST(MathTokenizer, LongAndDeepFormulasStayBounded) {
   const Tokenized named = Tok(longName + u"+1", {longName});
   ASSERT_TRUE(named.ok);
   EXPECT_EQ(named.tokens[0].end, 254u);
+}
+
+TEST(MathFunctionTable, EveryRowInOrder) {
+  struct Row {
+    int32_t id;
+    const char16_t* name;
+    uint16_t arguments;
+    const char16_t* signature;
+  };
+  const Row rows[] = {
+      {64, u"sqrt", 1, u"(ChanOrValGreaterOrEqualToZero)"},
+      {65, u"exp", 1, u"(ChanOrVal)"},
+      {66, u"log", 1, u"(ChanOrValGreaterThanZero)"},
+      {67, u"ln", 1, u"(ChanOrValGreaterThanZero)"},
+      {68, u"sin", 1, u"(ChanOrValRadians)"},
+      {69, u"cos", 1, u"(ChanOrValRadians)"},
+      {70, u"tan", 1, u"(ChanOrValRadians)"},
+      {71, u"asin", 1, u"(ChanOrValBetweenMinusOneAndPlusOne)"},
+      {72, u"acos", 1, u"(ChanOrValBetweenMinusOneAndPlusOne)"},
+      {73, u"atan", 1, u"(ChanOrValBetweenMinusOneAndPlusOne)"},
+      {74, u"abs", 1, u"(ChanOrVal)"},
+      {75, u"deriv", 1, u"(ChanOrVal)"},
+      {76, u"integ", 1, u"(ChanOrVal)"},
+      {77, u"lap_integ", 1, u"(ChanOrVal)"},
+      {78, u"min", 2, u"(ChanOrVal,ChanOrVal)"},
+      {79, u"med", 2, u"(ChanOrVal,ChanOrVal)"},
+      {80, u"max", 2, u"(ChanOrVal,ChanOrVal)"},
+      {81, u"high_pass", 2, u"(ChanOrVal,LowThreshold)"},
+      {82, u"low_pass", 2, u"(ChanOrVal,HighThreshold)"},
+      {83, u"band_pass", 3, u"(ChanOrVal,LowThreshold,HighThreshold)"},
+      {84, u"bit_and", 2, u"(ChanOrVal,ChanOrVal)"},
+      {85, u"bit_or", 2, u"(ChanOrVal,ChanOrVal)"},
+      {86, u"bit_xor", 2, u"(ChanOrVal,ChanOrVal)"},
+      {88, u"time", 0, u""},
+      {89, u"bike_angle", 2, u"(SPEED,GYRO)"},
+      {90, u"gear", 4, u"(RPM,SPEED,minGearN,maxGearN)"},
+      {91, u"slip", 2, u"(RPM,SPEED)"},
+      {92, u"bike_acclat", 2, u"(SPEED,GYRO)"},
+      {93, u"bike_cornrad", 2, u"(SPEED,GYRO)"},
+      {94, u"GT", 2, u"(Greater,than)"},
+      {95, u"GE", 2, u"(GreaterOrEqual,to)"},
+      {96, u"LT", 2, u"(Lower,than)"},
+      {97, u"LE", 2, u"(LowerOrEqual,to)"},
+      {98, u"EQ", 2, u"(Equal,to)"},
+      {99, u"NE", 2, u"(Different,from)"},
+      {100, u"IF", 3, u"(condition,ifTrue,ifFalse)"},
+      {101, u"atan2", 2, u"(ChanOrVal_X,ChanOrVal_Y)"},
+      {102, u"", 0, u"()"},
+  };
+  const auto table = MathFunctionTable();
+  ASSERT_EQ(table.size(), std::size(rows));
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(rows[i].id);
+    EXPECT_EQ(table[i].id, rows[i].id);
+    EXPECT_EQ(table[i].name, rows[i].name);
+    EXPECT_EQ(table[i].argumentCount, rows[i].arguments);
+    EXPECT_EQ(table[i].signature, rows[i].signature);
+    // Every named row is found by its name and tokenizes as that function.
+    if (rows[i].id != 102) {
+      EXPECT_EQ(FindMathFunction(rows[i].name), &table[i]);
+      const Tokenized t = Tok(rows[i].name);
+      ASSERT_FALSE(t.tokens.empty());
+      EXPECT_EQ(t.tokens[0].code, rows[i].id);
+      EXPECT_EQ(t.tokens[0].OpCode(), rows[i].id - 54);
+    }
+  }
+}
+
+TEST(MathFunctionTable, MessageTexts) {
+  struct Row {
+    int32_t code;
+    const char* identifier;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0, "ID_MSGAPP_252", "Ok, the formule has been correctly interpreted"},
+      {100, "ID_MSGAPP_253", "Error: unknown symbol"},
+      {101, "ID_MSGAPP_254", "Error: the memory is not enough to interpret the formule"},
+      {102, "ID_MSGAPP_255", "Error: an identifier, a constant or a symbol is unknown"},
+      {103, "ID_MSGAPP_256", "Error: the open and closed brackets don't match"},
+      {104, "ID_MSGAPP_257", "Error: there is a closed bracket without an opened one"},
+      {105, "ID_MSGAPP_258", "Error: the number of parameters of the function is not correct"},
+      {106, "ID_MSGAPP_259", "Error: a closed bracket is needed"},
+      {107, "ID_MSGAPP_260", "Error: expression closing brackets not found"},
+      {108, "ID_MSGAPP_261", "Error: the element is not correct"},
+      {109, "ID_MSGAPP_262", "Error: a separation comma is needed"},
+      {110, "ID_MSGAPP_263", "Error: the formule std::string is empty"},
+      {-1, "ID_MSGAPP_264", "General error: it is not possible to interpretate the formula"},
+  };
+  const auto messages = FormulaMessages();
+  ASSERT_EQ(messages.size(), std::size(rows));
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(rows[i].code);
+    EXPECT_EQ(messages[i].code, rows[i].code);
+    EXPECT_EQ(messages[i].identifier, rows[i].identifier);
+    // Padded with blanks to the stored width.
+    const std::string text(rows[i].text);
+    const size_t width = rows[i].code == 110 ? 67 : 62;
+    EXPECT_EQ(messages[i].text, text + std::string(width - text.size(), ' '));
+  }
 }
 
 TEST(MathFunctionTable, RowsMessagesAndTheEndRow) {
