@@ -163,10 +163,7 @@ class CDRK {
   virtual bool ComputePostProcessingMeasure(int32_t /*index*/, int16_t /*mathKind*/) { return true; }
   // The version-500 sample road: the packed tail (input stands at its start, TailSize() long)
   // through the analysis companions. 1 with the raw samples in place, or 0 with code set.
-  virtual int ReadVersion500Samples(DrkInput& /*input*/, int& code) {
-    code = 1;
-    return 0;
-  }
+  virtual int ReadVersion500Samples(DrkInput& input, int& code);
   // Float samples to raw samples of the early versions.
   virtual void ValueToRaw(int32_t index);
 
