@@ -148,6 +148,7 @@ class CDRKvers500 {
   int slotCount_ = 32;
   uint32_t sequenceLength_ = 4000;
   uint16_t lapFrequency_ = 0;
+  std::vector<int32_t> nextSampleEntry_;
   bool oldLayout_ = false;
   uint64_t streamStart_ = analysis::kStreamStart;
   std::vector<uint8_t> slotRecords_;

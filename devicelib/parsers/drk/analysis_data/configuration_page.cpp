@@ -178,6 +178,15 @@ void CDRKvers500::PrepareLapScan(int family) {
     sequenceLength_ = beyond4000 ? 5000 : 4000;
     lapFrequency_ = counts(5000, false);
   }
+  // From each position, the next entry (cyclically) that is a sample slot; -1 without any.
+  nextSampleEntry_.assign(sequenceLength_, -1);
+  int32_t next = -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t i = sequenceLength_; i-- > 0;) {
+      if (IsSampleSlot(sequence_[i])) next = static_cast<int32_t>(i);
+      nextSampleEntry_[i] = next;
+    }
+  }
   // Bytes 1, 2 and 3 of the word are the version's three numbers.
   const uint32_t w = configurationWord_;
   const uint32_t version = ((w >> 8) & 0xFF) << 16 | ((w >> 16) & 0xFF) << 8 | ((w >> 24) & 0xFF);

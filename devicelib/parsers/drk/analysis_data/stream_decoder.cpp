@@ -174,16 +174,13 @@ bool CDRKvers500::ContinueItemHeader() {
 }
 
 int CDRKvers500::NextSampleSlot() {
-  const uint32_t length = sequenceLength_;
-  const auto skipGaps = [&] {
-    for (uint32_t n = 0; n < length && !IsSampleSlot(sequence_[sequencePosition_]); ++n)
-      sequencePosition_ = (sequencePosition_ + 1) % length;
-  };
-  skipGaps();
-  const int slot = sequence_[sequencePosition_];
-  sequencePosition_ = (sequencePosition_ + 1) % length;
-  skipGaps();
-  return IsSampleSlot(slot) ? slot : -1;
+  // The table of the next sample entry from each position stands for the walk over the
+  // entries that are no sample slots (at most one full turn).
+  const int32_t at = nextSampleEntry_[sequencePosition_];
+  if (at < 0) return -1;
+  const uint32_t next = static_cast<uint32_t>(at) + 1 == sequenceLength_ ? 0 : static_cast<uint32_t>(at) + 1;
+  sequencePosition_ = static_cast<uint32_t>(nextSampleEntry_[next]);
+  return sequence_[static_cast<size_t>(at)];
 }
 
 bool CDRKvers500::StoreSample() {

@@ -305,3 +305,28 @@ TEST(StreamDecoding, StreamStartByImageVersion) {
     EXPECT_EQ(dra.laps[0].duration, c.old ? 9000u : 9250u);
   }
 }
+
+TEST(StreamDecoding, NoPageIsLostAtTheDataEnd) {
+  struct Case {
+    const char* what;
+    size_t samples;
+    bool cutAtTheStreamEnd;
+  };
+  const Case cases[] = {
+      // The 17th page, read as look-ahead, ends the data: it is decoded in a window of its own.
+      {"the end in the look-ahead page", 16 * 32768 + 100, false},
+      // The file ends in the middle of a page without an end run: the buffers still go out.
+      {"an image without an end run", 5000, true},
+  };
+  for (const Case& c : cases) {
+    AnalysisImageBuilder b;
+    b.Code(0, 1).Sequence({0}).Samples(c.samples, [](size_t k) { return static_cast<uint16_t>(k & 0x7FFF); });
+    Bytes image = b.Build();
+    if (c.cutAtTheStreamEnd) image.resize(kPage + b.StreamSize());
+    ConversionRun run;
+    run.Convert(image);
+    ASSERT_TRUE(run.ok) << c.what;
+    const DraFile dra = run.Result();
+    EXPECT_EQ(dra.channels[0].values, b.Received(0)) << c.what;
+  }
+}

@@ -69,6 +69,7 @@ class AnalysisImageBuilder {
   // The sequence table from offset 200; entries not given stay 0xFF (no sample slot).
   AnalysisImageBuilder& Sequence(const std::vector<uint8_t>& slots) {
     sequence_ = slots;
+    next_.clear();
     for (size_t i = 0; i < slots.size(); ++i) page_[200 + i] = slots[i];
     return *this;
   }
@@ -182,15 +183,22 @@ class AnalysisImageBuilder {
     sum_ = 0;
   }
   int NextSlot() {
+    // The next sample entry from each position, cyclically (-1 without any).
     const size_t n = SequenceLength();
-    const auto skip = [&] {
-      for (size_t k = 0; k < n && !IsSampleSlot(EntryAt(position_)); ++k) position_ = (position_ + 1) % n;
-    };
-    skip();
-    const int slot = EntryAt(position_);
-    position_ = (position_ + 1) % n;
-    skip();
-    return IsSampleSlot(slot) ? slot : -1;
+    if (next_.size() != n) {
+      next_.assign(n, -1);
+      long found = -1;
+      for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = n; i-- > 0;) {
+          if (IsSampleSlot(EntryAt(i))) found = static_cast<long>(i);
+          next_[i] = found;
+        }
+      }
+    }
+    const long at = next_[position_];
+    if (at < 0) return -1;
+    position_ = static_cast<size_t>(next_[(static_cast<size_t>(at) + 1) % n]);
+    return EntryAt(static_cast<size_t>(at));
   }
   size_t SequenceLength() const { return sequenceLength_; }
   int EntryAt(size_t i) const { return i < sequence_.size() ? sequence_[i] : 0xFF; }
@@ -199,6 +207,7 @@ class AnalysisImageBuilder {
   // The sequence length the converter uses for the logger family of the test (4000 unless set).
   AnalysisImageBuilder& SequenceLength(size_t n) {
     sequenceLength_ = n;
+    next_.clear();
     return *this;
   }
 
@@ -208,6 +217,7 @@ class AnalysisImageBuilder {
   std::vector<uint8_t> sequence_;
   size_t sequenceLength_ = 4000;
   size_t position_ = 0;
+  std::vector<long> next_;
   uint8_t sum_ = 0;
   bool oldLayout_ = false;
   std::map<int, std::vector<uint16_t>> received_;
