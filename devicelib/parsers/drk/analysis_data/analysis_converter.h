@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ class CDRKvers500 {
     uint64_t fileOffset = 0;
     uint64_t written = 0;
     size_t fill = 0;
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<uint8_t[]> buffer;
   };
 
   // Pass state.
@@ -154,7 +155,7 @@ class CDRKvers500 {
   std::vector<uint8_t> slotRecords_;
 
   // Walk and decoder.
-  std::vector<uint8_t> window_;
+  std::unique_ptr<uint8_t[]> window_;
   AnalysisWordReader reader_;
   uint64_t readAt_ = 0;
   uint32_t pageCounter_ = 0;

@@ -32,34 +32,42 @@ bool CDRKvers500::EndRunIn(const uint8_t* page) {
 }
 
 // Reads the next page of the stream; last is set when it ends the recorded data (an end run
-// in its last 8 KiB, or the file's end).
+// in its last 8 KiB, or the file's end). What a short read leaves of the page is erased memory.
 bool CDRKvers500::ReadPage(uint8_t* into, bool& last) {
   const size_t got = daa_.ReadAt(readAt_, into, kPageSize);
   readAt_ += got;
   ++pageCounter_;
-  if (got < kPageSize || EndRunIn(into)) last = true;
+  if (got < kPageSize) {
+    std::fill(into + got, into + kPageSize, 0xFF);
+    last = true;
+  } else if (EndRunIn(into)) {
+    last = true;
+  }
   return got > 0;
 }
 
 // One walk over the stream. Pages are read 16 at a time behind the page carried over from the
 // previous window; the 17th lands in the look-ahead slot and starts the next window. Ends when
-// the decoder finds the end run, or when no page is left that has not been decoded.
+// the decoder finds the end run, or when no page is left that has not been decoded. Behind the
+// last page read, one page of erased memory is as far as the decoder can look: it stops in
+// the end run there.
 bool CDRKvers500::WalkStream() {
   readAt_ = streamStart_;
   pageCounter_ = 0;
-  uint8_t* const slot = window_.data() + kWindowBytes;
-  std::fill(slot, slot + kPageSize, 0xFF);
+  uint8_t* const window = window_.get();
+  uint8_t* const slot = window + kWindowBytes;
   bool last = false;
   bool slotFilled = ReadPage(slot, last);
   while (slotFilled) {
-    std::memcpy(window_.data(), slot, kPageSize);
-    std::fill(window_.begin() + kPageSize, window_.end(), 0xFF);
+    std::memcpy(window, slot, kPageSize);
     slotFilled = false;
-    for (size_t i = 1; i <= kWindowPages && !last && pageCounter_ < kPageLimit; ++i) {
-      const bool got = ReadPage(window_.data() + i * kPageSize, last);
-      if (i == kWindowPages) slotFilled = got;
+    size_t next = 1;
+    for (; next <= kWindowPages && !last && pageCounter_ < kPageLimit; ++next) {
+      const bool got = ReadPage(window + next * kPageSize, last);
+      if (next == kWindowPages) slotFilled = got;
       if (!got) break;
     }
+    if (next <= kWindowPages) std::fill(window + next * kPageSize, window + (next + 1) * kPageSize, 0xFF);
     if (DecodeWindow() >= 0) break;
   }
   return true;
@@ -70,7 +78,7 @@ bool CDRKvers500::FlushChannel(ChannelOut& channel) {
   const uint64_t region = uint64_t{channel.samples} * 2;
   const uint64_t room = region > channel.written ? region - channel.written : 0;
   const size_t bytes = static_cast<size_t>(std::min<uint64_t>(channel.fill, room));
-  if (bytes > 0 && !dra_.WriteAt(channel.fileOffset + channel.written, channel.buffer.data(), bytes))
+  if (bytes > 0 && !dra_.WriteAt(channel.fileOffset + channel.written, channel.buffer.get(), bytes))
     writeFailed_ = true;
   channel.written += bytes;
   channel.fill = 0;

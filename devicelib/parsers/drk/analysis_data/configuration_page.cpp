@@ -120,9 +120,11 @@ bool CDRKvers500::OpenAnalysisData(int& code, int extraSlots) {
     return false;
   }
   try {
-    window_.assign(kWindowBufferBytes, 0xFF);
+    // Filled before they are read: the walk reads or erases every page the decoder reaches,
+    // and a channel's buffer is written only as far as it is filled.
+    window_.reset(new uint8_t[kWindowBufferBytes]);
     channels_.resize(static_cast<size_t>(channelCount_));
-    for (ChannelOut& c : channels_) c.buffer.assign(kChannelBufferBytes, 0);
+    for (ChannelOut& c : channels_) c.buffer.reset(new uint8_t[kChannelBufferBytes]);
     slotRecords_.assign(static_cast<size_t>(kFirstExtraSlot + kExtraChannelSlots) * dra::kChannelRecordSize,
                         0);
   } catch (const std::bad_alloc&) {
@@ -277,8 +279,8 @@ bool CDRKvers500::Skipped(int32_t endCount) const {
 void CDRKvers500::FreeAnalysisData() {
   daa_.Close();
   dra_.Close();
-  std::vector<uint8_t>().swap(window_);
+  window_.reset();
   std::vector<uint8_t>().swap(front_);
-  for (ChannelOut& c : channels_) std::vector<uint8_t>().swap(c.buffer);
+  for (ChannelOut& c : channels_) c.buffer.reset();
   reader_.window = {};
 }

@@ -35,7 +35,7 @@ void CDRKvers500::ResetScan() {
 void CDRKvers500::StartPass(int pass) {
   pass_ = pass;
   reader_ = AnalysisWordReader{};
-  reader_.window = std::span<const uint8_t>(window_.data(), window_.size());
+  reader_.window = std::span<const uint8_t>(window_.get(), kWindowBufferBytes);
   headerStep_ = 0;
   pendingSkip_ = 0;
   sequencePosition_ = 0;
@@ -189,7 +189,7 @@ bool CDRKvers500::StoreSample() {
     // and read again as samples of 0. The run is looked at up to its first other word only,
     // so a later run is judged whole when the decoder reaches it.
     reader_.position -= 2;
-    uint8_t* at = window_.data() + reader_.position;
+    uint8_t* at = window_.get() + reader_.position;
     for (uint32_t k = 0, run = 0; k < kEndRunWindowWords; ++k, at += 2) {
       if (at[0] != 0xFF || at[1] != 0xFF) break;
       at[0] = 0;
