@@ -16,6 +16,7 @@
 
 #include "parsers/drk/analysis_data/tests/support/analysis_image_builder.h"
 #include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/loader/drk_input.h"
 #include "parsers/drk/loader/tests/support/drk_file_builder.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,17 @@ double OpenOnce(const std::string& path, const std::string& work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The version-500 road alone on a loaded file: the tail copied, converted twice over, the
+// converted file written and its samples read back.
+double RoadOnce(CDRK& drk, const std::string& path) {
+  const auto start = Clock::now();
+  DrkInput input;
+  int code = -1;
+  if (!input.Open(fs::path(path).u16string()) || drk.ReadVersion500Samples(input, code) != 1)
+    throw std::runtime_error("road failed with code " + std::to_string(code));
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -93,14 +105,22 @@ int main(int argc, char** argv) {
     drk_test::DrkFileBuilder::WriteBytes(path, BuildFile());
     std::printf("file: %.1f MB\n", static_cast<double>(fs::file_size(path)) / 1e6);
     OpenOnce(path, work);  // makes the backup copy and warms the cache
-    std::vector<double> opens, reads;
+    CDRK loaded(u"/lib", fs::path(work).u16string(), nullptr, nullptr, nullptr, -1);
+    int code = -1;
+    if (loaded.ReadDrackFile(fs::path(path).u16string(), 1, 0, 0, code, nullptr, -1) != 1)
+      throw std::runtime_error("load failed");
+    std::vector<double> opens, roads, reads;
     for (int i = 0; i < rounds; ++i) {
       opens.push_back(OpenOnce(path, work));
       reads.push_back(ReadOnce(path));
+      roads.push_back(RoadOnce(loaded, path));
+      reads.push_back(ReadOnce(path));
     }
-    const double open = Median(opens), read = Median(reads);
-    std::printf("open (median of %d): %.2f ms\nread once (median): %.2f ms\nratio: %.1fx (goal <= 6x)\n",
-                rounds, open * 1e3, read * 1e3, open / read);
+    const double open = Median(opens), road = Median(roads), read = Median(reads);
+    std::printf("medians of %d rounds\n", rounds);
+    std::printf("read once:               %8.2f ms\n", read * 1e3);
+    std::printf("open (whole loader):     %8.2f ms  %6.1fx read (goal <= 6x)\n", open * 1e3, open / read);
+    std::printf("version-500 road alone:  %8.2f ms  %6.1fx read\n", road * 1e3, road / read);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     fs::remove_all(folder);
