@@ -35,10 +35,16 @@ std::string Narrow(const std::u16string& text) {
 }
 
 // The later steps, recorded in the order the load calls them.
+// The work folder of the version-500 road: a folder of the test's own.
+std::u16string WorkFolder() {
+  static const ScopedTempFolder folder;
+  return folder.WidePath();
+}
+
 class RecordingDrk : public CDRK {
  public:
   explicit RecordingDrk(CDRKGestMathChan* math = nullptr)
-      : CDRK(u"/lib", u"/work/", nullptr, nullptr, math, -1) {}
+      : CDRK(u"/lib", WorkFolder(), nullptr, nullptr, math, -1) {}
   std::vector<std::string> steps;
   bool ComputeDistance() override {
     steps.push_back("distance");
@@ -193,7 +199,7 @@ TEST_F(DrkLoader, ResultCodesOneToTen) {
       {"no raw samples", with(good, 121, uint32_t{0}), 10},
       {"no float samples", with(good, 92, uint32_t{0}), 10},
       {"lap record sum", SmallFile(600).BreakRecordSum('l', 0).Build(), 3},
-      {"version 500 samples", SmallFile(500).Build(), 1},
+      {"version 500 without analysis data", SmallFile(500).Build(), 1001},
   };
   for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), c.code) << c.what;
   RecordingDrk missing;
@@ -343,7 +349,7 @@ TEST_F(DrkLoader, Version500LapDurationsFromTheirSamples) {
   RecordingDrk drk;
   int code = -1;
   ASSERT_EQ(drk.ReadDrackFile(Write("v500.drk", bytes), 1, 0, 0, code, nullptr, -1), 0);
-  EXPECT_EQ(code, 1);  // the sample road of version 500 is not here yet
+  EXPECT_EQ(code, 1001);  // the file has no analysis data behind its laps
   EXPECT_EQ(drk::Load<uint32_t>(drk.Lap(0), 4), 61000u);
   EXPECT_EQ(drk.steps.back(), "version 500");
 }
