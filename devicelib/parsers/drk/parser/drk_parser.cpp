@@ -148,7 +148,8 @@ ParseResult CParserDRK::Parse() {
     CParsedChannel<float>* added = channel.get();
     const uint64_t step = static_cast<uint64_t>(periodMs) * 1000;
     added->SetSamplePeriod(step);
-    added->SetUnitsWide(measure.UnitText());
+    // As UTF-8: the wide setter keeps only the low byte of each unit, which breaks "°C".
+    added->SetUnits(WStrToUtf8(measure.UnitText()));
     uint32_t fid = 0;
     GetFID(drk::Load<int16_t>(descriptor, drk::measure::kSensorCode), name, measure.UnitText(), fid);
     added->SetFunctionCode(fid);
@@ -167,7 +168,7 @@ ParseResult CParserDRK::Parse() {
       auto channel =
           std::make_unique<CParsedChannel<float>>("GPS Speed - GPK", measureCount, GetWorkFolder());
       CParsedChannel<float>* added = channel.get();
-      added->SetUnitsWide(u"km/h");
+      added->SetUnits("km/h");
       AddChannelUnique(std::move(channel));
       std::map<int32_t, uint32_t> steps;
       int32_t previous = 0;
