@@ -34,6 +34,10 @@ std::vector<GpsFixRecord> Fixes(size_t count) {
 }  // namespace
 
 TEST_F(DrkOpenFile, FilesCutShortAreRefusedWithATextAndLeaveNothingBehind) {
+  // With a ".rrk" beside them, so each failed open has made its "rrk/" work folder first.
+  companion_test::RrkBuilder rrk;
+  rrk.Section(Fixes(5));
+  companion_test::WriteFile(data_.File("cut.rrk"), rrk.bytes());
   for (uint16_t version : {320, 451, 550, 600, 700}) {
     const Bytes good = drk_test::SmallFile(version).Build();
     for (size_t cut = 0; cut < BlocksOf(version) && cut < good.size(); cut += 41) {
