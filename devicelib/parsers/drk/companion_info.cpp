@@ -4,29 +4,7 @@
 #include "foundation/fs/exe_path_name.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/session_type_names.h"
-
-namespace {
-
-bool IsDragDevice(uint32_t code) {
-  switch (code) {
-    case 18:
-    case 48:
-    case 59:
-    case 60:
-    case 70:
-    case 317:
-    case 318:
-    case 431:
-    case 433:
-    case 436:
-    case 20001:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
+#include "parsers/drk/parser/drag_devices.h"
 
 bool CParser::LoadCompanionInfo() {
   CTipoVeicolo vehicle;
@@ -42,7 +20,7 @@ bool CParser::LoadCompanionInfo() {
   SetChampionshipName(drk.ChampionshipText());
   SetTrackName(drk.TrackText());
   SetSessionTypeName(SessionTypeName(drk.SessionTypeCode()));
-  if (IsDragDevice(drk.DeviceCode()) && drk.RunCount() > 0 && drk.BodyLoaded()) {
+  if (IsDragDeviceCode(drk.DeviceCode()) && drk.RunCount() > 0 && drk.BodyLoaded()) {
     SetDragRunInfo(reinterpret_cast<const SDrkRunRecord*>(drk.Run(0)));
   }
   return true;

@@ -14,6 +14,7 @@
 #include "parsers/drk/loader/measure_object.h"
 #include "parsers/drk/loader/session_type_names.h"
 #include "parsers/drk/parser/companion_parsers.h"
+#include "parsers/drk/parser/drag_devices.h"
 #include "parsers/drk/parser/idn_record.h"
 #include "parsers/drk/sensors/function_codes.h"
 #include "parsers/drk/sensors/sensor_database.h"
@@ -23,25 +24,6 @@ namespace {
 
 constexpr char16_t kGenericFailure[] = u"Generic exception caught while opening drk file";
 constexpr int8_t kGpsMeasureMark = -3;
-
-bool IsDragDevice(uint32_t code) {
-  switch (code) {
-    case 18:
-    case 48:
-    case 59:
-    case 60:
-    case 70:
-    case 317:
-    case 318:
-    case 431:
-    case 433:
-    case 436:
-    case 20001:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A measure name as the C interface hands it out: UTF-8 when the file wrote UTF-8, else read
 // as the Windows code page such files carry.
@@ -148,7 +130,8 @@ ParseResult CParserDRK::Parse() {
     CParsedChannel<float>* added = channel.get();
     const uint64_t step = static_cast<uint64_t>(periodMs) * 1000;
     added->SetSamplePeriod(step);
-    added->SetUnitsWide(measure.UnitText());
+    // As UTF-8: the wide setter keeps only the low byte of each unit, which breaks "°C".
+    added->SetUnits(WStrToUtf8(measure.UnitText()));
     uint32_t fid = 0;
     GetFID(drk::Load<int16_t>(descriptor, drk::measure::kSensorCode), name, measure.UnitText(), fid);
     added->SetFunctionCode(fid);
@@ -167,7 +150,7 @@ ParseResult CParserDRK::Parse() {
       auto channel =
           std::make_unique<CParsedChannel<float>>("GPS Speed - GPK", measureCount, GetWorkFolder());
       CParsedChannel<float>* added = channel.get();
-      added->SetUnitsWide(u"km/h");
+      added->SetUnits("km/h");
       AddChannelUnique(std::move(channel));
       std::map<int32_t, uint32_t> steps;
       int32_t previous = 0;
@@ -218,7 +201,7 @@ ParseResult CParserDRK::Parse() {
   // The drag fix-ups run before the identification record is filed, so they find no device
   // code of their own for a ".drk" file.
   const uint32_t dragCode = drk::Load<uint32_t>(drk->SessionBlock(), drk::session::kDragDeviceCode);
-  if (IsDragDevice(dragCode)) {
+  if (IsDragDeviceCode(dragCode)) {
     FixDragChannels();
     if (drk->RunCount() > 0) SetDragRunInfo(reinterpret_cast<const SDrkRunRecord*>(drk->Run(0)));
   }

@@ -78,6 +78,35 @@ void CEtPredictor::WriteDefaultProfile() const {
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+namespace {
+
+// The profile points of the file, or nothing when it cannot be read.
+std::vector<EtPoint> ReadProfileFile(const std::u16string& path) {
+  std::vector<EtPoint> points;
+  std::string native;
+  if (!os::NativePath(path, &native)) return points;
+  std::ifstream file(native, std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    int index = 0;
+    EtPoint point;
+    if (std::sscanf(line.c_str(), "%d\t%f\t%f\t%f", &index, &point.distance, &point.speed, &point.rise) == 4)
+      points.push_back(point);
+  }
+  return points;
+}
+
+constexpr size_t kLeastProfilePoints = 20;
+
+}  // namespace
+
+bool CEtPredictor::LoadProfile(const std::u16string& name) {
+  profile = ReadProfileFile(MakeEtpFileName(etFolder, name));
+  if (profile.size() < kLeastProfilePoints) profile = ReadProfileFile(MakeEtpFileName(etFolder, u"Default"));
+  if (profile.size() >= kLeastProfilePoints) return true;
+  profile.clear();
+  return false;
+}
+
 void CEtPredictor::FitProfile() {
   if (profile.empty()) return;
   const int64_t n = static_cast<int64_t>(samples.size());

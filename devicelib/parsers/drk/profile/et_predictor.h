@@ -24,6 +24,9 @@ class CEtPredictor {
   explicit CEtPredictor(const std::u16string& etFolder);
 
   void WriteDefaultProfile() const;
+  // Reads the named profile of the ET folder, or else the default one, into profile: lines of
+  // "%d\t%f\t%f\t%f", others skipped. False (and no points) with fewer than 20 lines read.
+  bool LoadProfile(const std::u16string& name);
   // Fills predicted from the profile and the samples. Indices outside their lists or a zero
   // reference rise make no prediction; a sample the profile cannot bracket is skipped.
   void FitProfile();

@@ -335,3 +335,115 @@ TEST_F(DrkOpenFile, VersionsWithoutRunsWriteNoPredictionProfile) {
   library_->CloseFile(opened);
   EXPECT_FALSE(std::filesystem::exists(HostRoot() + "user/et_prediction/Default.etp"));
 }
+
+TEST_F(DrkOpenFile, NamesAndUnitsComeOutAsUtf8) {
+  DrkFileBuilder file(600);
+  Measure windows = Linear("Temp\xE9rature", 1, 2, {10, 20});  // Windows-1252
+  windows.unit =
+      "\xB0"
+      "C";
+  Measure utf8 = Linear("Pression \xC3\xA9", 1, 2, {10, 20});
+  utf8.unit = "\xB5s";
+  file.Add(windows).Add(utf8).Add(Lap{200}).Run(1);
+  const std::string path = data_.File("names.drk");
+  DrkFileBuilder::WriteBytes(path, file.Build());
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  const std::vector<ChannelSamples> channels = Channels(opened);
+  ASSERT_EQ(channels.size(), 2u);
+  EXPECT_EQ(channels[0].name, "Temp\xC3\xA9rature");
+  EXPECT_EQ(channels[0].units,
+            "\xC2\xB0"
+            "C");
+  EXPECT_EQ(channels[1].name, "Pression \xC3\xA9");
+  EXPECT_EQ(channels[1].units, "\xC2\xB5s");
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+}
+
+TEST_F(DrkOpenFile, MeasuresFollowTheUserUnitsOfTheProfile) {
+  // Speed (sensor 1, raw / 10 km/h) and a temperature (sensor 45, 0.12 raw - 273.15 degrees C),
+  // both with coded unit fields, so their texts name the user's units.
+  DrkFileBuilder file(600);
+  Measure speed = Linear("Speed", 1, 2, {1000, 500});
+  speed.unit = "\t02011";
+  Measure temperature = Linear("Water Temp", 45, 2, {2500, 2500});
+  temperature.unit = "\t01001";
+  file.Add(speed).Add(temperature).Add(Lap{200}).Run(1);
+  const std::string path = data_.File("units.drk");
+  DrkFileBuilder::WriteBytes(path, file.Build());
+
+  int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  std::vector<ChannelSamples> channels = Channels(opened);
+  library_->CloseFile(opened);
+  ASSERT_EQ(channels.size(), 2u);
+  EXPECT_EQ(channels[0].units, "km/h");
+  EXPECT_FLOAT_EQ(static_cast<float>(channels[0].values[0]), 100.0f);
+  EXPECT_EQ(channels[1].units, "C");
+  EXPECT_FLOAT_EQ(static_cast<float>(channels[1].values[0]), -273.15f + 0.12f * 2500.0f);
+
+  // The same file after the profile was switched to mph and Fahrenheit: the library
+  // writes its profile back when it is released, so the edit comes after that.
+  library_.reset();
+  const std::string profile = HostRoot() + "user/profiles/units.xml";
+  std::ifstream in(profile, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  ASSERT_NE(text.find("Unit=\"km/h\""), std::string::npos);
+  for (size_t at; (at = text.find("Unit=\"km/h\"")) != std::string::npos;)
+    text.replace(at, 11, "Unit=\"mph\"");
+  for (size_t at; (at = text.find("Unit=\"C\"")) != std::string::npos;) text.replace(at, 8, "Unit=\"F\"");
+  std::ofstream(profile, std::ios::binary | std::ios::trunc) << text;
+  Reload();
+  opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  channels = Channels(opened);
+  library_->CloseFile(opened);
+  ASSERT_EQ(channels.size(), 2u);
+  EXPECT_EQ(channels[0].units, "mph");
+  EXPECT_FLOAT_EQ(static_cast<float>(channels[0].values[0]), 100.0f * (1.0f / 1.609344f));
+  EXPECT_FLOAT_EQ(static_cast<float>(channels[0].values[1]), 50.0f * (1.0f / 1.609344f));
+  // The units manager takes only the distance and speed systems from the profile when it is
+  // made; the temperature system changes only when a unit is set, which an import never does.
+  // Label and values stay in agreement.
+  EXPECT_EQ(channels[1].units, "C");
+  EXPECT_FLOAT_EQ(static_cast<float>(channels[1].values[0]), -273.15f + 0.12f * 2500.0f);
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(DrkOpenFile, StoredFormulaOfADevice48FileIsEvaluated) {
+  DrkFileBuilder file(600);
+  std::vector<int16_t> engine;
+  std::vector<int16_t> speed;
+  for (int k = 0; k < 40; ++k) {
+    engine.push_back(static_cast<int16_t>(2000 + 10 * k));
+    speed.push_back(static_cast<int16_t>(100 + 5 * k));
+  }
+  Measure ratio;
+  ratio.name = "Ratio";
+  ratio.unit = "%";
+  ratio.math = true;
+  ratio.rateCode = 2;
+  ratio.formula = "(1 - ((Engine - Speed) / Engine)) * 100";
+  ratio.mathSamples = 40;
+  file.Add(Linear("Engine", 77, 2, engine)).Add(Linear("Speed", 77, 2, speed)).Add(ratio);
+  file.Add(Lap{4000}).Run(1).DeviceCode(48);
+  const std::string path = data_.File("formula.drk");
+  DrkFileBuilder::WriteBytes(path, file.Build());
+
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  const std::vector<ChannelSamples> channels = Channels(opened);
+  const ChannelSamples* math = Find(channels, "Ratio");
+  ASSERT_NE(math, nullptr);
+  ASSERT_GE(math->values.size(), 40u);
+  for (size_t k = 0; k < 40; ++k) {
+    // In single precision and in the formula's order, as the interpreter computes it.
+    const float e = engine[k];
+    const float s = speed[k];
+    const float expected = (1.0f - ((e - s) / e)) * 100.0f;
+    EXPECT_NEAR(math->times[k], k * 0.1, 1e-9) << k;
+    EXPECT_NEAR(math->values[k], expected, 1e-3) << k;
+  }
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+}

@@ -236,3 +236,21 @@ TEST_F(DrkParser, RrkReadOutcomesAndTheirTexts) {
     EXPECT_EQ(kept.size(), c.fixes) << c.what;
   }
 }
+
+TEST_F(DrkParser, DragRunInformationOnlyForDragDevices) {
+  struct Case {
+    uint32_t dragCode;
+    bool drag;
+  };
+  const Case cases[] = {{48, true}, {20001, true}, {430, false}, {0, false}};
+  for (const Case& c : cases) {
+    DrkFileBuilder file(600);
+    file.Add(SpeedRamp(20)).Add(Lap{2000}).Run(1).DragDeviceCode(c.dragCode);
+    ParseResult result;
+    auto parser = Parse("drag" + std::to_string(c.dragCode) + ".drk", file.Build(), result);
+    ASSERT_TRUE(result.ok) << c.dragCode;
+    const SRkSession& session = *parser->GetSessions().begin()->second;
+    const size_t values = session.textValues.size() + session.floatValues.size() + session.intValues.size();
+    EXPECT_EQ(values > 0, c.drag) << c.dragCode;
+  }
+}

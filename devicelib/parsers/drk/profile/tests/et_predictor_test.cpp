@@ -177,3 +177,36 @@ TEST_F(EtFit, SamplesTheProfileCannotBracketAreSkipped) {
 }
 
 }  // namespace
+
+TEST(EtProfileLoad, TheRunsProfileElseTheDefaultWithAtLeastTwentyLines) {
+  ScopedTempFolder folder;
+  const std::string et = folder.File("et_prediction/");
+  CEtPredictor predictor(folder.WidePath() + u"et_prediction/");
+  std::string own;
+  for (int i = 0; i < 25; ++i) own += std::to_string(i) + "\t" + std::to_string(10 * i) + ".5\t1.25\t0.5\r\n";
+  own += "not a point\r\n";
+  std::ofstream(et + "Own.etp", std::ios::binary) << own;
+  std::string shortProfile;
+  for (int i = 0; i < 19; ++i) shortProfile += std::to_string(i) + "\t1\t2\t3\n";
+  std::ofstream(et + "Short.etp", std::ios::binary) << shortProfile;
+  struct Case {
+    const char16_t* name;
+    bool ok;
+    size_t points;
+    float firstDistance;
+  };
+  const Case cases[] = {
+      {u"Own", true, 25, 0.5f},       // the line without four values is skipped
+      {u"Short", true, 213, 58.75f},  // too short: the default profile
+      {u"Missing", true, 213, 58.75f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(predictor.LoadProfile(c.name), c.ok);
+    ASSERT_EQ(predictor.profile.size(), c.points);
+    EXPECT_FLOAT_EQ(predictor.profile[0].distance, c.firstDistance);
+  }
+  EXPECT_FLOAT_EQ(predictor.profile[212].speed, 48.768f);
+  std::ofstream(et + "Default.etp", std::ios::binary | std::ios::trunc) << shortProfile;
+  EXPECT_FALSE(predictor.LoadProfile(u"Short"));
+  EXPECT_TRUE(predictor.profile.empty());
+}

@@ -59,6 +59,7 @@ struct Lap {
   uint16_t run = 1;
   uint32_t trueLapTime = 0;
   uint32_t samples = 0;
+  int16_t valid = 0;  // offset 112
 };
 
 class DrkFileBuilder {
@@ -250,6 +251,7 @@ class DrkFileBuilder {
     PutAt<int16_t>(r, 16, l.number);
     PutAt<uint32_t>(r, 34, l.samples);
     PutAt<uint16_t>(r, 83, l.run);
+    PutAt<int16_t>(r, 112, l.valid);
     PutAt<uint32_t>(r, 118, l.trueLapTime);
     return r;
   }

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""A long ".drk" file with its 10 Hz ".rrk" opened through the real library (open_file and every
+channel of the three sets copied out) against one 256 KiB read loop over the same file, in one
+run. Each side runs in a process of its own; the sides alternate (A B A B ..., which goes first
+alternating too), so both see the same machine load. Printed per pair and as minimum and median:
+  time     (open + copies) seconds / read-loop seconds, with the open and the copies apart
+  rate     samples copied out per second of open + copies
+  memory   peak RSS of the open side / file size
+
+    compare_open.py --tools <folder of write_long_drk and drk_open_once> --library <.so>
+                    [--size-mb 100] [--pairs 5]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def run(tool, side, path, library, work):
+    # Peak memory of this child alone: wait4 gives the child's own rusage.
+    env = dict(os.environ, TMPDIR=work)
+    child = subprocess.Popen([tool, side, path, library], stdout=subprocess.PIPE, env=env, text=True)
+    out = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"{side} failed")
+    opened, copied, count = out.split()
+    return float(opened), float(copied), int(count), usage.ru_maxrss * 1024
+
+
+def mib(n):
+    return n / (1024 * 1024)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--size-mb", type=int, default=100)
+    parser.add_argument("--pairs", type=int, default=5)
+    args = parser.parse_args()
+
+    tool = os.path.join(args.tools, "drk_open_once")
+    library = os.path.abspath(args.library)
+    folder = tempfile.mkdtemp(prefix="drk-open-compare-")
+    try:
+        path = os.path.join(folder, "long-run.drk")
+        made = subprocess.run([os.path.join(args.tools, "write_long_drk"), path, str(args.size_mb)],
+                              check=True, capture_output=True, text=True)
+        size = os.path.getsize(path)
+        print(f"file: {mib(size):.1f} MiB, rrk {mib(os.path.getsize(path[:-3] + 'rrk')):.1f} MiB "
+              f"({made.stdout.strip()})")
+        work = os.path.join(folder, "work")
+        os.mkdir(work)
+        run(tool, "read", path, library, work)  # the file into the page cache once
+        times, memories, rates = [], [], []
+        for pair in range(args.pairs):
+            order = ["open", "read"] if pair % 2 == 0 else ["read", "open"]
+            result = {side: run(tool, side, path, library, work) for side in order}
+            opened, copied, samples, rss = result["open"]
+            read_s = result["read"][0]
+            ratio = (opened + copied) / read_s
+            rate = samples / (opened + copied)
+            times.append(ratio)
+            rates.append(rate)
+            memories.append(rss / size)
+            print(f"pair {pair + 1}: open {opened:.3f} s + copies {copied:.3f} s, {samples} samples, "
+                  f"{mib(rss):.1f} MiB peak; read {read_s:.4f} s; time {ratio:.1f}x, "
+                  f"{rate / 1e6:.1f} M samples/s, memory {rss / size:.2f}x the file")
+        print(f"time   (open + copies) / read: min {min(times):.1f}, median {statistics.median(times):.1f}")
+        print(f"rate   samples/s:             max {max(rates) / 1e6:.1f} M, median {statistics.median(rates) / 1e6:.1f} M")
+        print(f"memory peak RSS / file:       min {min(memories):.2f}, median {statistics.median(memories):.2f}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,182 @@
+// Damaged ".drk" files and damaged companions opened through the library as the desktop program
+// opens them: every open ends with an answer, and what can be read is.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gps/tests/support/fix_builder.h"
+#include "parsers/drk/companions/tests/support/companion_builders.h"
+#include "parsers/drk/loader/tests/support/drk_file_builder.h"
+#include "parsers/drk/parser/tests/support/drk_open_fixture.h"
+
+using namespace drk_open_test;
+using drk_test::DrkFileBuilder;
+
+namespace {
+
+size_t BlocksOf(uint16_t version) {
+  return version >= 600 ? 3 * 32 + 150 + 874 + 360 + 664 + 128 : version >= 500 ? 2048 : 510;
+}
+
+std::vector<GpsFixRecord> Fixes(size_t count) {
+  std::vector<GpsFixRecord> fixes;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t t = static_cast<uint32_t>(100 * k);
+    fixes.push_back(FixBuilder().Logger(t).Tow(300000 + t).Week(2300).At(45.0 + k * 1e-5, 9.0, 200));
+  }
+  return fixes;
+}
+
+}  // namespace
+
+TEST_F(DrkOpenFile, FilesCutShortAreRefusedWithATextAndLeaveNothingBehind) {
+  // With a ".rrk" beside them, so each failed open has made its "rrk/" work folder first.
+  companion_test::RrkBuilder rrk;
+  rrk.Section(Fixes(5));
+  companion_test::WriteFile(data_.File("cut.rrk"), rrk.bytes());
+  for (uint16_t version : {320, 451, 550, 600, 700}) {
+    const Bytes good = drk_test::SmallFile(version).Build();
+    for (size_t cut = 0; cut < BlocksOf(version) && cut < good.size(); cut += 41) {
+      const std::string path = data_.File("cut.drk");
+      DrkFileBuilder::WriteBytes(path, Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(cut)));
+      EXPECT_EQ(library_->OpenFile(path), 0) << version << " cut at " << cut;
+      EXPECT_FALSE(library_->LastOpenError().empty()) << version << " cut at " << cut;
+    }
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(DrkOpenFile, CountsAndSizesBeyondTheFileEndCleanly) {
+  Bytes small = drk_test::SmallFile(450).Build();
+  small.resize(1024, 0);
+  test_bytes::PutAt<uint32_t>(small, 84, 1024);
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    int width;
+  };
+  const Case cases[] = {{"measure count 32767", 96, 32767, 2},
+                        {"stored count 32767", 100, 32767, 2},
+                        {"raw size 0xFFFFFFFF", 121, 0xFFFFFFFF, 4},
+                        {"float size 0xFFFFFFFF", 92, 0xFFFFFFFF, 4},
+                        {"lap count 32767", 98, 32767, 2},
+                        {"measure count -5", 96, 0xFFFB, 2},
+                        {"sample count 1000000", 510 + 72, 1000000, 4}};
+  for (const Case& c : cases) {
+    Bytes bytes = small;
+    if (c.width == 2) {
+      test_bytes::PutAt<uint16_t>(bytes, c.at, static_cast<uint16_t>(c.value));
+    } else {
+      test_bytes::PutAt<uint32_t>(bytes, c.at, c.value);
+    }
+    const std::string path = data_.File("counts.drk");
+    DrkFileBuilder::WriteBytes(path, bytes);
+    const int opened = library_->OpenFile(path);
+    if (opened > 0) {
+      // What opens must read back as the channels it claims.
+      for (const ChannelSamples& channel : Channels(opened)) EXPECT_LE(channel.values.size(), 512u) << c.what;
+      EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
+    } else {
+      EXPECT_FALSE(library_->LastOpenError().empty()) << c.what;
+    }
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(DrkOpenFile, FileOfFourGibibytesIsRefusedWithoutReadingIt) {
+  const std::string path = data_.File("huge.drk");
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  const bool sized = ::ftruncate(fd, off_t{1} << 32) == 0;
+  ::close(fd);
+  if (!sized) GTEST_SKIP() << "no sparse file of 4 GiB here";
+  EXPECT_EQ(library_->OpenFile(path), 0);
+  EXPECT_FALSE(library_->LastOpenError().empty());
+}
+
+TEST_F(DrkOpenFile, DamagedRrkGivesTheFixesBeforeTheDamage) {
+  const std::vector<GpsFixRecord> fixes = Fixes(20);
+  companion_test::RrkBuilder cut;
+  cut.Section(fixes).CutLast(30);
+  companion_test::RrkBuilder counted;
+  counted.Section(fixes, 500);
+  companion_test::RrkBuilder wrongTag;
+  wrongTag.Section(std::vector<GpsFixRecord>(fixes.begin(), fixes.begin() + 10));
+  wrongTag.Nsol(fixes[10], "XXXX");
+  for (size_t k = 11; k < 20; ++k) wrongTag.Nsol(fixes[k], "NSOL");
+  struct Case {
+    const char* what;
+    companion_test::Bytes bytes;
+    size_t atLeast, atMost;
+  };
+  const Case cases[] = {
+      {"a section cut short", cut.bytes(), 2, 19},
+      {"a count larger than the records", counted.bytes(), 2, 20},
+      // The reader then looks for the next section and fails: the file counts as unreadable.
+      {"a wrong tag midway", wrongTag.bytes(), 0, 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string stem = data_.File("r" + std::to_string(index++));
+    DrkFileBuilder::WriteBytes(stem + ".drk", drk_test::SmallFile(600).Build());
+    companion_test::WriteFile(stem + ".rrk", c.bytes);
+    const int opened = library_->OpenFile(stem + ".drk");
+    ASSERT_GT(opened, 0) << c.what << ": " << library_->LastOpenError();
+    const std::vector<ChannelSamples> raw = Channels(opened, "GPS_raw_");
+    const size_t fixes = raw.empty() ? 0 : raw[0].values.size();
+    EXPECT_GE(fixes, c.atLeast) << c.what;
+    EXPECT_LE(fixes, c.atMost) << c.what;
+    EXPECT_EQ(library_->CloseFile(opened), opened);
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(DrkOpenFile, DamagedGpkGivesThePointsBeforeTheDamageOrNoChannel) {
+  companion_test::GpkBuilder good(4400000.0, 700000.0, 4550000.0);
+  for (int k = 0; k < 6; ++k) good.Point({1.0 * k, 0, 0, 100 * k, 3, 4, 0});
+  companion_test::GpkBuilder counted = good;
+  counted.Count(1000);
+  companion_test::GpkBuilder wrongTag = good;
+  wrongTag.PsolTag(4, "XSOL");
+  companion_test::GpkBuilder wrongProv = good;
+  wrongProv.ProvTag("XROV");
+  companion_test::Bytes cut = good.Build();
+  cut.resize(cut.size() - 100);
+  struct Case {
+    const char* what;
+    companion_test::Bytes bytes;
+    int points;  // -1: no channel
+  };
+  const Case cases[] = {
+      {"a count larger than the records", counted.Build(), 6},
+      {"a record cut short", cut, 5},
+      {"a wrong tag midway", wrongTag.Build(), -2},
+      {"a wrong reference tag", wrongProv.Build(), -1},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string stem = data_.File("g" + std::to_string(index++));
+    DrkFileBuilder::WriteBytes(stem + ".drk", drk_test::SmallFile(600).Build());
+    companion_test::WriteFile(stem + ".gpk", c.bytes);
+    const int opened = library_->OpenFile(stem + ".drk");
+    ASSERT_GT(opened, 0) << c.what << ": " << library_->LastOpenError();
+    const ChannelSamples* speed = Find(Channels(opened), "GPS Speed - GPK");
+    if (c.points == -1) {
+      EXPECT_EQ(speed, nullptr) << c.what;
+    } else if (c.points == -2) {
+      // The records before the wrong tag at least.
+      ASSERT_NE(speed, nullptr) << c.what;
+      EXPECT_GE(speed->values.size(), 4u) << c.what;
+    } else {
+      ASSERT_NE(speed, nullptr) << c.what;
+      EXPECT_EQ(speed->values.size(), static_cast<size_t>(c.points)) << c.what;
+    }
+    EXPECT_EQ(library_->CloseFile(opened), opened);
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
