@@ -37,6 +37,10 @@ bool CDRK::ComputePostProcessingMeasure(int32_t index, int16_t mathKind) {
     return all;
   }
   if (mathKind == 12) {
+    // A limiter measure stored in a file is computed with the others even when no trigger file
+    // asks for it: it then stays 0 and nothing is written, so that an import never switches
+    // the limiter on by creating its settings file.
+    if (!IFileSystem::IsFile(LibraryFile(*this, kLimiterSettingsFile))) return false;
     // Each computation writes the output anew, as the boost limit does, so that loading a
     // file again does not make the output grow.
     IFileSystem::RemoveFile(LibraryFile(*this, kLimiterOutputFile));
