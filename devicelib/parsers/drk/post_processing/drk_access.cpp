@@ -2,25 +2,39 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
+#include "foundation/fs/file_system.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/rate_table.h"
 
 namespace drk_post {
 
 std::vector<RunWindow> RunWindowsOf(const CDRK& file) {
+  // One pass over the laps, so that a file of many runs and laps costs their sum, not their
+  // product.
+  struct Found {
+    bool seen = false;
+    uint64_t startMs = 0;
+    uint64_t durationMs = 0;
+  };
+  std::unordered_map<uint16_t, Found> byNumber;
+  for (int32_t l = 0; l < file.LapCount(); ++l) {
+    const uint8_t* lap = file.Lap(l);
+    Found& f = byNumber[drk::Load<uint16_t>(lap, drk::lap::kRun)];
+    if (!f.seen) f.startMs = drk::Load<uint32_t>(lap, drk::lap::kStart);
+    f.seen = true;
+    f.durationMs += drk::Load<uint32_t>(lap, drk::lap::kDuration);
+  }
   std::vector<RunWindow> runs;
   const uint32_t count = std::min(file.RunCount(), file.RunTableCount());
   for (uint32_t r = 0; r < count; ++r) {
     RunWindow run;
     run.number = drk::Load<uint16_t>(file.Run(r), 0);
-    bool firstSeen = false;
-    for (int32_t l = 0; l < file.LapCount(); ++l) {
-      const uint8_t* lap = file.Lap(l);
-      if (drk::Load<uint16_t>(lap, drk::lap::kRun) != run.number) continue;
-      if (!firstSeen) run.startMs = drk::Load<uint32_t>(lap, drk::lap::kStart);
-      firstSeen = true;
-      run.durationMs += drk::Load<uint32_t>(lap, drk::lap::kDuration);
+    const auto it = byNumber.find(run.number);
+    if (it != byNumber.end()) {
+      run.startMs = it->second.startMs;
+      run.durationMs = it->second.durationMs;
     }
     runs.push_back(run);
   }
@@ -30,7 +44,10 @@ std::vector<RunWindow> RunWindowsOf(const CDRK& file) {
 std::u16string LibraryFile(const CDRK& file, const std::u16string& name) {
   std::u16string path = file.LibraryFolder();
   if (path.empty() || (path.back() != u'/' && path.back() != u'\\')) path += u'/';
-  return path + name;
+  path += name;
+  // As a Windows file system finds it: the exact name, else one differing in letter case.
+  const std::u16string found = FindFileIgnoringCase(path);
+  return found.empty() ? path : found;
 }
 
 uint32_t LoggerIdOf(const CDRK& file) {

@@ -30,7 +30,8 @@ struct RunWindow {
 // The runs in run-table order; a run with no lap starts at 0 and lasts 0 ms.
 std::vector<RunWindow> RunWindowsOf(const CDRK& file);
 
-// The library folder joined with name by '/'.
+// The library folder joined with name by '/'; an existing file whose name differs only in
+// letter case stands for it.
 std::u16string LibraryFile(const CDRK& file, const std::u16string& name);
 uint32_t LoggerIdOf(const CDRK& file);
 std::string MeasureName(const CDRK& file, int32_t index);

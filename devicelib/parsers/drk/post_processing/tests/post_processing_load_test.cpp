@@ -377,3 +377,16 @@ TEST_F(PostProcessingLoad, NoTriggerFilesNoOutputs) {
   fs::create_directory(library_.File("FIA.txt"));
   EXPECT_EQ(NamesOf(*Load(BoostFile().Build())), (std::vector<std::string>{"RPM", "Boost", "Throttle"}));
 }
+
+TEST_F(PostProcessingLoad, FilesDifferingInLetterCaseAreFound) {
+  library_.Write("fia.TXT",
+                 "BarometricPressure=1.01\r\nPboost=Boost\r\nRPM=RPM\r\nThrottle=Throttle\r\nMaxPboost="
+                 "maps\\boost.txt\r\n");
+  fs::create_directory(library_.File("maps"));
+  library_.Write("maps/BOOST.txt", "1000=1\r\n9000=1\r\n");
+  library_.Write("exporter.txt", "ch=RPM\r\n");
+  const auto drk = Load(BoostFile().Build());
+  EXPECT_EQ(SamplesOf(*drk, IndexOf(*drk, "FlagFIA"))[299], 1);
+  EXPECT_EQ(library_.Read("FIA_comp_output.txt"), RunLine(1) + kNoOutputLine);
+  EXPECT_TRUE(data_.Exists("run.drk.export.csv"));
+}
