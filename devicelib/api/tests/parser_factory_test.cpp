@@ -156,7 +156,10 @@ TEST_F(Factory, CompressedFifoIsRefusedWithoutWaiting) {
 }
 
 TEST_F(Factory, AnalysisFilesGoToTheirOwnReader) {
-  EXPECT_EQ(Make(data_.File("logs/a.drk")), nullptr);
+  // The built-in maker makes the analysis-file reader; a maker set for tests takes its place.
+  const auto builtIn = Make(data_.File("logs/a.drk"));
+  ASSERT_NE(builtIn, nullptr);
+  EXPECT_EQ(builtIn->GetFileType(), 9);
   SetParserMakerForTesting(kFileTypeDrk, &MakeTestParser);
   const std::string path = data_.File("logs/a.drk");
   auto parser = Make(path);

@@ -4,6 +4,7 @@
 
 #include "core/parser/rk_parser.h"
 #include "parsers/drk/companion_texts_reader.h"
+#include "parsers/drk/parser/drk_parser_maker.h"
 #include "parsers/request/file_type.h"
 #include "parsers/tagged/tagged_parser_maker.h"
 
@@ -24,6 +25,8 @@ ParserMaker BuiltInParserMaker(int fileType) {
   switch (fileType) {
     case kFileTypeTagged:
       return &MakeTaggedWithCompanions;
+    case kFileTypeDrk:
+      return &MakeDrkParser;
     default:
       return nullptr;
   }

@@ -6,6 +6,7 @@
 
 #include "foundation/text/encoding.h"
 #include "parsers/drk/loader/measure_object.h"
+#include "parsers/drk/runs/drk_run.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ std::string CDRK::ChampionshipText() const {
 }
 
 void CDRK::FreeBuffers() {
+  runList_.clear();  // the runs point into the run records
   measures_ = {};
   sensors_ = {};
   infos_ = {};

@@ -18,6 +18,13 @@
 class CSensori;
 class CDRKMisura;
 class DrkInput;
+class DrkRun;
+
+// The distance view: the current and the whole-file span, in ms and in distance.
+struct DrkDistanceView {
+  uint32_t startMs = 0, endMs = 0, fileStartMs = 0, fileEndMs = 0;
+  float startDistance = 0, endDistance = 0, fileStartDistance = 0, fileEndDistance = 0;
+};
 
 // Per-measure working record (the rate record of the readers).
 struct DrkMeasureInfo {
@@ -145,6 +152,14 @@ class CDRK {
     return drk::Load<uint32_t>(Measure(i), drk::measure::kSampleCount);
   }
   const std::vector<std::unique_ptr<CDRKMisura>>& MeasureList() const { return measureList_; }
+  // Runs (versions 600 and above), distance and best laps: parsers/drk/runs/.
+  const std::vector<std::unique_ptr<DrkRun>>& RunList() const { return runList_; }
+  bool GetRunLaps(uint32_t run, bool byRecordIndex, uint16_t& first, uint16_t& last) const;
+  const std::vector<float>& DistanceSeries() const { return distance_; }
+  float DistanceAt(uint32_t timeMs) const;
+  const DrkDistanceView& DistanceView() const { return distanceView_; }
+  bool BestLapFallback() const { return bestLapFallback_; }
+  void ComputeRunDistance(DrkRun& run);
   size_t FloatBlockSize() const { return floats_.size(); }
   size_t RawBlockSize() const { return raw_.size(); }
   CSensori* Sensors() const { return sensors_holder_; }
@@ -152,10 +167,12 @@ class CDRK {
   void SetFilterSwitch(bool on) { filterSwitch_ = on ? 1 : 0; }
 
   // The later steps of a load, filled by the issues that bring them.
-  virtual bool ComputeDistance() { return true; }
-  virtual void FindBestLaps() {}
-  virtual void BuildLapTimeTable(bool /*reset*/) {}
-  virtual void BuildRunList(CTipoVeicolo* /*vehicle*/, int /*reservedIndex*/) {}
+  // Distance from the reference speed (parsers/drk/runs/drk_file_distance.cpp); false without a
+  // usable reference. Best laps of the file and its runs; the lap distance table and view.
+  virtual bool ComputeDistance();
+  virtual void FindBestLaps();
+  virtual void BuildLapTimeTable(bool reset);
+  virtual void BuildRunList(CTipoVeicolo* vehicle, int reservedIndex);
   // Adds or updates the built-in math channel of kind 1-12 (defined with the formula engine).
   virtual bool AssicuraPresenzaCanaleMatematico(int kind, bool evaluate);
   // The trigger files of the library folder (parsers/drk/post_processing).
@@ -222,6 +239,9 @@ class CDRK {
   std::vector<int16_t*> rawPointers_;
   std::vector<float> floats_;
   std::vector<float> distance_;
+  std::vector<std::unique_ptr<DrkRun>> runList_;
+  DrkDistanceView distanceView_;
+  bool bestLapFallback_ = false;
 
   bool blocksRead_ = false;
   int32_t modified_ = 0;

@@ -45,6 +45,7 @@ struct Measure {
   int16_t mathKind = 0;       // offset 662
   std::string formula;        // offset 140
   uint32_t mathSamples = 0;
+  int8_t gpsMark = 0;  // offset 661: -3 marks a GPS measure
   // Sensor record.
   int32_t letterCode = 0;
   int32_t letterCode2 = 0;
@@ -97,6 +98,19 @@ class DrkFileBuilder {
     deviceCode_ = code;
     return *this;
   }
+  // The device key (identification block offset 16) and the drag device code (session block 12).
+  DrkFileBuilder& DeviceKey(uint32_t key) {
+    deviceKey_ = key;
+    return *this;
+  }
+  DrkFileBuilder& DragDeviceCode(uint32_t code) {
+    dragDeviceCode_ = code;
+    return *this;
+  }
+  DrkFileBuilder& DateText(const std::string& text) {
+    dateText_ = text;
+    return *this;
+  }
   DrkFileBuilder& Add(const Measure& m) {
     measures_.push_back(m);
     return *this;
@@ -141,7 +155,7 @@ class DrkFileBuilder {
     Bytes h(150, 0);
     PutAt<uint16_t>(h, 0, 0x4452);
     PutAt<uint16_t>(h, 2, version_);
-    PutText(h, 44, "03-07-21 14:05:09", 40);
+    PutText(h, 44, dateText_, 40);
     PutAt<uint32_t>(h, 84, static_cast<uint32_t>(fileLength));
     uint64_t duration = 0;
     uint64_t samples = 0;
@@ -177,6 +191,7 @@ class DrkFileBuilder {
   Bytes SessionBlock(uint32_t tailOffset) const {
     Bytes s(874, 0);
     PutAt<uint32_t>(s, 0, tailOffset);
+    PutAt<uint32_t>(s, 12, dragDeviceCode_);
     PutAt<uint16_t>(s, 18, static_cast<uint16_t>(runs_.size()));
     PutAt<uint16_t>(s, 22, static_cast<uint16_t>(extras_.size()));
     return s;
@@ -190,6 +205,7 @@ class DrkFileBuilder {
   Bytes DeviceBlock() const {
     Bytes d(128, 0);
     PutAt<uint32_t>(d, 4, deviceCode_);
+    PutAt<uint32_t>(d, 16, deviceKey_);
     return d;
   }
   Bytes MeasureRecord(const Measure& m) const {
@@ -206,6 +222,7 @@ class DrkFileBuilder {
     PutAt<float>(r, 136, m.offset);
     PutAt<int32_t>(r, 656, m.currentMath);
     PutText(r, 140, m.formula, 256);
+    r[661] = static_cast<uint8_t>(m.gpsMark);
     PutAt<int16_t>(r, 662, m.mathKind);
     return r;
   }
@@ -347,6 +364,9 @@ class DrkFileBuilder {
   uint8_t family_ = 0;
   int16_t reference_ = -1;
   uint32_t deviceCode_ = 0;
+  uint32_t deviceKey_ = 0;
+  uint32_t dragDeviceCode_ = 0;
+  std::string dateText_ = "03-07-21 14:05:09";
   std::vector<Measure> measures_;
   std::vector<Lap> laps_;
   std::vector<int16_t> runs_;

@@ -1,0 +1,40 @@
+// The run objects of a ".drk" file and the lap ranges they cover.
+#include <algorithm>
+#include <memory>
+
+#include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/runs/drk_run.h"
+
+void CDRK::BuildRunList(CTipoVeicolo* vehicle, int reservedIndex) {
+  runList_.clear();
+  if (Version() < 600) return;
+  const uint32_t runs = static_cast<uint32_t>(runs_.size() / drk::kRunSize);
+  for (uint32_t i = 0; i < runs; ++i) {
+    const uint8_t* bestLap = (i + 1) * drk::kRunSummarySize <= runSummaries_.size()
+                                 ? runSummaries_.data() + i * drk::kRunSummarySize
+                                 : nullptr;
+    runList_.push_back(std::make_unique<DrkRun>(*this, vehicle, reservedIndex, Run(i), bestLap));
+  }
+}
+
+bool CDRK::GetRunLaps(uint32_t run, bool byRecordIndex, uint16_t& first, uint16_t& last) const {
+  const uint32_t records = static_cast<uint32_t>(runs_.size() / drk::kRunSize);
+  if (records == 0) return false;
+  if (byRecordIndex) {
+    if (run >= records) return false;
+    run = drk::Load<uint16_t>(Run(run), 0);
+  }
+  first = 0;
+  last = 0;
+  const int32_t laps = std::min<int32_t>(LapCount(), static_cast<int32_t>(laps_.size() / drk::kLapSize));
+  if (laps <= 0) return false;
+  // Run numbers are compared as the 16-bit field holds them.
+  const uint16_t wanted = static_cast<uint16_t>(run);
+  int32_t j = 0;
+  while (j < laps && drk::Load<uint16_t>(Lap(j), drk::lap::kRun) != wanted) ++j;
+  if (j == laps) return false;
+  first = static_cast<uint16_t>(j);
+  while (j + 1 < laps && drk::Load<uint16_t>(Lap(j + 1), drk::lap::kRun) == wanted) ++j;
+  last = static_cast<uint16_t>(j);
+  return true;
+}
