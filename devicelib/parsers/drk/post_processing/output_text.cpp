@@ -1,13 +1,20 @@
 #include "parsers/drk/post_processing/output_text.h"
 
+#include <cstdio>
+
 #include "foundation/text/encoding.h"
-#include "foundation/text/number_text.h"
+#include "os/classic_locale.h"
 #include "os/native_paths.h"
 
 namespace drk_post {
 
+// What a default output stream writes ("%.6g"), without building a stream for every number:
+// the export writes one per field.
 std::string FloatText(float value) {
-  return DoubleToStr(static_cast<double>(value));
+  const os::ScopedClassicLocale classic;
+  char text[32];
+  const int n = std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
+  return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::string RunLine(uint16_t number, const std::u16string& drkPath) {

@@ -79,7 +79,9 @@ class OpenFilePostProcessing : public drk_open_test::DrkOpenFile {
 }  // namespace
 
 TEST_F(OpenFilePostProcessing, FiaTxtAndItsTableGiveFlagFiaToCtr100Fia) {
-  WriteHost("FIA.txt", "BarometricPressure=1.01\r\nPboost=Boost\r\nRPM=RPM\r\nThrottle=Throttle\r\nMaxPboost=boost.txt\r\n");
+  WriteHost(
+      "FIA.txt",
+      "BarometricPressure=1.01\r\nPboost=Boost\r\nRPM=RPM\r\nThrottle=Throttle\r\nMaxPboost=boost.txt\r\n");
   WriteHost("boost.txt", "1000=1\r\n9000=1\r\n");
   const auto channels = Open(BoostFile());
   for (const char* name : {"FlagFIA", "LimitFIA", "ValFIA", "IntegFIA", "Ctr30FIA", "Ctr100FIA"}) {
