@@ -263,13 +263,7 @@ TEST_F(PostProcessingLoad, AStoredLimiterMeasureWithoutTheTriggerFileWritesNothi
   // A file that stores an FMI measure of its own, opened without "FMI-limiter.txt": the
   // measure stays 0 and neither file appears.
   DrkFileBuilder file = EngineFile(1);
-  Measure fmi;
-  fmi.name = "FMI_Limiter";
-  fmi.math = true;
-  fmi.mathKind = 12;
-  fmi.rateCode = 4;
-  fmi.mathSamples = 20;
-  file.Add(fmi);
+  file.Add(StoredLimiterMeasure(20));
   for (int load = 0; load < 2; ++load) {
     const auto drk = Load(WithLogger(file));
     ASSERT_EQ(IndexOf(*drk, "FMI_Limiter"), 1);

@@ -59,13 +59,7 @@ class OpenFilePostProcessing : public drk_open_test::DrkOpenFile {
     DrkFileBuilder file(600);
     file.Add(Stored("Engine", 4, std::vector<int16_t>(40, 9500)));
     if (storedLimiter) {
-      Measure fmi;
-      fmi.name = "FMI_Limiter";
-      fmi.math = true;
-      fmi.mathKind = 12;
-      fmi.rateCode = 4;
-      fmi.mathSamples = 40;
-      file.Add(fmi);
+      file.Add(StoredLimiterMeasure(40));
     }
     file.Add(Lap{400, 1, 1, 0, 20}).Add(Lap{400, 1, 2, 0, 20}).Run(1).Run(2);
     Bytes bytes = file.Build();

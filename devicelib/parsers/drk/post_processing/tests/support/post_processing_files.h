@@ -42,6 +42,17 @@ inline drk_test::Measure Stored(const std::string& name, int16_t rateCode, const
   return m;
 }
 
+// A limiter measure (math kind 12) stored in the file itself, at 50 Hz.
+inline drk_test::Measure StoredLimiterMeasure(uint32_t samples) {
+  drk_test::Measure fmi;
+  fmi.name = "FMI_Limiter";
+  fmi.math = true;
+  fmi.mathKind = 12;
+  fmi.rateCode = 4;
+  fmi.mathSamples = samples;
+  return fmi;
+}
+
 inline std::vector<float> SamplesOf(const CDRK& drk, int32_t i) {
   const float* s = drk.Samples(i);
   return s ? std::vector<float>(s, s + drk.SampleCount(i)) : std::vector<float>{};
