@@ -28,17 +28,27 @@ int UniqueFd::Reset() {
   return rc == 0 || errno == EINTR ? 0 : errno;
 }
 
-int OpenRegularFileForReading(const std::string& nativePath, UniqueFd* file) {
+namespace {
+
+// Opens without waiting (O_NONBLOCK), refuses anything but a regular file by the descriptor's
+// own type, then makes the descriptor block again.
+int OpenRegular(const std::string& nativePath, int flags, UniqueFd* file) {
   if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return EINVAL;
-  UniqueFd fd(::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  UniqueFd fd(::open(nativePath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return kNotARegularFile;
-  const int flags = ::fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  const int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return errno;
   *file = std::move(fd);
   return 0;
+}
+
+}  // namespace
+
+int OpenRegularFileForReading(const std::string& nativePath, UniqueFd* file) {
+  return OpenRegular(nativePath, O_RDONLY, file);
 }
 
 int CheckRegularFile(const std::string& nativePath) {
@@ -50,6 +60,19 @@ int CreateNewFile(const std::string& nativePath, UniqueFd* file) {
   if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return EINVAL;
   UniqueFd fd(::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
   if (!fd) return errno;
+  *file = std::move(fd);
+  return 0;
+}
+
+int OpenForAppending(const std::string& nativePath, bool create, UniqueFd* file) {
+  return OpenRegular(nativePath, O_WRONLY | O_NOFOLLOW | O_APPEND | (create ? O_CREAT : 0), file);
+}
+
+int CreateOrEmptyFile(const std::string& nativePath, UniqueFd* file) {
+  UniqueFd fd;
+  if (const int error = OpenRegular(nativePath, O_WRONLY | O_NOFOLLOW | O_CREAT, &fd); error != 0)
+    return error;
+  if (::ftruncate(fd.Get(), 0) != 0) return errno;
   *file = std::move(fd);
   return 0;
 }

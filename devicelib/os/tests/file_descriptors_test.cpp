@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "os/native_paths.h"
 #include "os/wide_files.h"
@@ -53,6 +55,46 @@ TEST(RegularFiles, NewFilesNeverReplaceOldOnes) {
   EXPECT_EQ(std::filesystem::file_size(tmp / "new"), 3u);
   EXPECT_EQ(os::RemoveFileAt(tmp / "new"), 0);
   EXPECT_EQ(os::RemoveFileAt(tmp / "new"), ENOENT);
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(RegularFiles, OutputsAreAppendedOrEmptiedButNeverThroughALink) {
+  TempFolder tmp;
+  std::ofstream(tmp / "file") << "data";
+  std::ofstream(tmp / "target") << "keep";
+  std::filesystem::create_symlink(tmp / "target", tmp / "link");
+  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+  auto append = [](const std::string& path, bool create) {
+    os::UniqueFd fd;
+    const int rc = os::OpenForAppending(path, create, &fd);
+    if (rc == 0) os::WriteAll(fd.Get(), "+", 1);
+    return rc;
+  };
+  EXPECT_EQ(append(tmp / "file", false), 0);
+  EXPECT_EQ(Contents(tmp / "file"), "data+");
+  EXPECT_EQ(append(tmp / "missing", false), ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
+  EXPECT_EQ(append(tmp / "made", true), 0);
+  EXPECT_EQ(append(tmp / "made", true), 0);
+  EXPECT_EQ(Contents(tmp / "made"), "++");
+  EXPECT_EQ(append(tmp / "link", true), ELOOP);
+  // A FIFO without a reader is refused by the open itself (ENXIO), one with a reader by its type.
+  EXPECT_NE(append(tmp / "fifo", true), 0);
+
+  os::UniqueFd fd;
+  ASSERT_EQ(os::CreateOrEmptyFile(tmp / "file", &fd), 0);
+  os::WriteAll(fd.Get(), "x", 1);
+  fd.Reset();
+  EXPECT_EQ(Contents(tmp / "file"), "x");
+  EXPECT_EQ(os::CreateOrEmptyFile(tmp / "link", &fd), ELOOP);
+  EXPECT_EQ(Contents(tmp / "target"), "keep");
+  EXPECT_NE(os::CreateOrEmptyFile(tmp / "fifo", &fd), 0);
+  EXPECT_EQ(os::CreateOrEmptyFile(tmp / "fresh", &fd), 0);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "fresh"));
 }
 
 TEST(FolderTrees, RemovalTakesEverythingBelowAndFollowsNoLink) {

@@ -180,9 +180,13 @@ class CDRK {
   virtual void BuildRunList(CTipoVeicolo* vehicle, int reservedIndex);
   // Adds or updates the built-in math channel of kind 1-12 (defined with the formula engine).
   virtual bool AssicuraPresenzaCanaleMatematico(int kind, bool evaluate);
-  virtual void RunTriggerFiles() {}
+  // The trigger files of the library folder (parsers/drk/post_processing).
+  virtual void RunTriggerFiles();
   // FIA group (kind 6) and limiter (kind 12) evaluation of a math measure.
-  virtual bool ComputePostProcessingMeasure(int32_t /*index*/, int16_t /*mathKind*/) { return true; }
+  virtual bool ComputePostProcessingMeasure(int32_t index, int16_t mathKind);
+  // What the post-processing reads: the folder of its trigger files and the run table's length.
+  const std::u16string& LibraryFolder() const { return libraryFolder_; }
+  uint32_t RunTableCount() const { return static_cast<uint32_t>(runs_.size() / drk::kRunSize); }
   // The version-500 sample road: the packed tail (input stands at its start, TailSize() long)
   // through the analysis companions. 1 with the raw samples in place, or 0 with code set.
   virtual int ReadVersion500Samples(DrkInput& input, int& code);

@@ -1,0 +1,81 @@
+// The engine-limiter evaluation of one run: the logger's section of "FMI-limiter.txt", the
+// count over the limit, and the run's block in "FMI-output.txt".
+#include <string>
+
+#include "foundation/fs/file_system.h"
+#include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/post_processing/limiter_evaluation.h"
+#include "parsers/drk/post_processing/output_text.h"
+#include "parsers/drk/post_processing/post_processing.h"
+#include "parsers/drk/post_processing/settings_files.h"
+
+namespace drk_post {
+
+namespace {
+
+std::string TemplateSection(uint32_t loggerId) {
+  std::string text;
+  for (const std::string& line :
+       {std::string(), std::string("{"), "id=" + std::to_string(loggerId),
+        std::string("comment=Commento personalizzabile"), std::string("limiter=13000"),
+        std::string("pts_number=4"), std::string("threshold=2000"), std::string("}"), std::string()}) {
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex) {
+  const uint32_t loggerId = LoggerIdOf(file);
+  const std::u16string settingsPath = LibraryFile(file, kLimiterSettingsFile);
+  const std::u16string outputPath = LibraryFile(file, kLimiterOutputFile);
+  const std::string runLine = RunLine(run.number, file.GetFilePath());
+  FmiLimiterSettings settings;
+  if (LoadFmiLimiterSettings(settingsPath, loggerId, settings) == kNoSectionForKey) {
+    // Only a trigger file that exists gets the logger's template: creating it here would
+    // switch the limiter on for every later import.
+    if (IFileSystem::IsFile(settingsPath)) AppendToFile(settingsPath, TemplateSection(loggerId), false);
+    AppendToFile(outputPath, runLine + std::string(kLineEnd), true);
+    return true;
+  }
+  const int32_t engine = FindMeasure(file, "Engine");
+  if (engine < 0) {
+    AppendToFile(
+        outputPath,
+        runLine + "\tCan't find any 'Engine' channel" + std::string(kLineEnd) + std::string(kLineEnd), true);
+    return false;
+  }
+  if (settings.ptsNumber < 3) {
+    std::string text = runLine;
+    text += "\tBad 'pts_number' value (" + std::to_string(settings.ptsNumber) + ") for logger id " +
+            std::to_string(loggerId) +
+            ", please edit file FMI-limiter.txt and add a section with correct values ";
+    for (const char* part : {"{", "pts_number=4", "}"}) {
+      text += kLineEnd;
+      text += part;
+    }
+    text += kLineEnd;
+    text += kLineEnd;
+    text += kLineEnd;
+    AppendToFile(outputPath, text, true);
+    return true;
+  }
+  const std::optional<float> seconds = CountOverLimiter(SeriesOf(file, engine), SeriesOf(file, limiterIndex),
+                                                        run.startMs, run.durationMs, settings);
+  if (!seconds) {
+    AppendToFile(outputPath, runLine + std::string(kLineEnd) + "\tCan't alloc mem", true);
+    return true;
+  }
+  std::string text = runLine;
+  text += '\t' + FloatText(*seconds) + " seconds over limiter for logger id " + std::to_string(loggerId) +
+          ": with limiter " + FloatText(settings.limiter) + ", pts_number " +
+          std::to_string(settings.ptsNumber) + " and threshold " + FloatText(settings.threshold);
+  text += kLineEnd;
+  text += kLineEnd;
+  AppendToFile(outputPath, text, true);
+  return true;
+}
+
+}  // namespace drk_post
