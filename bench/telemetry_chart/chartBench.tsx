@@ -71,19 +71,34 @@ function Floor({
   );
 }
 
+// Resolves as soon as the lines are in the document, checked after every change to it (a chart may
+// draw them in a microtask after the first render, or after a resize), then lays the page out.
+// Waiting for frames instead would count whatever else the browser does before its next frame.
 function drawn(selector: string, count: number): Promise<void> {
   return new Promise((resolve) => {
-    const check = () => {
+    const done = () => {
       const lines = stage.querySelectorAll(selector);
-      if (
+      return (
         lines.length === count &&
         [...lines].every((l) => l.getAttribute("d") || l.getAttribute("points"))
-      ) {
-        stage.getBoundingClientRect();
-        resolve();
-      } else requestAnimationFrame(check);
+      );
     };
-    check();
+    const finish = () => {
+      stage.getBoundingClientRect();
+      resolve();
+    };
+    if (done()) return finish();
+    const observer = new MutationObserver(() => {
+      if (!done()) return;
+      observer.disconnect();
+      finish();
+    });
+    observer.observe(stage, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ["d", "points"],
+    });
   });
 }
 

@@ -1,6 +1,7 @@
 // Charts tab draw time against plain SVG polylines of the same rows, in Debian's Chromium.
 // Builds the bench page, then for each size alternates chart and floor (A B A B …) and prints
-// the median times and their ratio, then how often the lines are written.
+// the median times and the median and least ratio of the pairs, then how often the lines are
+// written.
 //   node bench/telemetry_chart/run.mjs [repeats] [sizes, e.g. 1000,10000,100000]
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -46,7 +47,7 @@ await page.goto(`${server.url}/index.html`);
 await page.waitForFunction(() => "benchTime" in window);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(
-  "rows     chart ms   floor ms   ratio (median)   ratio (min)   (rows and ΔT alone ms)",
+  "rows     chart ms   floor ms   ratio of pairs: median   least   (rows and ΔT alone ms)",
 );
 for (const rows of sizes) {
   const chart = [];
@@ -58,10 +59,12 @@ for (const rows of sizes) {
     floor.push(await page.evaluate((n) => window.benchTime("floor", n), rows));
     shared.push(await page.evaluate((n) => window.benchTime("rows", n), rows));
   }
-  const [c, f] = [median(chart), median(floor)];
-  const least = Math.min(...chart) / Math.min(...floor);
+  // each chart run against the floor run right after it, so a busy spell weighs on both
+  const ratios = chart.map((c, i) => c / floor[i]);
+  const ms = (xs) => median(xs).toFixed(1).padStart(8);
+  const ratio = (r) => r.toFixed(2);
   console.log(
-    `${String(rows).padEnd(8)} ${c.toFixed(1).padStart(8)}   ${f.toFixed(1).padStart(8)}   ${(c / f).toFixed(2).padStart(14)}   ${least.toFixed(2).padStart(11)}   ${median(shared).toFixed(1)}`,
+    `${String(rows).padEnd(8)} ${ms(chart)}   ${ms(floor)}   ${ratio(median(ratios)).padStart(22)}   ${ratio(Math.min(...ratios)).padStart(5)}   ${median(shared).toFixed(1)}`,
   );
 }
 // How often the 7 lines are written: inserted + rewritten, per new selection, the same rows drawn

@@ -20,6 +20,7 @@ import {
   originsOf,
   type XAxisMode,
 } from './telemetryChartData';
+import { useLayoutSettled } from './useLayoutSettled';
 
 export { DELTA_T_COLOR } from './ChartTooltip';
 export const CHART_COLORS = ['#3b82f6', '#ef4444', '#22c55e', '#f59e0b', '#8b5cf6', '#ec4899'];
@@ -60,6 +61,10 @@ export function TelemetryChart({
     () => buildChartRows({ data, benchmarkData, xAxisMode: mode, tables }),
     [data, benchmarkData, mode, tables],
   );
+  // Each line's path is built once per new rows: until the charts have laid themselves out, the
+  // lines are registered (the legend lists them) but hidden, and the grid, which before the axes
+  // are registered would measure a tick label for every row, is left out.
+  const laidOut = useLayoutSettled(rows);
   if (data.length === 0)
     return (
       <div className="empty-state">
@@ -100,6 +105,7 @@ export function TelemetryChart({
         dot={false}
         connectNulls={false}
         isAnimationActive={false}
+        hide={!laidOut}
       />
     </>
   );
@@ -109,7 +115,7 @@ export function TelemetryChart({
       <div className="chart-container">
         <ResponsiveContainer width="100%" height={400}>
           <LineChart data={rows}>
-            <CartesianGrid strokeDasharray="3 3" stroke="#333" />
+            {laidOut && <CartesianGrid strokeDasharray="3 3" stroke="#333" />}
             {xAxis()}
             {data.map((s, i) => (
               <YAxis
@@ -148,6 +154,7 @@ export function TelemetryChart({
                 dot={false}
                 connectNulls
                 isAnimationActive={false}
+                hide={!laidOut}
               />
             ))}
             {hasBenchmark &&
@@ -165,6 +172,7 @@ export function TelemetryChart({
                   dot={false}
                   connectNulls
                   isAnimationActive={false}
+                  hide={!laidOut}
                 />
               ))}
             {deltaInline && deltaParts}
@@ -175,7 +183,7 @@ export function TelemetryChart({
         <div className="delta-subchart">
           <ResponsiveContainer width="100%" height={140}>
             <LineChart data={rows}>
-              <CartesianGrid strokeDasharray="3 3" stroke="#2a2a3a" />
+              {laidOut && <CartesianGrid strokeDasharray="3 3" stroke="#2a2a3a" />}
               {xAxis(11)}
               <YAxis
                 yAxisId="deltaT"

@@ -1,13 +1,16 @@
 // A page for the browser tests that mounts the track map and the findings panel alone, with
-// the props a test hands to window.__mount; the panel's requests go to the fake service.
+// the props a test hands to window.__mount; the panel's requests go to the fake service. The
+// telemetry chart too, alone, through window.__chart.
 import '../../styles/global.css';
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { loadTokens } from '../../client/tokens';
+import { TelemetryChart, type TelemetryChartProps } from '../../components/TelemetryChart';
 import { TrackMap } from '../../components/trackMap/TrackMap';
 import { FindingsPanel } from '../../components/findings/FindingsPanel';
 import type { TrackMapProps } from '../../components/trackMap/trackMapTypes';
 import type { AnalysisResult } from '../../api/analysisTypes';
+import type { ChannelSeries } from '../../api/sessionTypes';
 
 interface Fixture extends TrackMapProps {
   analysis: AnalysisResult;
@@ -43,4 +46,42 @@ const w = window as unknown as { __mount?: (fixture: Fixture) => Promise<void> }
 w.__mount = async (fixture) => {
   await loadTokens();
   createRoot(document.getElementById('root')!).render(<Host fixture={fixture} />);
+};
+
+interface ChartSpec {
+  channels: string[];
+  rows: number;
+  /** Varies the values, so that each spec makes new rows. */
+  seed: number;
+  benchmark: boolean;
+}
+
+// 100 Hz at about 40 m/s: 0.4 m and 10 ms per sample; the benchmark lap is 2 % slower.
+function series(spec: ChartSpec, slower: number): ChannelSeries[] {
+  return spec.channels.map((channel, c) => ({
+    channel,
+    unit: '',
+    data: Array.from({ length: spec.rows }, (_, i) => ({
+      distance: i * 0.4,
+      time: i * 0.01 * slower,
+      value: Math.sin(i / 50 + c + spec.seed) * 100 + c * 50,
+    })),
+  }));
+}
+
+// The chart in a container of fixed width; `redraw` renders it again with the same series, as
+// the page does when something else on it changes.
+let chartProps: TelemetryChartProps | undefined;
+const chartRoot = createRoot(document.getElementById('chart')!);
+const drawChart = () => chartRoot.render(<TelemetryChart {...chartProps!} />);
+(window as unknown as { __chart: unknown }).__chart = {
+  draw(spec: ChartSpec) {
+    chartProps = {
+      data: series(spec, 1),
+      benchmarkData: spec.benchmark ? series(spec, 1.02) : [],
+      benchmarkName: 'ref',
+    };
+    drawChart();
+  },
+  redraw: drawChart,
 };
