@@ -83,7 +83,7 @@ double SecondsSince(Clock::time_point& mark) {
 
 // Where the time of the import side goes, printed on stderr.
 struct Phases {
-  double load = 0, open = 0, copy = 0, points = 0, json = 0;
+  double load = 0, open = 0, counts = 0, samples = 0, copy = 0, points = 0, json = 0;
 };
 Phases g_phases;
 
@@ -95,9 +95,9 @@ struct Read {
 };
 
 // FNV-1a over the bytes of the samples.
-uint64_t Fingerprint(const std::vector<double>& a, const std::vector<double>& b) {
+uint64_t Fingerprint(const SampleColumn& a, const SampleColumn& b) {
   uint64_t h = 1469598103934665603ull;
-  for (const std::vector<double>* v : {&a, &b}) {
+  for (const SampleColumn* v : {&a, &b}) {
     const auto* p = reinterpret_cast<const unsigned char*>(v->data());
     for (size_t i = 0; i < v->size() * sizeof(double); ++i) h = (h ^ p[i]) * 1099511628211ull;
   }
@@ -116,11 +116,15 @@ Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerpr
   g_phases.open = SecondsSince(mark);
   Read read;
   for (ChannelSet set : {ChannelSet::gps, ChannelSet::logger, ChannelSet::gps_raw}) {
+    Clock::time_point part = Clock::now();
     const int count = device_channels_count(*library, set, *file).value();
+    g_phases.counts += SecondsSince(part);
     for (int i = 0; i < count; ++i) {
       auto name = device_channel_name(*library, set, *file, i);
       auto units = device_channel_units(*library, set, *file, i);
+      part = Clock::now();
       auto samples = device_channel_samples(*library, set, *file, i);
+      g_phases.samples += SecondsSince(part);
       if (!name || !units || !samples) throw std::runtime_error("a channel could not be read");
       ++read.channelsRead;
       if (fingerprints)
@@ -194,9 +198,12 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     std::printf("%.6f %zu %zu\n", elapsed.count(), recordBytes, channels);
     if (import)
-      std::fprintf(stderr,
-                   "load %.3f s, open_file %.3f s, channels copied out %.3f s, points %.3f s, json %.3f s\n",
-                   g_phases.load, g_phases.open, g_phases.copy, g_phases.points, g_phases.json);
+      std::fprintf(
+          stderr,
+          "load %.3f s, open_file %.3f s, channels copied out %.3f s (counts %.3f s, samples %.3f s), "
+          "points %.3f s, json %.3f s\n",
+          g_phases.load, g_phases.open, g_phases.copy, g_phases.counts, g_phases.samples, g_phases.points,
+          g_phases.json);
     // Kept, with the channels' fingerprints, for comparing two builds.
     if (import && argc == 5)
       std::ofstream(argv[4], std::ios::binary).write(record.data(), std::streamsize(record.size()));

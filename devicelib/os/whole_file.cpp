@@ -1,11 +1,16 @@
 #include "os/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "os/wide_files.h"
 
@@ -27,6 +32,69 @@ class Descriptor {
   int fd_;
 };
 
+// Reads [begin, end) of the file into bytes at the same offsets: the bytes read, short only
+// where the file ended early; -1 for a failed read.
+int64_t ReadRange(int fd, uint8_t* bytes, size_t begin, size_t end) {
+  size_t used = begin;
+  while (used < end) {
+    const ssize_t n = ::pread(fd, bytes + used, end - used, static_cast<off_t>(used));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(used - begin);
+}
+
+// A file of this much and more is read by ranges on several threads: the copy from the page
+// cache and the first touch of the buffer's fresh pages then run on every core.
+constexpr size_t kBytesPerThread = size_t{16} << 20;
+
+// Asks for large pages for a big buffer: one fault per 2 MiB instead of one per 4 KiB.
+void AdviseLargePages(uint8_t* start, size_t size) {
+#ifdef MADV_HUGEPAGE
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + size) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
+
+// The bytes read into bytes[0, size): every range on a thread of its own (the calling one among
+// them). A range that comes back short means the file shrank: what follows it is not the file.
+int64_t ReadByRanges(int fd, uint8_t* bytes, size_t size) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t ranges = std::clamp<size_t>(size / kBytesPerThread, 1, cores);
+  if (ranges == 1) return ReadRange(fd, bytes, 0, size);
+  AdviseLargePages(bytes, size);
+  std::vector<int64_t> got(ranges, 0);
+  auto begin = [&](size_t r) { return size / ranges * r; };
+  auto end = [&](size_t r) { return r + 1 == ranges ? size : begin(r + 1); };
+  std::vector<std::thread> threads;
+  threads.reserve(ranges - 1);
+  size_t started = 1;
+  try {
+    for (; started < ranges; ++started)
+      threads.emplace_back(
+          [&, started] { got[started] = ReadRange(fd, bytes, begin(started), end(started)); });
+  } catch (...) {
+    // No thread for the rest: this one reads them.
+  }
+  got[0] = ReadRange(fd, bytes, begin(0), end(0));
+  for (size_t r = started; r < ranges; ++r) got[r] = ReadRange(fd, bytes, begin(r), end(r));
+  for (auto& thread : threads) thread.join();
+  int64_t used = 0;
+  for (size_t r = 0; r < ranges; ++r) {
+    if (got[r] < 0) return -1;
+    used += got[r];
+    if (static_cast<size_t>(got[r]) < end(r) - begin(r)) break;
+  }
+  return used;
+}
+
 }  // namespace
 
 WholeFileRead ReadWholeFile(const std::u16string& path, uint64_t maxSize, FileBytes& bytes) {
@@ -45,18 +113,12 @@ WholeFileRead ReadWholeFile(const std::u16string& path, uint64_t maxSize, FileBy
     return WholeFileRead::kTooLarge;
   }
   // The file as long as it was when opened; one that shrinks meanwhile ends where reading ends.
-  size_t used = 0;
-  while (used < bytes.size()) {
-    const ssize_t n = ::read(file.get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      bytes.clear();
-      return WholeFileRead::kNotFound;
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
+  const int64_t used = ReadByRanges(file.get(), bytes.data(), bytes.size());
+  if (used < 0) {
+    bytes.clear();
+    return WholeFileRead::kNotFound;
   }
-  bytes.resize(used);
+  bytes.resize(static_cast<size_t>(used));
   return WholeFileRead::kRead;
 }
 

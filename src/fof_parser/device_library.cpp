@@ -6,6 +6,7 @@
 #include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
+#include "fof_parser/fresh_pages.h"
 #include "fof_parser/library_platform.h"
 #include "kelvane_device_library.h"
 
@@ -234,8 +235,12 @@ Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet se
 
   auto samples = bind<kelvane_samples_fn>(library, names.samples);
   if (!samples) return std::move(samples).take_error();
-  SamplesPair pair{std::vector<double>(static_cast<std::size_t>(count), 0.0),
-                   std::vector<double>(static_cast<std::size_t>(count), 0.0)};
+  // The columns are left unset and their pages backed on every core: the library then only
+  // writes them.
+  SamplesPair pair{SampleColumn(static_cast<std::size_t>(count)),
+                   SampleColumn(static_cast<std::size_t>(count))};
+  back_fresh_pages({{pair.times.data(), pair.times.size() * sizeof(double)},
+                    {pair.values.data(), pair.values.size() * sizeof(double)}});
   const int written = (*samples)(file, channel, pair.times.data(), pair.values.data(), count);
   if (written < 0)
     return ErrorText{std::string(names.samples) + " failed for channel " + std::to_string(channel)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "fof_parser/imported_session.h"
 
 namespace pacewise::fof {
 
@@ -63,8 +64,8 @@ inline constexpr int kMaxSamplesPerChannel = 100'000'000;
 const char* channel_count_export(ChannelSet set);
 
 struct SamplesPair {
-  std::vector<double> times;   // seconds
-  std::vector<double> values;  // same length as times
+  SampleColumn times;   // seconds
+  SampleColumn values;  // same length as times
 };
 
 Result<int> device_open_file(DeviceLibrary& library, std::string_view path);

@@ -9,16 +9,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/unset_allocator.h"
 #include "fof_parser/channel_keys.h"
 
 namespace pacewise::fof {
 
+// The times or values of one channel, as the library copies them out: sized without being
+// zeroed, since the copy writes every element.
+using SampleColumn = std::vector<double, UnsetAllocator<double>>;
+
 // One channel taken from the library, in the order it was taken.
 struct MappedChannel {
   std::string name;
-  std::string units;           // empty when the library gave none
-  std::vector<double> times;   // seconds
-  std::vector<double> values;  // same length as times
+  std::string units;    // empty when the library gave none
+  SampleColumn times;   // seconds
+  SampleColumn values;  // same length as times
   ChannelKey key;
 };
 

@@ -35,9 +35,8 @@ void release_library(void* handle);
 bool path_exists(const std::filesystem::path& path);
 bool path_exists(std::string_view path_text);
 
-// Has the system back the whole pages of [start, start + size) with memory now, as a first
-// write would: large outputs are faulted in by several threads at once instead of one. A hint:
-// where the system cannot, the first writes do it.
-void populate_for_writing(void* start, std::size_t size);
+// Asks for large pages over [start, start + size): a fresh output of many megabytes then takes
+// one fault per 2 MiB instead of one per 4 KiB. A hint; where the system has none, nothing.
+void advise_large_pages(void* start, std::size_t size);
 
 }  // namespace pacewise::fof::platform

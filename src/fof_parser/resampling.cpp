@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/parallel_ranges.h"
-#include "fof_parser/library_platform.h"
+#include "fof_parser/fresh_pages.h"
 #include "fof_parser/unicode_text.h"
 
 namespace pacewise::fof {
@@ -18,7 +18,7 @@ std::optional<std::size_t> pick_reference_channel(const std::vector<MappedChanne
   return best;
 }
 
-std::vector<double> relative_timestamps(const std::vector<double>& times, double t0) {
+std::vector<double> relative_timestamps(std::span<const double> times, double t0) {
   std::vector<double> out;
   out.reserve(times.size());
   for (double t : times) out.push_back(t - t0);
@@ -91,9 +91,7 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
   // The points' pages are backed on every core before the points are set up in them.
   std::vector<SamplePoint> points;
   points.reserve(base.size());
-  parallel_ranges(base.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t) {
-    platform::populate_for_writing(points.data() + begin, (end - begin) * sizeof(SamplePoint));
-  });
+  back_fresh_pages(points.data(), base.size() * sizeof(SamplePoint));
   points.resize(base.size());
   parallel_ranges(base.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
     std::vector<Source>& own = cursors[r];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,13 +18,13 @@ inline constexpr double kFallbackSampleRate = 10.0;
 // The channel with the most values, the last of equals; none only for an empty list.
 std::optional<std::size_t> pick_reference_channel(const std::vector<MappedChannel>& channels);
 
-std::vector<double> relative_timestamps(const std::vector<double>& times, double t0);
+std::vector<double> relative_timestamps(std::span<const double> times, double t0);
 
 // The nearest sample of one channel to a base time that only moves forward. Linear for
 // ascending times; a tie takes the later sample and a NaN distance stops the cursor.
 class NearestSample {
  public:
-  NearestSample(const std::vector<double>& times, const std::vector<double>& values, double t0)
+  NearestSample(std::span<const double> times, std::span<const double> values, double t0)
       : times_(times.data()),
         values_(values.data()),
         length_(values.size() < times.size() ? values.size() : times.size()),
@@ -56,7 +57,7 @@ class NearestSample {
 
 // Calls sink(i, value) for every base time i that has a sample within the tolerance.
 template <typename Sink>
-void resample_nearest_into(const std::vector<double>& times, const std::vector<double>& values,
+void resample_nearest_into(std::span<const double> times, std::span<const double> values,
                            const std::vector<double>& base, double t0, Sink&& sink) {
   NearestSample nearest(times, values, t0);
   if (nearest.empty()) return;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/parallel_ranges.h"
-#include "fof_parser/library_platform.h"
+#include "fof_parser/fresh_pages.h"
 
 namespace pacewise::fof {
 
@@ -247,10 +247,8 @@ std::string session_to_json(ImportedSession&& session, std::size_t workers) {
   });
   offsets[0] = out.size();
   for (std::size_t r = 0; r < ranges; ++r) offsets[r + 1] += offsets[r];
-  // The pages filled in on every core first: then resizing only writes over them.
-  parallel_ranges(offsets[ranges] - offsets[0], ranges, [&](std::size_t begin, std::size_t end, std::size_t) {
-    platform::populate_for_writing(out.data() + offsets[0] + begin, end - begin);
-  });
+  // The pages backed on every core first: then resizing only writes over them.
+  back_fresh_pages(out.data() + offsets[0], offsets[ranges] - offsets[0]);
   out.resize(offsets[ranges]);
   parallel_ranges(points.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
     char text[kLongestPoint];

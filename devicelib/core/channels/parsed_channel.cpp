@@ -1,18 +1,25 @@
 #include "core/channels/parsed_channel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/channels/channel_statistics.h"
 #include "foundation/log/log.h"
 #include "foundation/mapped/memory_mapped_array.h"
+#include "foundation/process/parallel_each.h"
 #include "foundation/settings/converter_options.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/number_text.h"
 
 namespace {
+
+// Below this a copy-out stays on the calling thread, window by window.
+constexpr uint64_t kRecordsPerCopyRange = 262144;
 
 template <typename T>
 struct ChannelNames;
@@ -259,14 +266,33 @@ uint64_t CParsedChannel<T>::CopySamples(double* times, double* values, int32_t c
   // A negative capacity is below every count: compare before widening it.
   if (capacity < 0 || static_cast<uint64_t>(capacity) < count) return 0;
   if (count != 0 && (times == nullptr || values == nullptr)) return 0;
+  auto convert = [times, values](const Record& record, uint64_t at) {
+    times[at] = static_cast<double>(record.time) * 1e-6;
+    values[at] = static_cast<double>(record.value);
+  };
+  // The whole store in one view, converted by ranges on the cores; the store is then left in
+  // its windowed read again, as the other readers expect it.
+  void* base = nullptr;
+  if (count >= kRecordsPerCopyRange) store_->Reopen(MemoryMappedArray::kWholeRead, &base);
+  if (base) {
+    const uint64_t held = std::min<uint64_t>(count, uint64_t(store_->GetWholeFileSize()) / sizeof(Record));
+    const auto* records = static_cast<const Record*>(base);
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (uint64_t begin = 0; begin < held; begin += kRecordsPerCopyRange)
+      ranges.emplace_back(begin, std::min(held, begin + kRecordsPerCopyRange));
+    ParallelEach(ranges, [&](const std::pair<uint64_t, uint64_t>& range) {
+      for (uint64_t i = range.first; i < range.second; ++i) convert(records[i], i);
+    });
+    ReopenForReading();
+    return held;
+  }
+  if (count >= kRecordsPerCopyRange) ReopenForReading();
   uint64_t copied = 0;
   void* slot = nullptr;
   while (copied < count) {
     store_->NextRecord(&slot);
     if (slot == nullptr) break;
-    const Record* record = static_cast<const Record*>(slot);
-    times[copied] = static_cast<double>(record->time) * 1e-6;
-    values[copied] = static_cast<double>(record->value);
+    convert(*static_cast<const Record*>(slot), copied);
     ++copied;
   }
   return copied;

@@ -295,8 +295,8 @@ TEST_F(BoundFakeLibrary, SamplesProtocol) {
   ASSERT_TRUE(index);
   auto a = device_channel_samples(*library, ChannelSet::logger, *index, 0);
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->times, (std::vector<double>{0, 0.5, 1}));
-  EXPECT_EQ(a->values, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(a->times, (SampleColumn{0, 0.5, 1}));
+  EXPECT_EQ(a->values, (SampleColumn{1, 2, 3}));
 
   for (int empty : {1, 2}) {
     auto pair = device_channel_samples(*library, ChannelSet::logger, *index, empty);
@@ -307,8 +307,8 @@ TEST_F(BoundFakeLibrary, SamplesProtocol) {
   // A short copy keeps what was written: no trailing zero times after the real ones.
   auto d = device_channel_samples(*library, ChannelSet::logger, *index, 3);
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->times, (std::vector<double>{0, 0.5}));
-  EXPECT_EQ(d->values, (std::vector<double>{1, 2}));
+  EXPECT_EQ(d->times, (SampleColumn{0, 0.5}));
+  EXPECT_EQ(d->values, (SampleColumn{1, 2}));
 
   EXPECT_EQ(device_channel_samples(*library, ChannelSet::logger, *index, 4).error(),
             "get_channel_samples failed for channel 4");
@@ -318,7 +318,7 @@ TEST_F(BoundFakeLibrary, SamplesProtocol) {
             "get_GPS_raw_channel_samples failed for channel 0");
   auto h = device_channel_samples(*library, ChannelSet::gps_raw, *index, 1);
   ASSERT_TRUE(h);
-  EXPECT_EQ(h->times, (std::vector<double>{0}));
+  EXPECT_EQ(h->times, (SampleColumn{0}));
   device_close_file(*library, *index);
 
   // The samples function is never called for an empty channel.

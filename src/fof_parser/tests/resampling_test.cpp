@@ -13,8 +13,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 MappedChannel channel(ChannelKey key, std::vector<double> times, std::vector<double> values,
                       std::string units = "") {
-  return MappedChannel{std::string(key_name(key)), std::move(units), std::move(times), std::move(values),
-                       key};
+  return MappedChannel{std::string(key_name(key)), std::move(units), SampleColumn(times.begin(), times.end()),
+                       SampleColumn(values.begin(), values.end()), key};
 }
 
 std::vector<double> seq(double start, double step, int count) {

@@ -15,7 +15,7 @@
 namespace {
 
 class ParsedChannelTest : public ::testing::Test {
- protected:
+ public:
   // Options off unless a test turns them on.
   ScopedConverterOptions options_{{}};
   TempFolder folder_;
@@ -254,6 +254,40 @@ TEST_F(ParsedChannelTest, CopiesNeverWritePastTheCallersCapacity) {
   EXPECT_EQ(+records[2].time, 1502000u);
   EXPECT_EQ(+records[2].value, 2.0f);
   EXPECT_EQ(+records[5].time, 99u);
+}
+
+// Long channels are copied out by ranges on several threads from one view of the whole store:
+// every sample in its place, whatever the count, and the store reads on as before afterwards.
+template <typename T>
+void CheckLongCopies(ParsedChannelTest& test,
+                     std::unique_ptr<CParsedChannel<T>> (ParsedChannelTest::*make)(int32_t, std::string)) {
+  int32_t number = 10;
+  for (uint64_t count : {uint64_t{262143}, uint64_t{262144}, uint64_t{262145}, uint64_t{1000003}}) {
+    auto channel = (test.*make)(number++, "Channel");
+    // Distinct values that a merge of equal neighbours cannot fold together.
+    for (uint64_t i = 0; i < count; ++i)
+      channel->StoreValore(1000 + i * 10, static_cast<double>(i % 1000 + (i / 1000) * 0.5));
+    channel->CloseStore();
+    ASSERT_EQ(channel->GetSampleCount(), count);
+    std::vector<double> times(count + 1, -7), values(count + 1, -7);
+    ASSERT_EQ(channel->CopySamples(times.data(), values.data(), static_cast<int32_t>(count + 1)), count);
+    uint64_t wrong = 0;
+    for (uint64_t i = 0; i < count; ++i)
+      wrong += times[i] != Us(1000 + i * 10) ||
+               values[i] != static_cast<double>(static_cast<T>(i % 1000 + (i / 1000) * 0.5));
+    EXPECT_EQ(wrong, 0u) << count;
+    EXPECT_EQ(times[count], -7) << count;
+    // Read again, and by range: the same samples.
+    std::vector<double> again(count), againValues(count);
+    EXPECT_EQ(channel->CopySamples(again.data(), againValues.data(), static_cast<int32_t>(count)), count);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), times.begin())) << count;
+    EXPECT_EQ(channel->CountSamplesInRange(1000, 1000 + count * 10), count) << count;
+  }
+}
+
+TEST_F(ParsedChannelTest, LongChannelsCopyOutEverySampleInItsPlace) {
+  CheckLongCopies<float>(*this, &ParsedChannelTest::Make<float>);
+  CheckLongCopies<double>(*this, &ParsedChannelTest::Make<double>);
 }
 
 TEST_F(ParsedChannelTest, RangeCopiesCountEverythingButCopyOnlyWhatFits) {
