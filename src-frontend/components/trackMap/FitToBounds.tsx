@@ -4,10 +4,26 @@ import { useMap } from 'react-leaflet';
 import L from 'leaflet';
 import type { FindingHighlight, LatLngPair } from './trackMapTypes';
 
+type ZoomState = { _animatingZoom?: boolean; _onZoomTransitionEnd?: () => void };
+
+// Leaflet drops a view change asked for while an animated zoom runs, so a fit asked for then (a
+// finding shown while the first fit still zooms) waits for that zoom to end. Answers the clean-up.
+function fitOnceIdle(map: L.Map, fit: () => void): () => void {
+  if (!(map as unknown as ZoomState)._animatingZoom) {
+    fit();
+    return () => {};
+  }
+  map.once('zoomend', fit);
+  return () => {
+    map.off('zoomend', fit);
+  };
+}
+
 export function FitToBounds({ bounds }: { bounds: [LatLngPair, LatLngPair] | null }) {
   const map = useMap();
   useEffect(() => {
-    if (bounds) map.fitBounds(bounds, { padding: [30, 30], animate: true });
+    if (!bounds) return;
+    return fitOnceIdle(map, () => map.fitBounds(bounds, { padding: [30, 30], animate: true }));
   }, [map, bounds]);
   return null;
 }
@@ -24,11 +40,13 @@ export function FitToHighlight({
     if (!selectedFindingId) return;
     const highlight = highlights.find((h) => h.findingId === selectedFindingId);
     if (!highlight || highlight.points.length === 0) return;
-    map.fitBounds(L.latLngBounds(highlight.points), {
-      padding: [60, 60],
-      animate: true,
-      maxZoom: map.getZoom() + 2,
-    });
+    return fitOnceIdle(map, () =>
+      map.fitBounds(L.latLngBounds(highlight.points), {
+        padding: [60, 60],
+        animate: true,
+        maxZoom: map.getZoom() + 2,
+      }),
+    );
   }, [map, highlights, selectedFindingId]);
   return null;
 }
@@ -41,10 +59,7 @@ export function EndZoomOnUnmount() {
   const map = useMap();
   useLayoutEffect(
     () => () => {
-      const zooming = map as unknown as {
-        _animatingZoom?: boolean;
-        _onZoomTransitionEnd?: () => void;
-      };
+      const zooming = map as unknown as ZoomState;
       if (zooming._animatingZoom) zooming._onZoomTransitionEnd?.();
     },
     [map],
