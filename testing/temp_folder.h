@@ -44,6 +44,14 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The folder of one fuzzer process, made at its start and removed with everything in it at its
+// exit; answered with a trailing '/' so that file names append to it.
+inline const std::string& FuzzRunFolder(const std::string& prefix) {
+  static const TempFolder folder(prefix);
+  static const std::string text = folder.path().string() + "/";
+  return text;
+}
+
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelvane_device_library.h"
+#include "testing/temp_folder.h"
 
 #ifndef LOGGER_EXTENSION
 #define LOGGER_EXTENSION ".xrz"
@@ -36,13 +37,7 @@ void ReadSet(int file, kelvane_file_fn count, kelvane_channel_text_fn name, kelv
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "devicelib-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  folder = pattern + "/";
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  folder = pacewise::testing::FuzzRunFolder("devicelib-fuzz");
   // Work folders go below it too.
   setenv("TMPDIR", folder.c_str(), 1);
   return 0;

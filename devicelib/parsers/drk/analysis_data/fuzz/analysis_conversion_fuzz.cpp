@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "parsers/drk/analysis_data/analysis_converter.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ std::string folder;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "drk-analysis-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  folder = pattern + "/";
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  folder = pacewise::testing::FuzzRunFolder("drk-analysis-fuzz");
   return 0;
 }
 

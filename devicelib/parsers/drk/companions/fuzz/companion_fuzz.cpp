@@ -9,6 +9,7 @@
 #include <string>
 
 #include "parsers/drk/parser/companion_parsers.h"
+#include "testing/temp_folder.h"
 
 #ifndef COMPANION_EXTENSION
 #define COMPANION_EXTENSION ".rrk"
@@ -29,13 +30,7 @@ class Target final : public CParser {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "drk-companion-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  folder = pattern + "/";
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  folder = pacewise::testing::FuzzRunFolder("drk-companion-fuzz");
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/sensors/sensor_database.h"
 #include "parsers/drk/sensors/sensori.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ std::string folder;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "drk-read-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  folder = pattern + "/";
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  folder = pacewise::testing::FuzzRunFolder("drk-read-fuzz");
   return 0;
 }
 

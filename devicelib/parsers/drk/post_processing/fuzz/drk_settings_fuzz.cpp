@@ -13,6 +13,7 @@
 #include "parsers/drk/post_processing/boost_table.h"
 #include "parsers/drk/post_processing/settings_files.h"
 #include "parsers/drk/post_processing/settings_text.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ std::string folder;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "drk-settings-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  folder = pattern + "/";
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  folder = pacewise::testing::FuzzRunFolder("drk-settings-fuzz");
   return 0;
 }
 
