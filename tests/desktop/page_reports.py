@@ -33,6 +33,7 @@ def reports_of(run, timeout=EVENT_BOUND):
     found = {}
     for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
         if "failed" in report:
+            found.update({k: v for k, v in report.items() if k != "failed"})
             raise AssertionError("page script failed: %s\nreports: %s\nstderr: %s"
                                  % (report["failed"], found, run.stderr_lines[-20:]))
         found.update(report)

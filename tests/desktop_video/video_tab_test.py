@@ -107,7 +107,8 @@ const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: 
       button('⏸ Pause').click();
     }
   } catch (e) {
-    report({ failed: String(e) });
+    // The videos as they stood when a wait gave up: what a failure under load needs to be read.
+    report({ failed: String(e), videosAtFailure: videos().map(state) });
   }
   report({ done: true });
 })();
