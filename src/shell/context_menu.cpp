@@ -58,10 +58,18 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return names.empty();  // TRUE: handled, nothing shows
 }
 
+// Tests close a menu with a key, which reaches it only once it is up: they wait for this.
+void on_context_menu_dismissed(WebKitWebView*, gpointer) {
+  std::printf("[test] {\"contextMenuDismissed\":true}\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 void connect_context_menu(WebKitWebView* view) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  if constexpr (test_seams::kCompiledIn)
+    g_signal_connect(view, "context-menu-dismissed", G_CALLBACK(on_context_menu_dismissed), nullptr);
 }
 
 }  // namespace pacewise::shell

@@ -14,7 +14,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script, reports_of  # noqa: E402
-from run_program import DesktopSession, send_window_close  # noqa: E402
+from run_program import EVENT_BOUND, DesktopSession, HarnessError, send_window_close  # noqa: E402
 
 PROGRAM = None
 
@@ -235,7 +235,17 @@ class SmokeTest(unittest.TestCase):
             click = ["xdotool", "mousemove", "--window", str(window), "{x}", "{y}", "click", "3"]
             session.x11([a.format(x=170, y=40) for a in click])
             self.assertEqual(run.next_report(), {"contextMenu": ["Cut", "Copy", "Paste", "Select All"]})
-            run.press_keys(window, "Escape")
+            # The menu is reported just before it shows, and a key sent before it is up goes to
+            # the page: send Escape until the menu says it has closed.
+            for _ in range(EVENT_BOUND // 5):
+                run.press_keys(window, "Escape")
+                try:
+                    self.assertEqual(run.next_report(timeout=5), {"contextMenuDismissed": True})
+                    break
+                except HarnessError:
+                    continue
+            else:
+                self.fail("the context menu never closed")
             session.x11([a.format(x=900, y=600) for a in click])  # plain page: no Back, Reload, ...
             self.assertEqual(run.next_report(), {"contextMenu": []})
             self.assertEqual(run.close_window(window), 0)
