@@ -157,11 +157,19 @@ before(async () => {
 after(() => world.close());
 
 const page = () => world.page;
-/** On-screen width of the critical finding's stretch: it grows when the view fits to it. */
+/**
+ * On-screen width of the critical finding's stretch: it grows when the view fits to it. Brake
+ * transitions and the marks of a selection are red circles too (arcs in their outline), which
+ * keep their size on screen and may come first in the pane: the widest red line is the stretch.
+ */
 const findingWidth = () =>
-  page().$eval(
-    '.leaflet-overlay-pane path[stroke="#ef4444"][stroke-linecap="round"]',
-    (e) => e.getBoundingClientRect().width,
+  page().$$eval('.leaflet-overlay-pane path[stroke="#ef4444"]', (els) =>
+    Math.max(
+      0,
+      ...els
+        .filter((e) => !/a/i.test(e.getAttribute('d') ?? ''))
+        .map((e) => e.getBoundingClientRect().width),
+    ),
   );
 
 describe('track map in Chromium', () => {
