@@ -165,7 +165,8 @@ TEST_F(DrkOpenFile, DamagedGpkGivesThePointsBeforeTheDamageOrNoChannel) {
     companion_test::WriteFile(stem + ".gpk", c.bytes);
     const int opened = library_->OpenFile(stem + ".drk");
     ASSERT_GT(opened, 0) << c.what << ": " << library_->LastOpenError();
-    const ChannelSamples* speed = Find(Channels(opened), "GPS Speed - GPK");
+    const std::vector<ChannelSamples> channels = Channels(opened);
+    const ChannelSamples* speed = Find(channels, "GPS Speed - GPK");
     if (c.points == -1) {
       EXPECT_EQ(speed, nullptr) << c.what;
     } else if (c.points == -2) {

@@ -72,6 +72,8 @@ class DrkOpenFile : public ::testing::Test {
     }
     return out;
   }
+  // The answer points into `channels`: a temporary would leave it dangling.
+  static const ChannelSamples* Find(std::vector<ChannelSamples>&&, const std::string&) = delete;
   static const ChannelSamples* Find(const std::vector<ChannelSamples>& channels, const std::string& name) {
     for (const ChannelSamples& c : channels) {
       if (c.name == name) return &c;
