@@ -380,27 +380,8 @@ TEST_F(DrkLoader, DamagedHeadersGiveACodeAndBoundedMemory) {
     }
   }
   // Counts and sizes far beyond a 1 KiB file.
-  Bytes small = SmallFile(450).Build();
-  small.resize(1024, 0);
-  test_bytes::PutAt<uint32_t>(small, 84, 1024);
-  struct Case {
-    const char* what;
-    size_t at;
-    uint32_t value;
-    int width;
-  };
-  const Case cases[] = {{"measure count 32767", 96, 32767, 2},
-                        {"stored count 32767", 100, 32767, 2},
-                        {"raw size 0xFFFFFFFF", 121, 0xFFFFFFFF, 4},
-                        {"float size 0xFFFFFFFF", 92, 0xFFFFFFFF, 4},
-                        {"lap count 32767", 98, 32767, 2}};
-  for (const Case& c : cases) {
-    Bytes bytes = small;
-    if (c.width == 2) {
-      test_bytes::PutAt<uint16_t>(bytes, c.at, static_cast<uint16_t>(c.value));
-    } else {
-      test_bytes::PutAt<uint32_t>(bytes, c.at, c.value);
-    }
+  for (const HostileCount& c : kHostileCounts) {
+    const Bytes bytes = WithHostileCount(c);
     RecordingDrk drk;
     const int code = Load(drk, bytes);
     EXPECT_TRUE(code == 0 || code == 1) << c.what << " " << code;

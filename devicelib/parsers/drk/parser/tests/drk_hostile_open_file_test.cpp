@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,29 +52,13 @@ TEST_F(DrkOpenFile, FilesCutShortAreRefusedWithATextAndLeaveNothingBehind) {
 }
 
 TEST_F(DrkOpenFile, CountsAndSizesBeyondTheFileEndCleanly) {
-  Bytes small = drk_test::SmallFile(450).Build();
-  small.resize(1024, 0);
-  test_bytes::PutAt<uint32_t>(small, 84, 1024);
-  struct Case {
-    const char* what;
-    size_t at;
-    uint32_t value;
-    int width;
-  };
-  const Case cases[] = {{"measure count 32767", 96, 32767, 2},
-                        {"stored count 32767", 100, 32767, 2},
-                        {"raw size 0xFFFFFFFF", 121, 0xFFFFFFFF, 4},
-                        {"float size 0xFFFFFFFF", 92, 0xFFFFFFFF, 4},
-                        {"lap count 32767", 98, 32767, 2},
-                        {"measure count -5", 96, 0xFFFB, 2},
-                        {"sample count 1000000", 510 + 72, 1000000, 4}};
-  for (const Case& c : cases) {
-    Bytes bytes = small;
-    if (c.width == 2) {
-      test_bytes::PutAt<uint16_t>(bytes, c.at, static_cast<uint16_t>(c.value));
-    } else {
-      test_bytes::PutAt<uint32_t>(bytes, c.at, c.value);
-    }
+  // The loader's cases, and two the loader refuses with a code of its own.
+  std::vector<drk_test::HostileCount> cases(std::begin(drk_test::kHostileCounts),
+                                            std::end(drk_test::kHostileCounts));
+  cases.push_back({"measure count -5", 96, 0xFFFB, 2});
+  cases.push_back({"sample count 1000000", 510 + 72, 1000000, 4});
+  for (const drk_test::HostileCount& c : cases) {
+    const Bytes bytes = drk_test::WithHostileCount(c);
     const std::string path = data_.File("counts.drk");
     DrkFileBuilder::WriteBytes(path, bytes);
     const int opened = library_->OpenFile(path);

@@ -394,4 +394,30 @@ inline DrkFileBuilder SmallFile(uint16_t version, size_t samples = 4) {
   return file;
 }
 
+// A header count or size of a small version-450 file, padded to 1 KiB, set far beyond the
+// file: what the loader and the C interface must refuse or read within the file alike.
+struct HostileCount {
+  const char* what;
+  size_t at;
+  uint32_t value;
+  int width;
+};
+inline constexpr HostileCount kHostileCounts[] = {{"measure count 32767", 96, 32767, 2},
+                                                  {"stored count 32767", 100, 32767, 2},
+                                                  {"raw size 0xFFFFFFFF", 121, 0xFFFFFFFF, 4},
+                                                  {"float size 0xFFFFFFFF", 92, 0xFFFFFFFF, 4},
+                                                  {"lap count 32767", 98, 32767, 2}};
+
+inline Bytes WithHostileCount(const HostileCount& c) {
+  Bytes bytes = SmallFile(450).Build();
+  bytes.resize(1024, 0);
+  PutAt<uint32_t>(bytes, 84, 1024);
+  if (c.width == 2) {
+    PutAt<uint16_t>(bytes, c.at, static_cast<uint16_t>(c.value));
+  } else {
+    PutAt<uint32_t>(bytes, c.at, c.value);
+  }
+  return bytes;
+}
+
 }  // namespace drk_test
