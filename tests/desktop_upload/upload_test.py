@@ -32,18 +32,21 @@ VBO_TEXT = ("File created on 14/03/2026 at 10:00:00\r\n\r\n[header]\r\nsatellite
             "008 100000.00 +02700.00000 -00540.00000 120.5 21\r\n"
             "008 100000.10 +02700.00010 -00540.00000 121.0 21\r\n")
 
-# Signs in, picks the ".vbo" through the dialog, waits for its size, fills the form and sends it.
-VBO_SCRIPT = PAGE_PRELUDE + r"""
-(async () => {
-  try {
-    await signIn('%(email)s', '%(password)s');
+# Signs in, goes to the upload page through the sidebar and picks through the dialog button.
+OPEN_AND_PICK = r"""    await signIn('%(email)s', '%(password)s');
     const link = await until(() => [...document.querySelectorAll('.nav-item')]
       .find((a) => a.textContent.includes('Upload')), 'upload link');
     link.click();
     await until(() => location.pathname === '/upload' &&
       document.querySelector('#circuit option[value="demo-circuit"]'), 'upload page');
     document.querySelector('.drop-zone').click();
-    const size = await until(() => document.querySelector('.file-size'), 'file size');
+""" % {"email": DRIVER[0], "password": DRIVER[1]}
+
+# Signs in, picks the ".vbo" through the dialog, waits for its size, fills the form and sends it.
+VBO_SCRIPT = PAGE_PRELUDE + r"""
+(async () => {
+  try {
+%(open_and_pick)s    const size = await until(() => document.querySelector('.file-size'), 'file size');
     report({ size: size.textContent, fileName: document.querySelector('.file-name')?.textContent,
              name: document.getElementById('name').value });
     type(document.getElementById('circuit'), 'demo-circuit');
@@ -59,21 +62,14 @@ VBO_SCRIPT = PAGE_PRELUDE + r"""
   }
   report({ done: true });
 })();
-""" % {"email": DRIVER[0], "password": DRIVER[1]}
+""" % {"open_and_pick": OPEN_AND_PICK}
 
 # Signs in through the form, goes to the upload page through the sidebar, picks through the
 # dialog button, waits for the parse summary, fills the form and sends it.
 PAGE_SCRIPT = PAGE_PRELUDE + r"""
 (async () => {
   try {
-    await signIn('%(email)s', '%(password)s');
-    const link = await until(() => [...document.querySelectorAll('.nav-item')]
-      .find((a) => a.textContent.includes('Upload')), 'upload link');
-    link.click();
-    await until(() => location.pathname === '/upload' &&
-      document.querySelector('#circuit option[value="demo-circuit"]'), 'upload page');
-    document.querySelector('.drop-zone').click();
-    const summary = await until(() => document.querySelector('.parse-success'), 'parse summary');
+%(open_and_pick)s    const summary = await until(() => document.querySelector('.parse-success'), 'parse summary');
     report({ summary: summary.textContent,
              fileName: document.querySelector('.file-name')?.textContent,
              name: document.getElementById('name').value,
@@ -93,7 +89,7 @@ PAGE_SCRIPT = PAGE_PRELUDE + r"""
   }
   report({ done: true });
 })();
-""" % {"email": DRIVER[0], "password": DRIVER[1], "logger": "%(logger)s"}
+""" % {"open_and_pick": OPEN_AND_PICK, "logger": "%(logger)s"}
 
 
 class DesktopUploadTest(unittest.TestCase):
