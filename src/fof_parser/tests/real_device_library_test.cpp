@@ -114,7 +114,7 @@ std::string BuildTaggedFile(const std::filesystem::path& path) {
 TEST_F(RealDeviceLibrary, RecordOnEveryCoreIsTheSingleThreadedOne) {
   auto library = load();
   ASSERT_TRUE(library) << library.error();
-  if (!exports_open_file(*library)) GTEST_SKIP() << "the device library does not export open_file yet";
+  ASSERT_TRUE(exports_open_file(*library)) << "the device library does not export open_file";
   auto file = device_open_file(*library, BuildTaggedFile(root_ / "built.xrk"));
   ASSERT_TRUE(file) << file.error();
   std::vector<MappedChannel> mapped;

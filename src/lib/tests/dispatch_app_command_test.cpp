@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "common/testing/reply_probe.h"
 #include "lib/setup_app.h"
+#include "testing/temp_folder.h"
 #include "video_server/video_server.h"
 
 namespace pacewise {
 namespace {
 
 using testing::ReplyProbe;
+using testing::TempFolder;
 
 // A call as the router makes it; by default the page may read every file.
 CommandCall make_call(
@@ -30,24 +30,12 @@ CommandCall make_call(
   return call;
 }
 
-// A fresh folder, removed at the end.
-struct Folder {
-  explicit Folder(const char* base) {
-    std::string pattern = std::string(base) + "/pacewise-dispatch-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name, const std::string& content) const {
-    const std::string p = (path / name).string();
-    std::ofstream(p) << content;
-    return p;
-  }
-  std::filesystem::path path;
-};
+// Writes a file of the folder and answers its path.
+std::string put(const TempFolder& folder, const std::string& name, const std::string& content) {
+  const std::string path = folder.file(name);
+  testing::write_file(path, content);
+  return path;
+}
 
 TEST(DispatchAppCommand, IsFofSupportedAnswersTrueAtOnce) {
   ReplyProbe probe;
@@ -123,13 +111,13 @@ TEST(DispatchAppCommand, LongCommandsAnswerFromTheirTasksWithTheArgumentText) {
 // the page elsewhere (or a link to elsewhere) is answered as missing, at once, and never reaches
 // the import or ffmpeg.
 TEST(DispatchAppCommand, LongCommandsTakeOnlyPathsThePageMayRead) {
-  const Folder scope(std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  const Folder outside("/var/tmp");  // in no scope and no video root
-  const std::string passwd_link = (scope.path / "passwd.avi").string();
+  const TempFolder scope("pacewise-dispatch");
+  const TempFolder outside("pacewise-dispatch", "/var/tmp");  // in no scope and no video root
+  const std::string passwd_link = scope.file("passwd.avi");
   std::filesystem::create_symlink("/etc/passwd", passwd_link);
-  const std::string avi = scope.file("clip.avi", "not really"), mp4 = scope.file("clip.mp4", "converted");
-  const std::string secret = outside.file("secret.xrk", "x");
-  const std::string root = scope.path.string();
+  const std::string avi = put(scope, "clip.avi", "not really"), mp4 = put(scope, "clip.mp4", "converted");
+  const std::string secret = put(outside, "secret.xrk", "x");
+  const std::string root = scope.path().string();
   auto page_may_read = [root](const std::string& path) { return path.rfind(root + "/", 0) == 0; };
   struct Case {
     const char* command;
@@ -147,7 +135,7 @@ TEST(DispatchAppCommand, LongCommandsTakeOnlyPathsThePageMayRead) {
       {"parse_fof_file", {{"filePath", "/etc/passwd"}}, false, "File not found: /etc/passwd"},
       {"parse_fof_file", {{"filePath", passwd_link}}, false, "File not found: " + passwd_link},
       {"parse_fof_file", {{"filePath", secret}}, false, "File not found: " + secret},
-      {"parse_fof_file", {{"filePath", scope.file("run.xrk", "x")}}, false, ""},
+      {"parse_fof_file", {{"filePath", put(scope, "run.xrk", "x")}}, false, ""},
   };
   for (const auto& c : cases) {
     ReplyProbe probe;
@@ -160,9 +148,9 @@ TEST(DispatchAppCommand, LongCommandsTakeOnlyPathsThePageMayRead) {
       EXPECT_EQ(probe.text(), c.text);
   }
   // A conversion may also take what the video server would serve: the videos under /tmp.
-  const Folder videos("/tmp");
-  const std::string served = videos.file("lap.avi", "x");
-  videos.file("lap.mp4", "converted");
+  const TempFolder videos("pacewise-dispatch", "/tmp");
+  const std::string served = put(videos, "lap.avi", "x");
+  put(videos, "lap.mp4", "converted");
   ReplyProbe probe;
   dispatch_app_command(make_call("convert_avi_to_mp4", {{"aviPath", served}}, probe,
                                  [](const std::string&) { return false; }));
