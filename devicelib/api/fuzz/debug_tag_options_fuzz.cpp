@@ -1,7 +1,6 @@
 // Arbitrary bytes as the options file: read into lines as the library reads it, then into the
 // options and the debug-tag requests. Every request must come from a line of the file and name
 // a side file beside the opened one, never the opened file itself or one elsewhere.
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +14,7 @@
 #include "foundation/fs/file_system.h"
 #include "foundation/settings/converter_options.h"
 #include "foundation/text/encoding.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -22,12 +22,10 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// In the run's own folder, which goes with the process.
 const std::string& OptionsPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/debug-tag-options-fuzz-XXXXXX";
-    Check(mkdtemp(name) != nullptr);
-    return std::string(name) + "/options-converter.txt";
-  }();
+  static const std::string path =
+      pacewise::testing::FuzzRunFolder("debug-tag-options-fuzz") + "options-converter.txt";
   return path;
 }
 

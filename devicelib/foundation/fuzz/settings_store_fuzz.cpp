@@ -1,8 +1,6 @@
 // Arbitrary bytes as a settings file: the store opens it, every section and key is read with
 // every typed reader, then values written to a section of its own must read back the same, in
 // memory and after a save and a fresh open.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +13,7 @@
 
 #include "foundation/text/encoding.h"
 #include "foundation/xml/gestore_ini.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -22,13 +21,9 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The run's own folder, which goes with the process; ends with '/'.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/settings-store-fuzz-XXXXXX";
-    Check(mkdtemp(name) != nullptr);
-    return std::string(name);
-  }();
-  return folder;
+  return pacewise::testing::FuzzRunFolder("settings-store-fuzz");
 }
 
 void ReadEverything(CGestoreIni& store) {
@@ -75,7 +70,7 @@ bool XmlSafe(const std::u16string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
-  const std::string path = Folder() + "/func_settings.ini";
+  const std::string path = Folder() + "func_settings.ini";
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
   const std::u16string wide_path = Utf8ToWStr(path);
 
