@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "api/tests/support/zlib_stream.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "testing/devicelib/device_library.h"
 #include "testing/devicelib/test_script.h"
+#include "testing/devicelib/zlib_stream.h"
 
 namespace fs = std::filesystem;
 

@@ -8,12 +8,12 @@
 #include "api/file_types.h"
 #include "api/parser_factory.h"
 #include "api/tests/support/test_parser.h"
-#include "api/tests/support/zlib_stream.h"
 #include "api/zlib_inflate.h"
 #include "core/parser/progress_sink.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/text/encoding.h"
 #include "parsers/registry/registry.h"
+#include "testing/devicelib/zlib_stream.h"
 
 namespace {
 

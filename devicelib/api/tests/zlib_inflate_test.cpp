@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "api/tests/support/zlib_stream.h"
 #include "api/zlib_inflate.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/text/encoding.h"
+#include "testing/devicelib/zlib_stream.h"
 
 namespace {
 

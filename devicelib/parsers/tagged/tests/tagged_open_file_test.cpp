@@ -11,11 +11,11 @@
 #include <set>
 #include <string>
 
-#include "api/tests/support/zlib_stream.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "gps/tests/support/fix_builder.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 #include "testing/devicelib/device_library.h"
+#include "testing/devicelib/zlib_stream.h"
 
 using namespace tagged_test;
 

@@ -1,11 +1,10 @@
 #pragma once
-// Compressed logger files for the tests: one zlib stream made with zlib itself.
+// Compressed logger files for the tests: one zlib stream made with zlib itself. Shared by the
+// tests of the inflation, the factory and the readers.
 #include <zlib.h>
 
 #include <random>
 #include <string>
-
-#include "foundation/tests/temp_folder.h"
 
 inline std::string ZlibCompress(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
