@@ -160,10 +160,10 @@ bool CDRK::DecodeRawMeasure(int32_t index, bool rawMode) {
   const int16_t code = drk::Load<int16_t>(m, drk::measure::kSensorCode);
   float parameters[5];
   std::memcpy(parameters, m + drk::measure::kParameters, sizeof parameters);
+  // The whole field: a VT unit keeps its unit override in byte 9, after NUL bytes.
   const char* unit = reinterpret_cast<const char*>(m + drk::measure::kUnit);
   bool result = sensors_holder_->ConvertSamples(code, DrkSensorParameters(parameters, 5),
-                                                DrkUnitField(unit, strnlen(unit, drk::measure::kUnitSize)),
-                                                raw, count, out);
+                                                DrkUnitField(unit, drk::measure::kUnitSize), raw, count, out);
   if (code >= 3 && code <= 6) {
     for (int32_t c = 0; c < std::min(StoredCount(), MeasureCount()); ++c) {
       const uint8_t* cm = Measure(c);

@@ -64,7 +64,8 @@ CDRKMisura::CDRKMisura(CDRK& owner, int32_t index)
     const char* unit = reinterpret_cast<const char*>(record + drk::measure::kUnit);
     SMeasureDisplaySource source;
     source.name = std::string_view(name, strnlen(name, drk::measure::kNameSize));
-    source.unitField = DrkUnitField(unit, strnlen(unit, drk::measure::kUnitSize));
+    // The whole field: a VT unit's binary word may hold a NUL byte before its decimals.
+    source.unitField = DrkUnitField(unit, drk::measure::kUnitSize);
     source.sensorCode = drk::Load<int16_t>(record, drk::measure::kSensorCode);
     source.bitListFlag = sensor[drk::sensor::kBitList];
     source.wholeNumberFlag = sensor[drk::sensor::kWholeNumbers];

@@ -15,9 +15,10 @@ void CDRK::ConvertAllMeasures() {
     const uint8_t* m = Measure(i);
     float parameters[5];
     std::memcpy(parameters, m + drk::measure::kParameters, sizeof parameters);
+    // The whole field: a VT unit keeps its unit override in byte 9, after NUL bytes.
     const char* unit = reinterpret_cast<const char*>(m + drk::measure::kUnit);
-    sensors_holder_->ConvertSamples(
-        drk::Load<int16_t>(m, drk::measure::kSensorCode), DrkSensorParameters(parameters, 5),
-        DrkUnitField(unit, strnlen(unit, drk::measure::kUnitSize)), raw, SampleCount(i), out);
+    sensors_holder_->ConvertSamples(drk::Load<int16_t>(m, drk::measure::kSensorCode),
+                                    DrkSensorParameters(parameters, 5),
+                                    DrkUnitField(unit, drk::measure::kUnitSize), raw, SampleCount(i), out);
   }
 }
