@@ -344,19 +344,28 @@ TEST_F(DrkOpenFile, NamesAndUnitsComeOutAsUtf8) {
       "C";
   Measure utf8 = Linear("Pression \xC3\xA9", 1, 2, {10, 20});
   utf8.unit = "\xB5s";
-  file.Add(windows).Add(utf8).Add(Lap{200}).Run(1);
+  // Texts of the library's own that hold a degree sign.
+  Measure turn = Linear("Yaw", 42, 2, {10, 20});
+  turn.unit = "x";
+  Measure water = Linear("Water", 1, 2, {10, 20});
+  water.unit = "C";
+  file.Add(windows).Add(utf8).Add(turn).Add(water).Add(Lap{200}).Run(1);
   const std::string path = data_.File("names.drk");
   DrkFileBuilder::WriteBytes(path, file.Build());
   const int opened = library_->OpenFile(path);
   ASSERT_GT(opened, 0) << library_->LastOpenError();
   const std::vector<ChannelSamples> channels = Channels(opened);
-  ASSERT_EQ(channels.size(), 2u);
+  ASSERT_EQ(channels.size(), 4u);
   EXPECT_EQ(channels[0].name, "Temp\xC3\xA9rature");
   EXPECT_EQ(channels[0].units,
             "\xC2\xB0"
             "C");
   EXPECT_EQ(channels[1].name, "Pression \xC3\xA9");
   EXPECT_EQ(channels[1].units, "\xC2\xB5s");
+  EXPECT_EQ(channels[2].units, "\xC2\xB0/sec");
+  EXPECT_EQ(channels[3].units,
+            "\xC2\xB0"
+            "C");
   EXPECT_EQ(library_->CloseFile(opened), opened);
 }
 
