@@ -15,6 +15,7 @@
 #include "parsers/drk/sensors/sensor_database.h"
 #include "parsers/drk/sensors/sensori.h"
 #include "parsers/drk/sensors/smoothing.h"
+#include "parsers/drk/sensors/tests/unit_fields.h"
 
 using namespace drk_test;
 namespace fs = std::filesystem;
@@ -127,15 +128,6 @@ TEST_F(MeasureProcessing, ConvertedSamplesAreTheSensorConversion) {
 // binary word that may hold a NUL byte: the file's whole field reaches the conversion and the
 // display texts.
 TEST_F(MeasureProcessing, VtUnitFieldsAreReadWhole) {
-  auto vt = [](uint16_t key, uint16_t decimals, uint8_t kind) {
-    const uint16_t word = static_cast<uint16_t>(key | (decimals << 12));
-    std::string f(10, '\0');
-    f[0] = 11;
-    f[1] = static_cast<char>(word & 0xFF);
-    f[2] = static_cast<char>(word >> 8);
-    f[9] = static_cast<char>(kind);
-    return f;
-  };
   DrkFileBuilder file(600);
   // Sensor 70 (r x P0) counts a number; key 304 asks for psi and the override 40 makes the
   // sensor read bar, so the values go through bar to psi (x 14.5).
@@ -143,18 +135,18 @@ TEST_F(MeasureProcessing, VtUnitFieldsAreReadWhole) {
   overridden.name = "Pressure";
   overridden.sensorCode = 70;
   overridden.parameters[0] = 0.5f;
-  overridden.unit = vt(304, 2, 40);
+  overridden.unit = VtUnitField(304, 2, 40);
   overridden.raw = {10, 20};
   overridden.filterFlags = 0x400;
   // A later measure of the same sensor without an override keeps the one of the parse.
   Measure later = overridden;
   later.name = "Pressure 2";
-  later.unit = vt(304, 2, 0);
+  later.unit = VtUnitField(304, 2, 0);
   // Key 256 with 3 decimals: the word's low byte is 0.
   Measure decimals = overridden;
   decimals.name = "Count";
   decimals.sensorCode = 7;
-  decimals.unit = vt(256, 3, 0);
+  decimals.unit = VtUnitField(256, 3, 0);
   file.Add(overridden).Add(later).Add(decimals).Add(Lap{500}).Run(1);
   CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
   ASSERT_EQ(Load(drk, file.Build(), 0), 0);

@@ -9,34 +9,21 @@
 #include <vector>
 
 #include "parsers/drk/sensors/sensor_database.h"
+#include "unit_fields.h"
 #include "units_fixture.h"
 
 namespace {
 
 using Params = std::array<float, 5>;
 
-// A TAB unit field: the key as four digits, the decimals digit and an optional kind.
 std::string Tab(const char* key, char decimals, const char* kind = "") {
-  std::string f = std::string("\t") + key + decimals + kind;
-  f.resize(10, '\0');
-  return f;
+  return TabUnitField(key, decimals, kind);
 }
-
-// A VT unit field: key and decimals in one little-endian word, the kind in byte 9.
 std::string Vt(int key, int decimals, uint8_t kind) {
-  const int word = (key & 0xFFF) | (decimals << 12);
-  std::string f(10, '\0');
-  f[0] = 11;
-  f[1] = static_cast<char>(word & 0xFF);
-  f[2] = static_cast<char>(word >> 8);
-  f[9] = static_cast<char>(kind);
-  return f;
+  return VtUnitField(key, decimals, kind);
 }
-
 std::string Plain(const char* text) {
-  std::string f(text);
-  f.resize(10, '\0');
-  return f;
+  return PlainUnitField(text);
 }
 
 struct Holder {
