@@ -1,7 +1,8 @@
 // The two video elements played as one: seeking both with a check, playing and pausing both,
 // the jumps and the rate. The current time and the duration are the session video's.
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { seekVideo, type SeekLabel, type SeekRecord } from './seekVideo';
+import { STALL_CHECK_MS, watchForStall } from './stallWatch';
 import type { VideoSide } from './useVideoSide';
 import { playbackFailureText } from './videoTexts';
 
@@ -34,6 +35,20 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
   const [rate, setRate] = useState(1);
   const [lastSeek, setLastSeek] = useState<SeekRecord | null>(null);
   const benchmarkSource = !!benchmark.src;
+
+  // While the pair plays, a video whose pipeline stopped for good is nudged back to life.
+  useEffect(() => {
+    if (!playing) return;
+    const watches = (Object.entries(elements) as [SeekLabel, HTMLVideoElement | null][])
+      .filter((entry): entry is [SeekLabel, HTMLVideoElement] => entry[1] !== null)
+      .map(([label, video]) => ({ label, video, watch: watchForStall(video) }));
+    const timer = setInterval(() => {
+      for (const { label, video, watch } of watches)
+        if (watch.check(performance.now()))
+          console.warn(`${LOG} ${label} video stalled at ${video.currentTime}s: seeking in place`);
+    }, STALL_CHECK_MS);
+    return () => clearInterval(timer);
+  }, [playing, elements]);
 
   const seekOne = (video: HTMLVideoElement, target: number, label: SeekLabel) =>
     seekVideo(video, target, label, setLastSeek);
