@@ -34,8 +34,10 @@ def reports_of(run, timeout=EVENT_BOUND):
     for report in run.reports_until(lambda r: r.get("done") or "failed" in r, timeout):
         if "failed" in report:
             found.update({k: v for k, v in report.items() if k != "failed"})
-            raise AssertionError("page script failed: %s\nreports: %s\nstderr: %s"
-                                 % (report["failed"], found, run.stderr_lines[-20:]))
+            # The page's own warnings can be far back behind the server's lines.
+            warnings = [line for line in run.stderr_lines if "CONSOLE WARN" in line or "CONSOLE ERROR" in line]
+            raise AssertionError("page script failed: %s\nreports: %s\npage warnings: %s\nstderr: %s"
+                                 % (report["failed"], found, warnings[-20:], run.stderr_lines[-20:]))
         found.update(report)
     return found
 

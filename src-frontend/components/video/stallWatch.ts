@@ -20,7 +20,7 @@ const LONGEST_NUDGE_WAIT_MS = 60000;
 const HAVE_FUTURE_DATA = 3;
 
 export interface StallWatch {
-  /** Called every `STALL_CHECK_MS` while the pair plays; answers true when it nudged. */
+  /** Called every `STALL_CHECK_MS`; answers true when it nudged. */
   check(now: number): boolean;
 }
 

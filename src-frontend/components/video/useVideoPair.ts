@@ -36,19 +36,20 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
   const [lastSeek, setLastSeek] = useState<SeekRecord | null>(null);
   const benchmarkSource = !!benchmark.src;
 
-  // While the pair plays, a video whose pipeline stopped for good is nudged back to life.
+  // A video whose pipeline stopped for good is nudged back to life. Each video is watched on its
+  // own: the benchmark can play on after the session video has ended and the pair stopped.
   useEffect(() => {
-    if (!playing) return;
     const watches = (Object.entries(elements) as [SeekLabel, HTMLVideoElement | null][])
       .filter((entry): entry is [SeekLabel, HTMLVideoElement] => entry[1] !== null)
       .map(([label, video]) => ({ label, video, watch: watchForStall(video) }));
+    if (watches.length === 0) return;
     const timer = setInterval(() => {
       for (const { label, video, watch } of watches)
         if (watch.check(performance.now()))
           console.warn(`${LOG} ${label} video stalled at ${video.currentTime}s: seeking in place`);
     }, STALL_CHECK_MS);
     return () => clearInterval(timer);
-  }, [playing, elements]);
+  }, [elements]);
 
   const seekOne = (video: HTMLVideoElement, target: number, label: SeekLabel) =>
     seekVideo(video, target, label, setLastSeek);
