@@ -93,6 +93,32 @@ class StalledReaders : public ::testing::Test {
     return port_;
   }
   int stall() { return stalled_reader(port_, range_request(port_, folder_.file("long.mp4"), 0, kSize - 1)); }
+  // A stalled reader that holds a place: its answer's head has come. The server's loops take
+  // connections side by side, so a request sent just after can win the last place, and the
+  // stalled reader is then the one refused; it asks again once that short answer is done.
+  // `start` is what was read of the answer.
+  int stall_in_a_place(std::string& start) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const int fd = stall();
+      if (fd < 0) return fd;
+      start = read_head(fd);
+      if (status_line(start) == "HTTP/1.1 206 Partial Content" || std::chrono::steady_clock::now() >= give_up)
+        return fd;
+      ::close(fd);
+    }
+  }
+  static std::string read_head(int fd) {
+    std::string head;
+    char buffer[512];
+    pollfd p{fd, POLLIN, 0};
+    while (head.find("\r\n\r\n") == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      head.append(buffer, static_cast<std::size_t>(n));
+    }
+    return head;
+  }
   std::string ask_small() {
     return raw_exchange(port_, range_request(port_, folder_.file("clip.mp4"), 10, 19));
   }
@@ -133,14 +159,15 @@ TEST_F(StalledReaders, HoldUpNobodyAndFreeTheirPlacesAtTheWriteTimeOut) {
 
 TEST_F(StalledReaders, AReaderLetGoGetsTheStartOfItsAnswerAndTheEndOfTheStream) {
   launch(1);
-  int fd = stall();
+  std::string got;
+  int fd = stall_in_a_place(got);
   ASSERT_GE(fd, 0);
+  ASSERT_EQ(status_line(got), "HTTP/1.1 206 Partial Content");
   ASSERT_EQ(status_line(ask_small_until("HTTP/1.1 503 Service Unavailable")),
             "HTTP/1.1 503 Service Unavailable");
   ASSERT_EQ(status_line(ask_small_until("HTTP/1.1 206 Partial Content")), "HTTP/1.1 206 Partial Content");
-  std::string got = read_until_closed(fd);
+  got += read_until_closed(fd);
   ::close(fd);
-  EXPECT_EQ(status_line(got), "HTTP/1.1 206 Partial Content");
   const std::string body = body_of(got);
   EXPECT_LT(body.size(), kSize);
   EXPECT_TRUE(body == pattern_bytes(0, body.size()));
