@@ -27,11 +27,11 @@ function video(state: Partial<WatchedVideo> = {}) {
   return v;
 }
 
-/** The checks of `seconds` of playing, one per interval, and the seeks they made. */
-function run(v: ReturnType<typeof video>, seconds: number, from = 0) {
+/** The checks of `seconds` of playing, one per interval: the times at which they nudged. */
+function run(v: ReturnType<typeof video>, seconds: number) {
   const watch = watchForStall(v);
   const nudgedAt: number[] = [];
-  for (let now = from; now <= from + seconds * 1000; now += STALL_CHECK_MS)
+  for (let now = 0; now <= seconds * 1000; now += STALL_CHECK_MS)
     if (watch.check(now)) nudgedAt.push(now);
   return nudgedAt;
 }
