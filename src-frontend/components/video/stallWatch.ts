@@ -1,8 +1,10 @@
 // A playing video that stops moving for good. WebKitGTK's media pipeline can wait for data its
 // source has stopped fetching (seen with two videos decoding on a busy machine): the element
 // stays "playing" with too little data while nothing more arrives. A seek to where it stands
-// flushes the pipeline and starts a fresh request; the nudges back off so that a video that is
-// only slow to buffer is not kept from filling.
+// flushes the pipeline and asks the source afresh. It does not revive a pipeline that has stopped
+// altogether (seen on a machine loaded far past its cores), but the warning logged with each
+// nudge shows where playback stopped. The nudges back off so that a video that is only slow to
+// buffer is not kept from filling.
 
 /** What the watch needs of a media element. */
 export interface WatchedVideo {

@@ -108,17 +108,6 @@ class StalledReaders : public ::testing::Test {
       ::close(fd);
     }
   }
-  static std::string read_head(int fd) {
-    std::string head;
-    char buffer[512];
-    pollfd p{fd, POLLIN, 0};
-    while (head.find("\r\n\r\n") == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      head.append(buffer, static_cast<std::size_t>(n));
-    }
-    return head;
-  }
   std::string ask_small() {
     return raw_exchange(port_, range_request(port_, folder_.file("clip.mp4"), 10, 19));
   }

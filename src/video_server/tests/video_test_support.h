@@ -116,12 +116,13 @@ inline void send_text(int fd, const std::string& text) {
   }
 }
 
-// Everything the server sends until it closes (or `limit` passes).
-inline std::string read_until_closed(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+// What the server sends until `done(received)` holds, it closes, or `limit` passes.
+template <class Done>
+std::string read_until(int fd, Done done, std::chrono::milliseconds limit) {
   std::string out;
   auto deadline = std::chrono::steady_clock::now() + limit;
   char buf[65536];
-  for (;;) {
+  while (!done(out)) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -132,6 +133,17 @@ inline std::string read_until_closed(int fd, std::chrono::milliseconds limit = s
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+inline std::string read_until_closed(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  return read_until(
+      fd, [](const std::string&) { return false; }, limit);
+}
+
+// An answer's head, with whatever of its body came along.
+inline std::string read_head(int fd, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  return read_until(
+      fd, [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; }, limit);
 }
 
 // One raw request: what the server answered before closing.
