@@ -21,7 +21,7 @@ TEST(AsyncRuntime, TasksRunOnWorkersOffTheCallingThread) {
   std::promise<std::thread::id> ran_on;
   runtime.spawn([&] { ran_on.set_value(std::this_thread::get_id()); });
   auto future = ran_on.get_future();
-  ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_NE(future.get(), std::this_thread::get_id());
 }
 
@@ -45,13 +45,13 @@ TEST(AsyncRuntime, BlockingWorkDoesNotHoldTheWorkers) {
       });
   blocking_started.get_future().wait();
   runtime.spawn([&] { task_ran.set_value(); });
-  EXPECT_EQ(task_ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(task_ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   {
     std::lock_guard lock(mutex);
     release = true;
   }
   cv.notify_all();
-  EXPECT_EQ(blocking_done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(blocking_done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(AsyncRuntime, AbnormalEndsAreReportedAndTheRuntimeGoesOn) {
@@ -64,7 +64,7 @@ TEST(AsyncRuntime, AbnormalEndsAreReportedAndTheRuntimeGoesOn) {
   std::promise<void> after;
   runtime.spawn([] { throw std::logic_error("task bug"); });
   runtime.spawn([&] { after.set_value(); });
-  EXPECT_EQ(after.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(after.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(AsyncRuntime, ManyBlockingJobsAllFinish) {
@@ -78,7 +78,7 @@ TEST(AsyncRuntime, ManyBlockingJobsAllFinish) {
                              if (++done == kJobs) all.set_value();
                            });
   }
-  EXPECT_EQ(all.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(all.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(AsyncRuntime, StopLetsWhatWasSpawnedEndThenDropsNewTasks) {

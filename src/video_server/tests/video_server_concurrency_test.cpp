@@ -84,23 +84,21 @@ class StalledReaders : public ::testing::Test {
     write_file(folder_.file("long.mp4"), pattern_bytes(0, kSize));
     write_file(folder_.file("clip.mp4"), pattern_bytes(0, 1000));
   }
-  std::uint16_t launch(std::size_t places) {
+  void launch(std::size_t places, std::chrono::milliseconds write_timeout) {
     VideoServerOptions options;
     options.max_connections = places;
-    options.write_timeout = std::chrono::milliseconds(600);
+    options.write_timeout = write_timeout;
     options.log = log_.sink();
     port_ = launch_video_server(options);
-    return port_;
   }
-  int stall() { return stalled_reader(port_, range_request(port_, folder_.file("long.mp4"), 0, kSize - 1)); }
-  // A stalled reader that holds a place: its answer's head has come. The server's loops take
-  // connections side by side, so a request sent just after can win the last place, and the
-  // stalled reader is then the one refused; it asks again once that short answer is done.
+  // A connection that asks for much, reads its answer's head and then nothing more, and so
+  // holds a place. The server's loops take connections side by side, so a request sent just
+  // before can still hold the last place and this one is refused; it asks again then.
   // `start` is what was read of the answer.
   int stall_in_a_place(std::string& start) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-      const int fd = stall();
+      const int fd = stalled_reader(port_, range_request(port_, folder_.file("long.mp4"), 0, kSize - 1));
       if (fd < 0) return fd;
       start = read_head(fd);
       if (status_line(start) == "HTTP/1.1 206 Partial Content" || std::chrono::steady_clock::now() >= give_up)
@@ -111,8 +109,8 @@ class StalledReaders : public ::testing::Test {
   std::string ask_small() {
     return raw_exchange(port_, range_request(port_, folder_.file("clip.mp4"), 10, 19));
   }
-  // Asks until the answer has this status line (what the server holds shows a moment later,
-  // and places free at the write time-out) or ten seconds pass.
+  // Asks until the answer has this status line (a place given back shows a moment later) or
+  // ten seconds pass.
   std::string ask_small_until(const std::string& status) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string answer;
@@ -121,39 +119,43 @@ class StalledReaders : public ::testing::Test {
   }
 
   static constexpr std::uint64_t kSize = 32 * 1024 * 1024;
+  // Longer than anything these tests wait for: no reader is let go by the clock, however
+  // loaded the machine.
+  static constexpr std::chrono::milliseconds kNeverLetGo{120000};
+  static constexpr std::chrono::milliseconds kLetGoSoon{600};
   TestFolder folder_;
   LogCapture log_;
   std::uint16_t port_ = 0;
 };
 
-TEST_F(StalledReaders, HoldUpNobodyAndFreeTheirPlacesAtTheWriteTimeOut) {
-  launch(24);
+TEST_F(StalledReaders, HoldUpNobodyAndKeepTheirPlacesUntilTheyGo) {
+  launch(24, kNeverLetGo);
   // More stalled answers than the server has threads.
   std::vector<int> stalled;
+  std::string head;
   for (int i = 0; i < 23; ++i) {
-    stalled.push_back(stall());
-    ASSERT_GE(stalled.back(), 0);
+    stalled.push_back(stall_in_a_place(head));
+    ASSERT_EQ(status_line(head), "HTTP/1.1 206 Partial Content") << i;
   }
   // Nobody waits on them: the one place left serves a request at once.
   EXPECT_EQ(body_of(ask_small()), pattern_bytes(10, 10));
-  // With one more held, a further connection is over the cap, until the write time-out lets
-  // the stalled readers go.
-  stalled.push_back(stall());
+  // With one more held, a further connection is over the cap.
+  stalled.push_back(stall_in_a_place(head));
+  ASSERT_EQ(status_line(head), "HTTP/1.1 206 Partial Content");
   EXPECT_EQ(status_line(ask_small_until("HTTP/1.1 503 Service Unavailable")),
             "HTTP/1.1 503 Service Unavailable");
-  EXPECT_EQ(body_of(ask_small_until("HTTP/1.1 206 Partial Content")), pattern_bytes(10, 10));
   for (int fd : stalled) ::close(fd);
+  EXPECT_EQ(body_of(ask_small_until("HTTP/1.1 206 Partial Content")), pattern_bytes(10, 10));
   EXPECT_FALSE(log_.has_line_containing("connection error"));
 }
 
-TEST_F(StalledReaders, AReaderLetGoGetsTheStartOfItsAnswerAndTheEndOfTheStream) {
-  launch(1);
+TEST_F(StalledReaders, AReaderLetGoAtTheWriteTimeOutFreesItsPlaceAndGetsTheStartOfItsAnswer) {
+  launch(1, kLetGoSoon);
   std::string got;
   int fd = stall_in_a_place(got);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(status_line(got), "HTTP/1.1 206 Partial Content");
-  ASSERT_EQ(status_line(ask_small_until("HTTP/1.1 503 Service Unavailable")),
-            "HTTP/1.1 503 Service Unavailable");
+  // The only place is the stalled reader's: another request is served once it is let go.
   ASSERT_EQ(status_line(ask_small_until("HTTP/1.1 206 Partial Content")), "HTTP/1.1 206 Partial Content");
   got += read_until_closed(fd);
   ::close(fd);

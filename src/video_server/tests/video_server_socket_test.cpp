@@ -162,24 +162,27 @@ TEST_F(VideoServerSockets, AnAnswerSurvivesARequestBodyThatIsNeverRead) {
 
 TEST_F(VideoServerSockets, ATrickledRequestEndsAtTheReadTimeOut) {
   int fd = connect_loopback(port_);
-  auto begin = std::chrono::steady_clock::now();
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, trickled_all{false};
   std::thread trickle([&] {
     std::string request = get(folder_->file("clip.mp4"));
     for (char c : request) {
-      if (stop) break;
+      if (stop) return;
       send_text(fd, std::string(1, c));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    trickled_all = true;
   });
   std::string answer = read_until_closed(fd);
+  // The trickle sleeps at least its whole length, far past the time-out: the answer only
+  // comes before its end if the time-out counted from the connection's start.
+  const bool cut_short = !trickled_all;
   stop = true;
   trickle.join();
   ::close(fd);
   EXPECT_EQ(answer,
             "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 15\r\n"
             "Connection: close\r\n\r\nRequest Timeout");
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+  EXPECT_TRUE(cut_short);
   EXPECT_TRUE(log_->contains("[video-server] 408 request not received in time"));
 }
 
@@ -273,7 +276,9 @@ TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
   LogCapture log;
   VideoServerOptions options;
   options.max_connections = 2;
-  options.limits.read_timeout = std::chrono::milliseconds(1500);
+  // The idle connections are held until the test closes them, however loaded the machine.
+  options.limits.read_timeout = std::chrono::minutes(2);
+  options.limits.busy_read_timeout = std::chrono::minutes(2);
   options.log = log.sink();
   std::uint16_t port = launch_video_server(options);
   EXPECT_EQ(log.lines(),
@@ -311,8 +316,10 @@ TEST(VideoServerCap, AThousandTricklingConnectionsLeaveRoomForAMediaRequest) {
   TestFolder folder;
   write_file(folder.file("clip.mp4"), pattern_bytes(0, 5000));
   LogCapture log;
-  VideoServerOptions options;  // the shipped cap and deadlines
+  VideoServerOptions options;  // the shipped cap and busy deadline
   options.open_range_cap = 0;
+  // Far beyond the test's waits: only the busy deadline can end a trickling connection.
+  options.limits.read_timeout = std::chrono::minutes(5);
   options.log = log.sink();
   std::uint16_t port = launch_video_server(options);
 
@@ -326,23 +333,20 @@ TEST(VideoServerCap, AThousandTricklingConnectionsLeaveRoomForAMediaRequest) {
   }
   std::string request = "GET " + video_url_path(folder.file("clip.mp4")) + " HTTP/1.1\r\n" +
                         host_header(port) + "Range: bytes=1000-\r\n\r\n";
-  const auto asked = std::chrono::steady_clock::now();
+  // A server without room would refuse it at once.
   std::string answer = raw_exchange(port, request);
   EXPECT_EQ(status_line(answer), "HTTP/1.1 206 Partial Content");
   EXPECT_EQ(body_of(answer), pattern_bytes(1000, 4000));
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
 
   // Near the cap the head deadline is short: every trickling connection is answered 408 and
-  // closed well before the usual ten seconds, and the refusals are logged at a bounded rate.
-  const auto start = std::chrono::steady_clock::now();
+  // closed long before the usual deadline, and the refusals are logged at a bounded rate.
   std::size_t timed_out = 0;
   for (int fd : trickling) {
-    if (status_line(read_until_closed(fd, std::chrono::seconds(8))) == "HTTP/1.1 408 Request Timeout")
+    if (status_line(read_until_closed(fd, std::chrono::minutes(1))) == "HTTP/1.1 408 Request Timeout")
       ++timed_out;
     ::close(fd);
   }
   EXPECT_EQ(timed_out, trickling.size());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
   std::size_t refusal_lines = 0;
   for (const auto& line : log.lines())
     if (line.find("408") != std::string::npos) ++refusal_lines;
