@@ -121,7 +121,7 @@ class StalledReaders : public ::testing::Test {
   static constexpr std::uint64_t kSize = 32 * 1024 * 1024;
   // Longer than anything these tests wait for: no reader is let go by the clock, however
   // loaded the machine.
-  static constexpr std::chrono::milliseconds kNeverLetGo{120000};
+  static constexpr std::chrono::milliseconds kNeverLetGo = std::chrono::minutes(2);
   static constexpr std::chrono::milliseconds kLetGoSoon{600};
   TestFolder folder_;
   LogCapture log_;
