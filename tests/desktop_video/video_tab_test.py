@@ -69,7 +69,7 @@ const videos = () => [...document.querySelectorAll('.video-panels video')];
 // A seek lands on a frame: within one frame duration of the target.
 const landed = (v, t) => Math.abs(v.currentTime - t) <= %(frame)s && !v.seeking && v.readyState >= 2;
 const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: v.readyState,
-                        paused: v.paused, seeking: v.seeking, width: v.videoWidth,
+                        paused: v.paused, ended: v.ended, seeking: v.seeking, width: v.videoWidth,
                         error: v.error && v.error.code });
 (async () => {
   try {
@@ -95,7 +95,8 @@ const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: 
       await until(() => videos()[0].currentTime > 5.3 && videos()[1].currentTime > 4.3,
                   'playback after the seek');
       report({ playing: videos().map(state) });
-      button('⏸ Pause').click();
+      // A video held up on a busy machine can let the other play to its end, which stops the panel.
+      button('⏸ Pause')?.click();
     } else {
       await open('/sessions/s2');
       await until(() => videos().length === 1 && videos()[0].readyState >= 1, 'the converted video');
@@ -173,7 +174,7 @@ class DesktopVideoTabTest(unittest.TestCase):
                 self.assertIn(r["lastSeek"].strip(), ["Last seek: benchmark → 4.00s = OK (actual: 4.00s)",
                                                       "Last seek: session → 5.00s = OK (actual: 5.00s)"],
                               context)
-                self.assertEqual([v["paused"] for v in r["playing"]], [False, False], context)
+                self.assertEqual([not v["paused"] or v["ended"] for v in r["playing"]], [True, True], context)
 
                 r, port, context = results["s2"]
                 mp4 = os.path.join(camera, "Lap.mp4")

@@ -1,10 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { FIRST_NUDGE_MS, STALL_CHECK_MS, watchForStall, type WatchedVideo } from './stallWatch';
+import {
+  FIRST_NUDGE_MS,
+  NUDGE_STEP_SECONDS,
+  STALL_CHECK_MS,
+  watchForStall,
+  type WatchedVideo,
+} from './stallWatch';
 
-/** A video that records the times it was seeked to. */
+/** A video that records the times it was seeked to and its loads; a load ends when `loaded` is called. */
 function video(state: Partial<WatchedVideo> = {}) {
   let time = 4.2;
   const seeks: number[] = [];
+  let onMetadata: (() => void) | undefined;
   const v = {
     paused: false,
     ended: false,
@@ -18,6 +25,26 @@ function video(state: Partial<WatchedVideo> = {}) {
       seeks.push(t);
       time = t;
     },
+    loads: 0,
+    plays: 0,
+    load() {
+      v.loads += 1;
+      v.paused = true;
+      time = 0;
+    },
+    play() {
+      v.plays += 1;
+      v.paused = false;
+      return Promise.resolve();
+    },
+    addEventListener(_type: 'loadedmetadata', listener: () => void) {
+      onMetadata = listener;
+    },
+    /** The metadata of a load arrived. */
+    loaded() {
+      onMetadata?.();
+      onMetadata = undefined;
+    },
     seeks,
     /** Playback moving on by itself. */
     advance(seconds: number) {
@@ -27,21 +54,52 @@ function video(state: Partial<WatchedVideo> = {}) {
   return v;
 }
 
-/** The checks of `seconds` of playing, one per interval: the times at which they nudged. */
+/** The checks of `seconds` of playing, one per interval: when they nudged, and how. */
 function run(v: ReturnType<typeof video>, seconds: number) {
   const watch = watchForStall(v);
-  const nudgedAt: number[] = [];
-  for (let now = 0; now <= seconds * 1000; now += STALL_CHECK_MS)
-    if (watch.check(now)) nudgedAt.push(now);
-  return nudgedAt;
+  const nudges: [number, string][] = [];
+  for (let now = 0; now <= seconds * 1000; now += STALL_CHECK_MS) {
+    const nudge = watch.check(now);
+    if (nudge) nudges.push([now, nudge]);
+  }
+  return nudges;
 }
 
 describe('watchForStall', () => {
-  it('seeks a video stuck while playing in place, then backs off', () => {
+  it('seeks a stuck video on, then loads it again where it stood, backing off', () => {
     const v = video();
-    // 4 s still, then 8 s, then 16 s, each counted from the check after the nudge.
-    expect(run(v, 30)).toEqual([4000, 13000, 30000]);
-    expect(v.seeks).toEqual([4.2, 4.2, 4.2]);
+    const watch = watchForStall(v);
+    const nudges: [number, string | undefined][] = [];
+    for (let now = 0; now <= 45000; now += STALL_CHECK_MS) {
+      // A load ends at the next even second, and the video comes back as stuck as before.
+      if (v.loads > 0 && v.paused && now % 2000 === 0) v.loaded();
+      const nudge = watch.check(now);
+      if (nudge) nudges.push([now, nudge]);
+    }
+    // 4 s still, then 8 s, then 16 s, each counted from where the last nudge landed.
+    expect(nudges).toEqual([
+      [4000, 'seek'],
+      [13000, 'reload'],
+      [30000, 'reload'],
+    ]);
+    const stuckAt = 4.2 + NUDGE_STEP_SECONDS;
+    expect(v.seeks).toEqual([stuckAt, stuckAt, stuckAt]);
+    expect([v.loads, v.plays]).toEqual([2, 2]);
+  });
+
+  it('a video that plays again after a nudge starts afresh', () => {
+    const v = video();
+    const watch = watchForStall(v);
+    const nudges: [number, string | undefined][] = [];
+    for (let now = 0; now <= 15000; now += STALL_CHECK_MS) {
+      if (now > 5000 && now < 7000) v.advance(0.04);
+      const nudge = watch.check(now);
+      if (nudge) nudges.push([now, nudge]);
+    }
+    expect(nudges).toEqual([
+      [4000, 'seek'],
+      [11000, 'seek'],
+    ]);
   });
 
   it.each([
@@ -58,7 +116,7 @@ describe('watchForStall', () => {
     const v = video();
     const watch = watchForStall(v);
     for (let now = 0; now <= 30000; now += STALL_CHECK_MS) {
-      expect(watch.check(now)).toBe(false);
+      expect(watch.check(now)).toBeUndefined();
       if (now % (FIRST_NUDGE_MS - STALL_CHECK_MS) === 0) v.advance(0.04);
     }
     expect(v.seeks).toEqual([]);

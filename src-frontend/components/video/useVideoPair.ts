@@ -2,11 +2,12 @@
 // the jumps and the rate. The current time and the duration are the session video's.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { seekVideo, type SeekLabel, type SeekRecord } from './seekVideo';
-import { STALL_CHECK_MS, watchForStall } from './stallWatch';
+import { STALL_CHECK_MS, watchForStall, type Nudge } from './stallWatch';
 import type { VideoSide } from './useVideoSide';
 import { playbackFailureText } from './videoTexts';
 
 const LOG = '[DualVideoPanel]';
+const NUDGE_TEXT: Record<Nudge, string> = { seek: 'seeking on', reload: 'loading it again' };
 
 export const known = (value: number | undefined): value is number =>
   typeof value === 'number' && Number.isFinite(value);
@@ -44,9 +45,11 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
       .map(([label, video]) => ({ label, video, watch: watchForStall(video) }));
     if (watches.length === 0) return;
     const timer = setInterval(() => {
-      for (const { label, video, watch } of watches)
-        if (watch.check(performance.now()))
-          console.warn(`${LOG} ${label} video stalled at ${video.currentTime}s: seeking in place`);
+      for (const { label, video, watch } of watches) {
+        const at = video.currentTime;
+        const nudge = watch.check(performance.now());
+        if (nudge) console.warn(`${LOG} ${label} video stalled at ${at}s: ${NUDGE_TEXT[nudge]}`);
+      }
     }, STALL_CHECK_MS);
     return () => clearInterval(timer);
   }, [elements]);
