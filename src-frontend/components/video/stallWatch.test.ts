@@ -54,11 +54,13 @@ function video(state: Partial<WatchedVideo> = {}) {
   return v;
 }
 
-/** The checks of `seconds` of playing, one per interval: when they nudged, and how. */
-function run(v: ReturnType<typeof video>, seconds: number) {
+/** The checks of `seconds` of playing, one per interval, each after `meanwhile(now)`: when they
+ * nudged, and how. */
+function run(v: ReturnType<typeof video>, seconds: number, meanwhile = (_now: number) => {}) {
   const watch = watchForStall(v);
   const nudges: [number, string][] = [];
   for (let now = 0; now <= seconds * 1000; now += STALL_CHECK_MS) {
+    meanwhile(now);
     const nudge = watch.check(now);
     if (nudge) nudges.push([now, nudge]);
   }
@@ -68,14 +70,10 @@ function run(v: ReturnType<typeof video>, seconds: number) {
 describe('watchForStall', () => {
   it('seeks a stuck video on, then loads it again where it stood, backing off', () => {
     const v = video();
-    const watch = watchForStall(v);
-    const nudges: [number, string | undefined][] = [];
-    for (let now = 0; now <= 45000; now += STALL_CHECK_MS) {
-      // A load ends at the next even second, and the video comes back as stuck as before.
+    // A load ends at the next even second, and the video comes back as stuck as before.
+    const nudges = run(v, 45, (now) => {
       if (v.loads > 0 && v.paused && now % 2000 === 0) v.loaded();
-      const nudge = watch.check(now);
-      if (nudge) nudges.push([now, nudge]);
-    }
+    });
     // 4 s still, then 8 s, then 16 s, each counted from where the last nudge landed.
     expect(nudges).toEqual([
       [4000, 'seek'],
@@ -89,13 +87,9 @@ describe('watchForStall', () => {
 
   it('a video that plays again after a nudge starts afresh', () => {
     const v = video();
-    const watch = watchForStall(v);
-    const nudges: [number, string | undefined][] = [];
-    for (let now = 0; now <= 15000; now += STALL_CHECK_MS) {
+    const nudges = run(v, 15, (now) => {
       if (now > 5000 && now < 7000) v.advance(0.04);
-      const nudge = watch.check(now);
-      if (nudge) nudges.push([now, nudge]);
-    }
+    });
     expect(nudges).toEqual([
       [4000, 'seek'],
       [11000, 'seek'],

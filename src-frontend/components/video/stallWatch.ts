@@ -36,7 +36,6 @@ export function watchForStall(video: WatchedVideo): StallWatch {
   let lastTime = video.currentTime;
   let stillSince: number | undefined;
   let wait = FIRST_NUDGE_MS;
-  let nudges = 0;
   // Paused while it loads again: not the user's pause, so the back-off holds.
   let reloading = false;
   let settling = false;
@@ -70,16 +69,14 @@ export function watchForStall(video: WatchedVideo): StallWatch {
       if (!waiting || moved) {
         stillSince = undefined;
         wait = FIRST_NUDGE_MS;
-        nudges = 0;
         return undefined;
       }
       stillSince ??= now;
       if (now - stillSince < wait) return undefined;
-      stillSince = undefined;
+      const first = wait === FIRST_NUDGE_MS;
       wait = Math.min(wait * 2, LONGEST_NUDGE_WAIT_MS);
-      nudges += 1;
       settling = true;
-      if (nudges === 1) {
+      if (first) {
         video.currentTime = lastTime + NUDGE_STEP_SECONDS;
         return 'seek';
       }

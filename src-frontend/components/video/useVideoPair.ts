@@ -37,8 +37,8 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
   const [lastSeek, setLastSeek] = useState<SeekRecord | null>(null);
   const benchmarkSource = !!benchmark.src;
 
-  // A video that stopped moving for good is nudged with a seek in place. Each video is watched on
-  // its own: the benchmark can play on after the session video has ended and the pair stopped.
+  // A video that stopped moving for good is nudged back to life. Each video is watched on its
+  // own: the benchmark can play on after the session video has ended and the pair stopped.
   useEffect(() => {
     const watches = (Object.entries(elements) as [SeekLabel, HTMLVideoElement | null][])
       .filter((entry): entry is [SeekLabel, HTMLVideoElement] => entry[1] !== null)
