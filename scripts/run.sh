@@ -3,7 +3,8 @@
 # library and the page are built, and each step is skipped when what it depends on is unchanged,
 # so a second start with nothing changed begins the program at once.
 #
-#   PACEWISE_API_BASE_URL=https://host/telemetry   the remote service (a build setting of the page)
+#   PACEWISE_API_BASE_URL=https://host/telemetry   the remote service (a build setting of the page;
+#                                                   kept in build/service-address for later starts)
 #   --build-only                                    do everything but start the program
 #   PACEWISE_RUN_PRESET=debug                       build with another CMake preset (default release)
 set -euo pipefail
@@ -16,21 +17,33 @@ say() { echo "[run] $*" >&2; }
 
 # Set-up (system packages, npm ci): again only when the set-up script or the lock file changed,
 # or when the page's packages are gone.
+# The stamps are compared whole: a compare that stops early at a difference would end their writer
+# on a broken pipe.
 if [ -f build/setup.stamp ] && [ -f src-frontend/node_modules/.package-lock.json ] &&
-  cmp -s build/setup.stamp <(bash scripts/setup_stamp.sh); then
+  [ "$(bash scripts/setup_stamp.sh)" = "$(<build/setup.stamp)" ]; then
   say "set-up is current"
 else
   say "setting up"
   bash scripts/setup.sh
 fi
 
+# The service address given last is remembered, so a later start without one keeps it.
+if [ -n "${VITE_API_BASE_URL:-}${PACEWISE_API_BASE_URL:-}" ]; then
+  printf '%s\n' "${VITE_API_BASE_URL:-$PACEWISE_API_BASE_URL}" > build/service-address
+elif [ -s build/service-address ]; then
+  IFS= read -r PACEWISE_API_BASE_URL < build/service-address || true
+  export PACEWISE_API_BASE_URL
+  say "service address $PACEWISE_API_BASE_URL (remembered in build/service-address)"
+fi
+
 # The page: rebuilt when one of its sources or the service address changed.
 page_stamp() {
-  echo "PACEWISE_API_BASE_URL=${PACEWISE_API_BASE_URL:-} VITE_API_BASE_URL=${VITE_API_BASE_URL:-}"
+  echo "service address: ${VITE_API_BASE_URL:-${PACEWISE_API_BASE_URL:-}}"
   (cd src-frontend && find . \( -path ./node_modules -o -path ./dist -o -path ./e2e \) -prune -o \
     -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
 }
-if [ -f build/page.stamp ] && [ -f src-frontend/dist/index.html ] && cmp -s build/page.stamp <(page_stamp); then
+if [ -f build/page.stamp ] && [ -f src-frontend/dist/index.html ] &&
+  [ "$(page_stamp)" = "$(<build/page.stamp)" ]; then
   say "page is current"
 else
   say "building the page"

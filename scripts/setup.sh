@@ -13,7 +13,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick
   ffmpeg gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   chromium gnome-keyring dbus dbus-x11 libsecret-tools
-  fonts-noto-color-emoji python3-gi gir1.2-atspi-2.0 at-spi2-core
+  fonts-noto-color-emoji fonts-noto-cjk python3-gi gir1.2-atspi-2.0 at-spi2-core
   nginx-light minisign openssl
   geographiclib-tools
   locales

@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 from accessible_window import ACCESSIBLE_ENV, AccessibleWindow, focus_window, has_state  # noqa: E402
 from fake_telemetry_service import FakeService  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from remembered_address import RememberedAddress  # noqa: E402
 
 ARGS = None
 DRIVER = ("driver@example.test", "driver-pass-1")
@@ -38,6 +39,7 @@ def run_script(base_url=None):
 class ReadmeRoad(unittest.TestCase):
     def test_the_release_program_imports_and_uploads_a_logger_file_picked_in_its_dialog(self):
         release = os.path.join(ARGS.repo, "build", "release", "src")
+        remembered = RememberedAddress(ARGS.repo)
         try:
             with FakeService(os.path.join(ARGS.repo, "src-frontend")) as service:
                 run_script(service.base_url)
@@ -101,7 +103,8 @@ class ReadmeRoad(unittest.TestCase):
             # The writer's file: 1000 points 10 ms apart.
             self.assertEqual(timed, "9.990s")
         finally:
-            # The tree as a plain `scripts/run.sh` leaves it: the page with its default address.
+            # The tree as it was: the address remembered before, and the page built against it.
+            remembered.restore()
             run_script()
 
 

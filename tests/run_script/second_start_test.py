@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
 """scripts/run.sh started twice on a built tree: the second start does no set-up, no npm ci, no
-page build and no compile or link step."""
+page build and no compile or link step, and keeps the service address given to the first."""
 
 import argparse
+import glob
 import os
 import subprocess
 import sys
 import unittest
 
+from remembered_address import RememberedAddress
+
 ARGS = None
 
 
-def run_script():
+def run_script(base_url=None):
     env = dict(os.environ, PACEWISE_RUN_PRESET=ARGS.preset)
     env.pop("PACEWISE_API_BASE_URL", None)
     env.pop("VITE_API_BASE_URL", None)
+    if base_url:
+        env["PACEWISE_API_BASE_URL"] = base_url
     done = subprocess.run(["bash", "scripts/run.sh", "--build-only"], cwd=ARGS.repo, env=env,
                           capture_output=True, text=True, timeout=840)
     if done.returncode != 0:
@@ -32,6 +37,23 @@ class SecondStart(unittest.TestCase):
         for sign in ("[run] setting up", "[run] building the page", "npm ci", "vite", "Building CXX",
                      "Linking CXX", "Re-running CMake"):
             self.assertNotIn(sign, second)
+
+    def test_a_start_without_an_address_keeps_the_last_one_given(self):
+        address = "http://127.0.0.1:9/telemetry-remembered"
+        remembered = RememberedAddress(ARGS.repo)
+        try:
+            run_script(address)
+            later = run_script()
+            self.assertIn("[run] service address %s (remembered in build/service-address)" % address,
+                          later)
+            self.assertIn("[run] page is current", later)
+            self.assertIn("ninja: no work to do.", later)
+            self.assertNotIn("terminated by signal", later)
+            scripts = glob.glob(os.path.join(ARGS.repo, "src-frontend", "dist", "assets", "*.js"))
+            self.assertTrue(any(address in open(f, encoding="utf-8").read() for f in scripts))
+        finally:
+            remembered.restore()
+            run_script()
 
 
 if __name__ == "__main__":
