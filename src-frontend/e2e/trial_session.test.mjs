@@ -91,14 +91,20 @@ describe('the session page of an uploaded record', () => {
   });
   after(() => world.close());
 
-  test('timing, charts and the track map show the uploaded file', async () => {
+  let signedIn = false;
+  // Signs in (once) and uploads the circle record through the upload page; answers the new
+  // session's id, with its page open.
+  async function uploadClubDay() {
     const page = world.page;
     world.bridge.fofSupported = true;
-    world.service.sessions.clear();
-    world.service.sessions.addCircuit({ id: 'club', name: 'Club Circuit' });
-    await world.goto('/login');
-    await world.signIn(DRIVER);
-    await page.waitForURL('**/dashboard');
+    if (!signedIn) {
+      signedIn = true;
+      world.service.sessions.clear();
+      world.service.sessions.addCircuit({ id: 'club', name: 'Club Circuit' });
+      await world.goto('/login');
+      await world.signIn(DRIVER);
+      await page.waitForURL('**/dashboard');
+    }
     await page.click('.nav-item:text("Upload VBO")');
     await page.waitForSelector('#circuit option[value="club"]', { state: 'attached' });
 
@@ -113,6 +119,12 @@ describe('the session page of an uploaded record', () => {
     await page.waitForURL('**/sessions/*');
     const id = decodeURIComponent(pathOf(page).split('/').pop());
     assert.ok(world.service.sessions.records.has(id));
+    return id;
+  }
+
+  test('timing, charts and the track map show the uploaded file', async () => {
+    const page = world.page;
+    await uploadClubDay();
     const tab = (name) => page.click(`.tab-nav .tab:text-is("${name}")`);
     const texts = (selector) => page.$$eval(selector, (els) => els.map((e) => e.textContent));
 
@@ -134,5 +146,18 @@ describe('the session page of an uploaded record', () => {
       async () => (await page.$$('.leaflet-overlay-pane path[fill="none"]')).length > 0,
     );
     assert.equal(await page.$('text=No track path data available for this session.'), null);
+  });
+
+  test('an analysis of the upload ends with findings read off its lap', async () => {
+    const page = world.page;
+    const id = await uploadClubDay();
+    await page.click('.tab-nav .tab:text-is("Analysis")');
+    await page.click('button:text-is("Trigger Analysis")');
+    // The fake's job ends after a few seconds and says so over the progress socket.
+    await page.waitForSelector('.findings-list .finding-title');
+    const titles = await page.$$eval('.finding-title', (els) => els.map((e) => e.textContent));
+    // at a constant speed the slowest point is the first, and there is no other top speed
+    assert.deepEqual(titles, ['Lap 1: 1:20.000', 'Slowest point of lap 1: 56.5 km/h']);
+    assert.equal(world.service.requests('/analysis/trigger').at(-1).body.session_id, id);
   });
 });

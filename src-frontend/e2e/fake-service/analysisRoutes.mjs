@@ -1,14 +1,53 @@
 // FakeTelemetryService's analysis endpoints: stored results per session (listed, read in full,
 // deleted one by one or all at once), the latest result, and starting a run. A run answers at
 // once with its stored result when a test has put `nextRun` in place; otherwise it is queued as a
-// job whose status stays "running" until a test finishes it.
+// job, reported over the progress socket, that ends `jobMs` after its trigger with the findings
+// read off the session's laps (or when a test finishes it; never by itself when jobMs is null).
 import crypto from 'node:crypto';
+import { findingsOfSession } from './lapFindings.mjs';
 
-export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
+export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN, sessions, jobMs }) {
   const results = new Map(); // session id -> stored results, oldest first (listed newest first)
-  const jobs = new Map(); // job id -> {session_id, status, result}
+  const jobs = new Map(); // job id -> {session_id, status, options, result}
   let jobCount = 0;
   const state = { nextRun: null };
+  const timers = new Set();
+
+  function later(ms, action) {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      action();
+    }, ms);
+    timer.unref();
+    timers.add(timer);
+  }
+
+  function finishJob(jobId, fields = {}, status = 'completed') {
+    const job = jobs.get(jobId);
+    job.status = status;
+    job.result = addResult(job.session_id, fields);
+    return job.result;
+  }
+
+  function runJob(jobId) {
+    const job = jobs.get(jobId);
+    const progress = (phase, data) =>
+      sendProgress({
+        event: `analysis:${phase}`,
+        session_id: job.session_id,
+        data: { job_id: jobId, ...data },
+      });
+    later(0, () => progress('queued', { message: 'Analysis queued' }));
+    later(jobMs / 2, () => {
+      if (!job.result) progress('started', { message: 'Reading the laps…', percent: 50 });
+    });
+    later(jobMs, () => {
+      if (job.result || jobs.get(jobId) !== job) return;
+      const bulk = sessions.bulkOf(job.session_id);
+      const result = finishJob(jobId, findingsOfSession(bulk, job.options));
+      progress('complete', { message: 'Analysis complete', result_id: result.id });
+    });
+  }
 
   function addResult(sessionId, fields = {}) {
     const record = {
@@ -46,7 +85,8 @@ export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
           return [200, addResult(sessionId, typeof run === 'object' ? run : {})];
         }
         const jobId = `job-${++jobCount}`;
-        jobs.set(jobId, { session_id: sessionId, status: 'running' });
+        jobs.set(jobId, { session_id: sessionId, status: 'running', options: body?.options ?? {} });
+        if (jobMs !== null && jobMs !== undefined) runJob(jobId);
         return [200, { job_id: jobId, status: 'queued' }];
       },
     ],
@@ -128,18 +168,15 @@ export function analysisRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
         state.nextRun = run;
       },
       /** Ends a queued job: its status reads `status` with the result stored for its session. */
-      finishJob(jobId, fields = {}, status = 'completed') {
-        const job = jobs.get(jobId);
-        job.status = status;
-        job.result = addResult(job.session_id, fields);
-        return job.result;
-      },
+      finishJob,
       jobs,
       /** A progress message of the session's analysis. */
       progress(sessionId, phase, data = {}) {
         sendProgress({ event: `analysis:${phase}`, session_id: sessionId, data });
       },
       clear() {
+        for (const timer of timers) clearTimeout(timer);
+        timers.clear();
         results.clear();
         jobs.clear();
         state.nextRun = null;

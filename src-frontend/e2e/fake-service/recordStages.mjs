@@ -54,7 +54,8 @@ export function stagesOfRecord(record) {
   const distance = travelled(points, positions);
   const total = distance[distance.length - 1];
 
-  const data = points.map((p, i) => ({ ...p, lap: LAP, distance_x: distance[i] }));
+  // Object.assign, not a spread: it copies the points of a long session several times faster.
+  const data = points.map((p, i) => Object.assign({}, p, { lap: LAP, distance_x: distance[i] }));
 
   const step = total > 0 ? total / GRID_POINTS : 0;
   const resampled = [];
@@ -95,10 +96,11 @@ export function stagesOfRecord(record) {
     },
   ];
 
-  const keys = new Set(points.flatMap((p) => Object.keys(p)));
+  const keys = new Set();
+  for (const p of points) for (const key of Object.keys(p)) keys.add(key);
   keys.delete('timestamp');
   return {
     available: [...keys],
-    bulk: { data, resampled, aligned: resampled, metrics: { timing } },
+    bulk: { data, resampled, aligned: resampled, metrics: { timing }, downsample: true },
   };
 }

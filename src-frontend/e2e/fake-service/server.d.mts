@@ -5,12 +5,17 @@ export interface FakeLogEntry {
   query: string;
   authorization: string | null;
   body: unknown;
+  /** Null for a body longer than the log keeps. */
   bodyText: string | null;
   multipart?: {
     fields: Record<string, string>;
-    files: Record<string, { name: string; size: number; type: string; text: string }>;
+    /** text: null for a file longer than the log keeps. */
+    files: Record<string, { name: string; size: number; type: string; text: string | null }>;
     order: string[];
+    error?: string;
   };
+  /** The body's length in bytes. */
+  size: number;
   status: number;
 }
 
@@ -25,6 +30,8 @@ export interface FakeSessions {
       aligned?: unknown[];
       metrics?: Record<string, unknown[]>;
       columnar?: boolean;
+      /** Raw rows honour the "downsample" key (every n-th row), as an uploaded record's do. */
+      downsample?: boolean;
     },
   ): void;
   addCircuit<T extends { id: string; name: string }>(circuit: T): T;
@@ -37,6 +44,8 @@ export interface FakeService {
   port: number;
   baseUrl: string;
   log: FakeLogEntry[];
+  /** Requests whose client went away before the end of the body. */
+  dropped: Array<{ method: string; path: string }>;
   addAccount(account: {
     email: string;
     password: string;
@@ -60,5 +69,8 @@ export function startFakeService(options?: {
   port?: number;
   host?: string;
   quiet?: boolean;
+  limits?: { maxBodyBytes?: number; maxValueBytes?: number; keepBytes?: number };
+  uploadReplyDelayMs?: number;
+  analysisJobMs?: number | null;
 }): Promise<FakeService>;
 export function seedDemoAccounts(service: FakeService): void;

@@ -8,6 +8,7 @@ import http from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { WebSocketServer } from 'ws';
 import { analysisRoutes } from './analysisRoutes.mjs';
+import { BODY_LIMITS, readBody, writeJson } from './bodyReader.mjs';
 import { coachingRoutes } from './coachingRoutes.mjs';
 import { sessionRoutes } from './sessionRoutes.mjs';
 
@@ -35,7 +36,20 @@ function profileOf(account) {
   };
 }
 
-export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = true } = {}) {
+/**
+ * `limits`: overrides of BODY_LIMITS; `uploadReplyDelayMs`: uploads are answered only this long
+ * after their body has arrived; `analysisJobMs`: an analysis job ends this long after its trigger
+ * (null: only when a test ends it).
+ */
+export async function startFakeService({
+  port = 0,
+  host = '127.0.0.1',
+  quiet = true,
+  limits = {},
+  uploadReplyDelayMs = 0,
+  analysisJobMs = 3000,
+} = {}) {
+  const bodyLimits = { ...BODY_LIMITS, ...limits };
   const accounts = new Map(); // email -> account
   const accessTokens = new Map(); // token -> email
   const refreshTokens = new Map(); // token -> email
@@ -43,6 +57,7 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   const resetTokens = new Map(); // token -> email
   const log = [];
   const wsLog = [];
+  const dropped = []; // requests whose client went away before the end of the body
   const sockets = new Set();
   const failures = []; // {path, status, body, times}
   const delays = []; // {path, ms, times}
@@ -99,7 +114,11 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
   const moduleContext = { bearerAccount, sendProgress, NOT_SIGNED_IN };
   const sessions = sessionRoutes(moduleContext);
   const coaching = coachingRoutes({ ...moduleContext, accounts, sessions: sessions.api });
-  const analysis = analysisRoutes(moduleContext);
+  const analysis = analysisRoutes({
+    ...moduleContext,
+    sessions: sessions.api,
+    jobMs: analysisJobMs,
+  });
   const routeModules = [sessions, analysis, coaching];
 
   // Each route answers [status, body].
@@ -210,80 +229,51 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     return entry;
   }
 
+  const UPLOADS = new Set(['/telemetry/upload', '/telemetry/upload-parsed']);
+
   // JSON bodies parsed (text that is no JSON kept as text), multipart forms as their text fields
-  // and file parts, so tests can read either back from the log.
-  async function readBody(req) {
-    const chunks = [];
-    for await (const chunk of req) chunks.push(chunk);
-    const bytes = Buffer.concat(chunks);
-    const type = req.headers['content-type'] ?? '';
-    if (type.startsWith('multipart/form-data')) return readMultipart(bytes, type);
-    const text = bytes.toString('utf8');
-    if (!text) return { body: null, text };
-    try {
-      return { body: JSON.parse(text), text };
-    } catch {
-      return { body: text, text };
-    }
-  }
-
-  async function readMultipart(bytes, type) {
-    const multipart = { fields: {}, files: {}, order: [] };
-    try {
-      const form = await new Response(bytes, { headers: { 'content-type': type } }).formData();
-      for (const [name, value] of form.entries()) {
-        multipart.order.push(name);
-        if (typeof value === 'string') multipart.fields[name] = value;
-        else
-          multipart.files[name] = {
-            name: value.name,
-            size: value.size,
-            type: value.type,
-            text: await value.text(),
-          };
-      }
-    } catch (error) {
-      multipart.error = String(error?.message ?? error);
-    }
-    return { body: null, text: null, multipart };
-  }
-
-  const server = http.createServer(async (req, res) => {
+  // and file parts, so tests can read either back from the log; a body too long to keep is
+  // logged by its size only.
+  async function serve(req, res) {
     const url = new URL(req.url, 'http://fake');
     // Outside the service's paths and its log: what a test in another process reads back.
     if (req.method === 'GET' && url.pathname === '/__fake/log') {
       res.writeHead(200, { 'content-type': 'application/json' });
-      return res.end(JSON.stringify({ log, wsLog }));
+      return writeJson(res, { log, wsLog, dropped });
     }
     const path = url.pathname.startsWith(BASE_PATH)
       ? url.pathname.slice(BASE_PATH.length)
       : url.pathname;
-    const { body, text: bodyText, multipart } = await readBody(req);
+    const read = await readBody(req, bodyLimits);
+    const { body, text: bodyText, multipart, size } = read;
     const entry = {
       method: req.method,
       path,
       query: url.search,
       authorization: req.headers.authorization ?? null,
-      body,
-      bodyText,
+      body: size > bodyLimits.keepBytes ? null : (body ?? null),
+      bodyText: bodyText ?? null,
       multipart,
+      size,
       status: 0,
     };
     log.push(entry);
     const answer = (status, payload) => {
       entry.status = status;
-      const text =
-        payload === undefined
-          ? ''
-          : typeof payload === 'string'
-            ? payload
-            : JSON.stringify(payload);
       res.writeHead(status, { 'content-type': 'application/json' });
-      res.end(text);
+      return writeJson(res, payload);
     };
+    // The rest of a refused body is read and dropped, so the client reads the answer whole.
+    if (read.refused)
+      return answer(413, {
+        message: `Request body too large: ${read.refused}`,
+        code: 'PAYLOAD_TOO_LARGE',
+      });
 
     const delay = takeSwitch(delays, path);
     if (delay) await (delay.gate ?? new Promise((r) => setTimeout(r, delay.ms)));
+    if (uploadReplyDelayMs > 0 && req.method === 'POST' && UPLOADS.has(path))
+      await new Promise((r) => setTimeout(r, uploadReplyDelayMs));
     const failure = takeSwitch(failures, path);
     if (failure) return answer(failure.status, failure.body ?? '');
     if (!url.pathname.startsWith(BASE_PATH + '/')) return answer(404, { message: 'Not found' });
@@ -293,11 +283,32 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
       const reply = await module.handle({ method: req.method, path, url, body, multipart, req });
       if (reply) return answer(...reply);
     }
-    answer(404, { message: 'Not found', code: 'NOT_FOUND' });
+    return answer(404, { message: 'Not found', code: 'NOT_FOUND' });
+  }
+
+  const server = http.createServer((req, res) => {
+    serve(req, res).catch((error) => {
+      // A client that went away has nobody to answer; any other failure is the fake's own and
+      // is answered as such, so that it never takes the service down.
+      if (!req.complete) {
+        dropped.push({ method: req.method, path: req.url.split('?')[0] });
+        return res.destroy();
+      }
+      if (res.headersSent || res.destroyed) return res.destroy();
+      if (!quiet) console.error('FakeTelemetryService:', error);
+      res.writeHead(500, { 'content-type': 'application/json' });
+      res.end(
+        JSON.stringify({
+          message: `FakeTelemetryService failed: ${error.message}`,
+          code: 'FAKE_FAILURE',
+        }),
+      );
+    });
   });
 
   const wss = new WebSocketServer({ noServer: true });
   server.on('upgrade', (req, socket, head) => {
+    socket.on('error', () => socket.destroy());
     const url = new URL(req.url, 'http://fake');
     if (url.pathname !== `${BASE_PATH}/ws`) return socket.destroy();
     wss.handleUpgrade(req, socket, head, (ws) => {
@@ -307,6 +318,8 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
       if (!email) return ws.close(4001, 'Token expired');
       ws.email = email;
       sockets.add(ws);
+      // A socket broken by its client only closes.
+      ws.on('error', () => ws.terminate());
       ws.on('message', (data) => {
         let message;
         try {
@@ -335,6 +348,7 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     baseUrl: origin + BASE_PATH,
     log,
     wsLog,
+    dropped,
     options,
     accounts,
     addAccount,
@@ -378,6 +392,7 @@ export async function startFakeService({ port = 0, host = '127.0.0.1', quiet = t
     /** "METHOD /path?query" of every logged request, in order. */
     requestLines: () => log.map((e) => `${e.method} ${e.path}${e.query}`),
     async close() {
+      analysis.api.clear();
       for (const ws of wss.clients) ws.terminate();
       wss.close();
       server.closeAllConnections?.();
@@ -405,9 +420,23 @@ export function seedDemoAccounts(service) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const portIndex = process.argv.indexOf('--port');
-  const port = portIndex > 0 ? Number(process.argv[portIndex + 1]) : 0;
-  const service = await startFakeService({ port, quiet: false });
+  const option = (name, fallback) => {
+    const index = process.argv.indexOf(name);
+    if (index < 0) return fallback;
+    const value = Number(process.argv[index + 1]);
+    if (!Number.isFinite(value) || value < 0) {
+      console.error(`${name} takes a number of 0 or more`);
+      process.exit(2);
+    }
+    return value;
+  };
+  const service = await startFakeService({
+    port: option('--port', 0),
+    quiet: false,
+    uploadReplyDelayMs: option('--upload-reply-delay-ms', 0),
+    analysisJobMs: option('--analysis-job-ms', 3000),
+    limits: { maxBodyBytes: option('--max-body-mb', BODY_LIMITS.maxBodyBytes / 2 ** 20) * 2 ** 20 },
+  });
   seedDemoAccounts(service);
   service.sessions.addCircuit({ id: 'demo-circuit', name: 'Demo Circuit', sections: [] });
   // A JSON file of {sessions: [record], bulk: {id: data}, results: {session id: [result]}}

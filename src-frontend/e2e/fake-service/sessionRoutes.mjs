@@ -15,7 +15,7 @@ function columnar(rows) {
 
 export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
   const sessions = new Map(); // id -> service session record (plus owner email)
-  const bulk = new Map(); // id -> {data, resampled, aligned, metrics: {type: [...]}, columnar}
+  const bulk = new Map(); // id -> {data, resampled, aligned, metrics: {type: [...]}, columnar, downsample}
   const circuits = [];
   const canned = new Map(); // 'METHOD /path[?query]' -> {status, body, times}
 
@@ -73,7 +73,13 @@ export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
     if (!rows) return [404, { message: `No ${kind} data for this session`, code: 'NO_DATA' }];
     const lap = query.get('lap');
     const lapKey = kind === 'data' ? 'lap' : 'lap_count';
-    const kept = lap === null ? rows : rows.filter((row) => String(row[lapKey]) === lap);
+    const ofLap = lap === null ? rows : rows.filter((row) => String(row[lapKey]) === lap);
+    // An uploaded record's rows come thinned to every n-th, so that a long session's reads stay
+    // short; rows a test put in place come as they are.
+    const every = data.downsample
+      ? Math.max(1, Math.floor(Number(query.get('downsample'))) || 1)
+      : 1;
+    const kept = every > 1 ? ofLap.filter((_, i) => i % every === 0) : ofLap;
     if (query.get('flatten') === 'true' && data.columnar)
       return [200, { format: 'columnar', data: columnar(kept), count: kept.length }];
     return [200, { data: kept, count: kept.length }];
@@ -258,6 +264,7 @@ export function sessionRoutes({ bearerAccount, sendProgress, NOT_SIGNED_IN }) {
       setBulk(id, data) {
         bulk.set(id, data);
       },
+      bulkOf: (id) => bulk.get(id),
       addCircuit(circuit) {
         circuits.push(circuit);
         return circuit;
