@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the real window shows of the page's own controls under Xvfb: a select the page leaves to
 the engine is drawn dark, closed and open, and the video controls' symbols render as glyphs of
-the colour emoji font rather than as empty boxes."""
+the colour emoji font rather than as empty boxes, and Japanese text has glyphs of its own."""
 
 import argparse
 import os
@@ -30,10 +30,17 @@ SCRIPT = r"""
   const symbol = document.createElement('span');
   symbol.textContent = '\u23f8';
   symbol.style.cssText = 'position:fixed;left:100px;top:300px;font-size:96px;line-height:1;z-index:1000;color:#fff';
-  document.body.append(box, symbol);
+  // Two kanji side by side: without a CJK font both are the same empty box.
+  const kanji = ['\u9234', '\u9e7f'].map((text, i) => {
+    const span = document.createElement('span');
+    span.textContent = text;
+    span.style.cssText = `position:fixed;left:${300 + i * 150}px;top:300px;font-size:96px;line-height:1;z-index:1000;color:#fff`;
+    return span;
+  });
+  document.body.append(box, symbol, ...kanji);
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const rect = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
-  report({ select: rect(box.querySelector('select')), symbol: rect(symbol) });
+  report({ select: rect(box.querySelector('select')), symbol: rect(symbol), kanji: kanji.map(rect) });
 """
 
 
@@ -83,6 +90,14 @@ class AppearanceTest(unittest.TestCase):
             area = pixels(session, left, top, width, height)
             coloured = [c for c in area if max(c) - min(c) > 80]
             self.assertGreater(len(coloured), len(area) // 5, (len(coloured), len(area)))
+
+            # Two different kanji draw two different shapes (an empty box would be the same twice).
+            width, height = min(k[2] for k in r["kanji"]), min(k[3] for k in r["kanji"])
+            shapes = [[dark(c) for c in pixels(session, k[0], k[1], width, height)] for k in r["kanji"]]
+            for shape in shapes:
+                self.assertGreater(shape.count(False), len(shape) // 20, "a kanji drew nothing")
+            differing = sum(a != b for a, b in zip(*shapes))
+            self.assertGreater(differing, len(shapes[0]) // 20, differing)
             self.assertEqual(run.close_window(window), 0)
 
 
