@@ -8,6 +8,7 @@ import http from 'node:http';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
+import { IncrementalJson, IncrementalMultipart } from './fake-service/bodyReader.mjs';
 import { seedDemoAccounts, startFakeService } from './fake-service/server.mjs';
 import { waitFor } from './support/harness.mjs';
 
@@ -127,6 +128,56 @@ async function* longForm(boundary, bytes) {
     `\r\n--${boundary}\r\nContent-Disposition: form-data; name="name"\r\n\r\nLong run\r\n--${boundary}--\r\n`,
   );
 }
+
+describe('bodies read in pieces', () => {
+  // Fed in chunks of every length from one byte to the whole text.
+  function everyCut(text, make) {
+    const bytes = Buffer.from(text);
+    const values = [];
+    for (let cut = 1; cut <= bytes.length; cut++) {
+      const reader = make();
+      for (let i = 0; i < bytes.length; i += cut) reader.push(bytes.subarray(i, i + cut));
+      values.push(reader.end());
+    }
+    return values;
+  }
+
+  test('a JSON text gives what JSON.parse gives, however it is cut; broken ones fail alike', () => {
+    const texts = [
+      '{"filename":"Run ü.xrk","data":[{"timestamp":0,"speed":1.5},{"s":"a\\"}b]"}],"n":null,"e":[]}',
+      ' [ 1 , "x\\\\" , {"a":"€😀"}, [ [2] ] , null ] ',
+      '-1.5e3',
+      '{"__proto__":{"x":1},"a":[{"__proto__":2}]}',
+      '{}',
+    ];
+    for (const text of texts)
+      for (const value of everyCut(text, () => new IncrementalJson()))
+        assert.deepStrictEqual(value, JSON.parse(text), text);
+    for (const text of ['{"a":1,}', '[1,]', '{"a" 1}', '[1 2]', '{"a":[1}', '{"a":1}x', '{a:1}']) {
+      assert.throws(() => JSON.parse(text));
+      assert.throws(() => everyCut(text, () => new IncrementalJson()), SyntaxError, text);
+    }
+  });
+
+  test('a multipart body gives its fields and files, however it is cut', () => {
+    const body =
+      'preamble\r\n--q b\r\nContent-Disposition: form-data; name="file"; filename="a \\"x\\".vbo"\r\n' +
+      '\r\nsats\r\n--q\r\n\r\n--q b\r\nContent-Disposition: form-data; name="name"\r\n\r\nQuali 1\r\n--q b--\r\nend';
+    const type = 'multipart/form-data; boundary="q b"';
+    for (const form of everyCut(body, () => new IncrementalMultipart(type)))
+      assert.deepEqual(form, {
+        fields: { name: 'Quali 1' },
+        files: {
+          file: { name: 'a "x".vbo', size: 11, type: 'text/plain', text: 'sats\r\n--q\r\n' },
+        },
+        order: ['file', 'name'],
+      });
+    assert.throws(
+      () => everyCut(body.slice(0, 150), () => new IncrementalMultipart(type)),
+      SyntaxError,
+    );
+  });
+});
 
 describe('the fake service as the README starts it', () => {
   const REPLY_DELAY_MS = 2000;

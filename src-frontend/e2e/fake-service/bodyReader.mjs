@@ -232,6 +232,7 @@ function headerParameter(header, name) {
 }
 
 const EMPTY = Buffer.alloc(0);
+const CRLF = Buffer.from('\r\n');
 
 /** A multipart/form-data body fed in chunks: its text fields and its file parts (name, size,
  * type, and text while the part is no longer than `keepBytes`; null beyond). */
@@ -280,16 +281,16 @@ export class IncrementalMultipart {
         this.buffer = buffer.subarray(eol + 2);
         this.state = 'headers';
       } else if (this.state === 'headers') {
-        const end = buffer.subarray(0, 2).equals(Buffer.from('\r\n'))
-          ? -2
-          : buffer.indexOf('\r\n\r\n');
-        if (end === -1) {
+        // a part without headers has its blank line at once
+        const bare = buffer.subarray(0, 2).equals(CRLF);
+        const end = bare ? 0 : buffer.indexOf('\r\n\r\n');
+        if (end < 0) {
           if (buffer.length > 64 * 1024)
             throw new SyntaxError('A multipart part has endless headers');
           return;
         }
-        this.startPart(end < 0 ? '' : buffer.toString('utf8', 0, end));
-        this.buffer = buffer.subarray(end + 4);
+        this.startPart(buffer.toString('utf8', 0, end));
+        this.buffer = buffer.subarray(bare ? 2 : end + 4);
         this.state = 'body';
       } else {
         this.buffer = EMPTY; // the epilogue
