@@ -287,6 +287,13 @@ describe('the fake service as the README starts it', () => {
       false,
     );
     await waitFor(async () => (await log()).dropped.length === droppedBefore + 3);
+    assert.deepEqual(
+      (await log()).dropped
+        .slice(droppedBefore)
+        .map((d) => `${d.method} ${d.path}`)
+        .sort(),
+      ['POST /telemetry/upload', 'POST /telemetry/upload-parsed', 'POST /telemetry/upload-parsed'],
+    );
     // a whole record whose client leaves during the service's delay before its answer
     const body = '{"data":[{"timestamp":0}]}';
     assert.equal(await cancel('/telemetry/upload-parsed?name=left', json, body, true), undefined);

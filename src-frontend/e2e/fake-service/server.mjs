@@ -230,6 +230,8 @@ export async function startFakeService({
   }
 
   const UPLOADS = new Set(['/telemetry/upload', '/telemetry/upload-parsed']);
+  const servicePath = (url) =>
+    url.pathname.startsWith(BASE_PATH) ? url.pathname.slice(BASE_PATH.length) : url.pathname;
 
   // JSON bodies parsed (text that is no JSON kept as text), multipart forms as their text fields
   // and file parts, so tests can read either back from the log; a body too long to keep is
@@ -241,9 +243,7 @@ export async function startFakeService({
       res.writeHead(200, { 'content-type': 'application/json' });
       return writeJson(res, { log, wsLog, dropped });
     }
-    const path = url.pathname.startsWith(BASE_PATH)
-      ? url.pathname.slice(BASE_PATH.length)
-      : url.pathname;
+    const path = servicePath(url);
     const read = await readBody(req, bodyLimits);
     const { body, text: bodyText, multipart, size } = read;
     const entry = {
@@ -291,7 +291,7 @@ export async function startFakeService({
       // A client that went away has nobody to answer; any other failure is the fake's own and
       // is answered as such, so that it never takes the service down.
       if (!req.complete) {
-        dropped.push({ method: req.method, path: req.url.split('?')[0] });
+        dropped.push({ method: req.method, path: servicePath(new URL(req.url, 'http://fake')) });
         return res.destroy();
       }
       if (res.headersSent || res.destroyed) return res.destroy();
