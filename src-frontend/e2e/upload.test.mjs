@@ -158,6 +158,7 @@ describe('upload page', () => {
     try {
       await page().click('button[type=submit]');
       await page().waitForSelector('.alert-error');
+      await waitFor(() => page().$eval('.alert-error', (e) => e.getBoundingClientRect().top > -1));
       assert.match(
         await page().textContent('.alert-error'),
         /^Upload failed: request to \S+\/telemetry\/upload-parsed\?\S+ failed: Couldn't connect to server$/,

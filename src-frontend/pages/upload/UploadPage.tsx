@@ -90,11 +90,16 @@ export function UploadPage() {
   const [benchmark, setBenchmark] = useState<BenchmarkLap | null>(null);
   const chooser = useRef<HTMLInputElement>(null);
   const progressBlock = useRef<HTMLDivElement>(null);
+  const errorBlock = useRef<HTMLDivElement>(null);
 
   // The button may have been pressed far down the form: the progress and the cancel come into view.
   useEffect(() => {
     if (uploading) progressBlock.current?.scrollIntoView?.({ block: 'nearest' });
   }, [uploading]);
+  // A failure is told above the form, out of view of the button that was pressed.
+  useEffect(() => {
+    if (error) errorBlock.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [error]);
 
   useEffect(() => {
     let live = true;
@@ -305,7 +310,11 @@ export function UploadPage() {
         VBOX){loggerSupport ? ', XRK / DRK / XRZ (VANTOR data loggers)' : ''}.
       </p>
       {loggerSupport && <VantorTip />}
-      {error && <div className="alert alert-error">{error}</div>}
+      {error && (
+        <div className="alert alert-error" ref={errorBlock}>
+          {error}
+        </div>
+      )}
       <form className="upload-form" onSubmit={onSubmit}>
         <div
           className={zoneClass}
