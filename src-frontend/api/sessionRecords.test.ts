@@ -98,6 +98,16 @@ describe('mapSessionSummary and mapSessionDetail', () => {
     expect(mapSessionSummary(record({})).owner_user_id).toBe('');
   });
 
+  it('takes the car and the track name the service gives; anything else reads as none', () => {
+    expect(mapSessionSummary(record({ car: 'MX-5', track_name: 'Spa' }))).toMatchObject({
+      car: 'MX-5',
+      track_name: 'Spa',
+    });
+    expect(
+      mapSessionSummary(record({ car: null, track_name: 7 as unknown as string })),
+    ).toMatchObject({ car: '', track_name: '' });
+  });
+
   it.each([
     [
       ['speed', 'latitude', 'gear', 'speed'],

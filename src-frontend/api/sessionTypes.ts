@@ -77,6 +77,8 @@ export interface ServiceSessionRecord {
   allocated_driver_id?: string;
   session_name?: string | null;
   filename?: string | null;
+  car?: string | null;
+  track_name?: string | null;
   uploaded_at?: string;
   circuit_id?: string | null;
   reference_session_id?: string | null;

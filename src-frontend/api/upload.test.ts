@@ -108,6 +108,43 @@ describe('uploadParsed (JSON)', () => {
   });
 });
 
+describe('both uploads', () => {
+  const fields = { name: '', car: '', date: '' };
+  const sends = [
+    ['multipart', () => sessionsApi.upload(vboFile(), fields), '/telemetry/upload'],
+    ['parsed', () => sessionsApi.uploadParsed(record, fields), '/telemetry/upload-parsed'],
+  ] as const;
+
+  it.each(sends)(
+    '%s: the shell waits for the answer as long as the upload time limit',
+    async (_, send) => {
+      world.shell.calls.length = 0;
+      await send();
+      await circuitsApi.listIds();
+      const configs = world.shell.calls
+        .filter((c) => c.cmd === 'plugin:http|fetch')
+        .map((c) => c.args.clientConfig as Record<string, unknown>);
+      expect(configs.map((c) => c.replyTimeout)).toEqual([600_000, undefined]);
+    },
+  );
+
+  it.each(sends)(
+    '%s: an answer that names no session, or is no JSON, is a failure',
+    async (_, send, path) => {
+      world.service.failNext(path, 201, { body: { message: 'Upload received' } });
+      await expect(send()).rejects.toMatchObject({
+        name: 'UploadReplyError',
+        message: "the service's answer names no session",
+      });
+      world.service.failNext(path, 200, { body: '<html>proxy</html>' });
+      await expect(send()).rejects.toMatchObject({
+        name: 'UploadReplyError',
+        message: "the service's answer is not JSON",
+      });
+    },
+  );
+});
+
 describe('circuitsApi', () => {
   it('the list goes without credentials even when signed in; one circuit with them', async () => {
     world.service.sessions.addCircuit({ id: 'C/1', name: 'Circuit One', sections: [] });

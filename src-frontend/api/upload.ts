@@ -1,6 +1,6 @@
 // Sending a session: a ".vbo" file as it is (multipart), or a logger file's parsed record as JSON.
 // Both carry the processing choices in the query.
-import { apiRequest, uploadFile } from '../client/apiClient';
+import { DEFAULT_UPLOAD_TIMEOUT_MS, apiRequest, uploadFile } from '../client/apiClient';
 import { formQuery, type QueryValue } from './query';
 
 export type SmoothingContext =
@@ -63,6 +63,30 @@ export interface UploadReply {
   [field: string]: unknown;
 }
 
+/** The service answered, but not with the new session: the reason the upload page names. */
+export class UploadReplyError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'UploadReplyError';
+  }
+}
+
+// A reply that cannot be read, or names no session, would leave the page on "/sessions/undefined".
+async function sessionReply(sending: Promise<UploadReply>): Promise<UploadReply> {
+  let reply: UploadReply | null;
+  try {
+    reply = await sending;
+  } catch (failure) {
+    if (failure instanceof SyntaxError)
+      throw new UploadReplyError("the service's answer is not JSON");
+    throw failure;
+  }
+  const id: unknown = reply?.session_id;
+  if ((typeof id !== 'string' || id === '') && typeof id !== 'number')
+    throw new UploadReplyError("the service's answer names no session");
+  return reply!;
+}
+
 function processingPairs(options: ProcessingOptions): Array<[string, QueryValue]> {
   return [
     ['process_smoothing', options.process_smoothing === true],
@@ -96,11 +120,13 @@ export function upload(
   fields: SessionFields,
   options: ProcessingOptions = {},
 ): Promise<UploadReply> {
-  return uploadFile<UploadReply>(`/telemetry/upload${uploadQuery(fields, options)}`, file, {
-    name: fields.name,
-    car: fields.car,
-    date: fields.date,
-  });
+  return sessionReply(
+    uploadFile<UploadReply>(`/telemetry/upload${uploadQuery(fields, options)}`, file, {
+      name: fields.name,
+      car: fields.car,
+      date: fields.date,
+    }),
+  );
 }
 
 /** A held record goes out from the program's side as the bytes the page would have sent. */
@@ -111,10 +137,14 @@ export function uploadParsed(
   transfer: TransferControl = {},
 ): Promise<UploadReply> {
   const body = isHeldRecord(record) ? { heldBody: { heldBody: record.handle } } : { body: record };
-  return apiRequest<UploadReply>(`/telemetry/upload-parsed${uploadQuery(fields, options, true)}`, {
-    method: 'POST',
-    ...body,
-    signal: transfer.signal,
-    onUploadProgress: transfer.onProgress,
-  });
+  return sessionReply(
+    apiRequest<UploadReply>(`/telemetry/upload-parsed${uploadQuery(fields, options, true)}`, {
+      method: 'POST',
+      ...body,
+      signal: transfer.signal,
+      onUploadProgress: transfer.onProgress,
+      // The service may work on a long session for minutes before it answers.
+      replyTimeoutMs: DEFAULT_UPLOAD_TIMEOUT_MS,
+    }),
+  );
 }

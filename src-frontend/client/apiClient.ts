@@ -45,6 +45,8 @@ export interface ApiRequestOptions {
   noAuth?: boolean;
   signal?: AbortSignal;
   onUploadProgress?: (sent: number, total: number) => void;
+  /** For an upload: how long the shell waits for the reply once the body is out. */
+  replyTimeoutMs?: number;
 }
 
 function delay(ms: number): Promise<void> {
@@ -141,14 +143,23 @@ export async function apiRequest<T = unknown>(
   path: string,
   options: ApiRequestOptions = {},
 ): Promise<T> {
-  const { method = 'GET', body, heldBody, noAuth = false, signal, onUploadProgress } = options;
+  const {
+    method = 'GET',
+    body,
+    heldBody,
+    noAuth = false,
+    signal,
+    onUploadProgress,
+    replyTimeoutMs,
+  } = options;
   const url = API_BASE_URL + path;
   const headers = new Headers({ 'Content-Type': 'application/json' });
   for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
   const token = getAccessToken();
   if (!noAuth && token) headers.set('Authorization', `Bearer ${token}`);
   const payload = heldBody ?? (body === undefined ? null : JSON.stringify(body));
-  const send = () => shellFetch(url, { method, headers, body: payload, signal, onUploadProgress });
+  const send = () =>
+    shellFetch(url, { method, headers, body: payload, signal, onUploadProgress, replyTimeoutMs });
 
   let reply = await send();
   if (reply.status === 401 && !noAuth && getRefreshToken()) {
@@ -204,6 +215,8 @@ export async function uploadFile<T = unknown>(
         headers,
         body: bytes,
         signal: controller.signal,
+        // The shell never ends the wait before this limit of the page's own has passed.
+        replyTimeoutMs: timeoutMs,
       });
     } catch (error) {
       if (timedOut) throw apiError(UPLOAD_TIMED_OUT, 408);

@@ -18,6 +18,9 @@ export interface ShellRequestInit {
   signal?: AbortSignal;
   /** For a held body: how much of it has gone out. */
   onUploadProgress?: (sent: number, total: number) => void;
+  /** Marks an upload: once its body is out, the shell waits this long for the reply's head
+   * (the service may work on it for minutes) instead of ending a transfer that is quiet. */
+  replyTimeoutMs?: number;
 }
 
 function isHeldBody(body: unknown): body is HeldBody {
@@ -187,7 +190,7 @@ export async function shellFetch(url: string, init: ShellRequestInit = {}): Prom
   const held = isHeldBody(body) ? body.heldBody : null;
   const bytes =
     typeof body === 'string' ? new TextEncoder().encode(body) : isHeldBody(body) ? null : body;
-  const { onUploadProgress } = init;
+  const { onUploadProgress, replyTimeoutMs } = init;
   const progress =
     held !== null && onUploadProgress
       ? openChannel((message) => {
@@ -205,6 +208,7 @@ export async function shellFetch(url: string, init: ShellRequestInit = {}): Prom
         data: bytes && bytes.length > 0 ? bytesToBase64(bytes) : null,
         ...(held !== null ? { heldBody: held, onProgress: progress?.id ?? null } : {}),
         connectTimeout: null,
+        ...(replyTimeoutMs !== undefined ? { replyTimeout: replyTimeoutMs } : {}),
       },
     });
     head = await raceAbort(shellCall<ResponseHead>('fetch_send', { rid }), signal, () =>

@@ -34,6 +34,9 @@ export interface TelemetryChartProps {
 
 const NONE: ChannelSeries[] = [];
 const noDecimals = (value: number) => value.toFixed(0);
+const X_AXIS_HEIGHT = 48;
+// Five-digit ticks ("-1500", "12000") and the rotated title side by side.
+const Y_AXIS_WIDTH = 72;
 
 function useTimeTables(data: ChannelSeries[], benchmarkData: ChannelSeries[], enabled: boolean) {
   return useMemo(() => {
@@ -83,7 +86,9 @@ export function TelemetryChart({
       domain={['dataMin', 'dataMax']}
       tickFormatter={noDecimals}
       tick={tickFontSize ? { fontSize: tickFontSize } : undefined}
-      label={{ value: axisLabel, position: 'insideBottom', offset: -5 }}
+      // Room for the title below the ticks, so that the legend under the axis never covers it.
+      height={X_AXIS_HEIGHT}
+      label={{ value: axisLabel, position: 'insideBottom', offset: 0 }}
     />
   );
   const deltaParts = (
@@ -123,13 +128,22 @@ export function TelemetryChart({
                 yAxisId={s.channel}
                 orientation={i % 2 === 0 ? 'left' : 'right'}
                 stroke={CHART_COLORS[i % 6]}
-                label={{ value: `${s.channel} (${s.unit})`, angle: -90, position: 'insideLeft' }}
+                width={Y_AXIS_WIDTH}
+                // A title on the outer edge: on the inner one it would lie over the tick labels
+                // of a right-hand axis.
+                label={{
+                  value: `${s.channel} (${s.unit})`,
+                  ...(i % 2 === 0
+                    ? { angle: -90, position: 'insideLeft' }
+                    : { angle: 90, position: 'insideRight' }),
+                }}
               />
             ))}
             {deltaInline && (
               <YAxis
                 yAxisId="deltaT"
                 orientation="right"
+                width={Y_AXIS_WIDTH}
                 stroke={DELTA_T_COLOR}
                 tick={{ fill: DELTA_T_COLOR, fontSize: 11 }}
                 label={{

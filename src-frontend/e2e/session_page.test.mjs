@@ -38,7 +38,7 @@ describe('session page', () => {
     seed();
     await open('s1');
     await page().waitForSelector('.page-header h1:text("Morning Run")');
-    assert.match(await page().textContent('.session-meta'), / · .* · 3\/14\/2026$/);
+    assert.equal(await page().textContent('.session-meta'), 'Spa · GT4 · 3/14/2026');
     assert.deepEqual(await texts('.tab-nav .tab'), [
       'Benchmark Lap',
       'Timing',

@@ -104,11 +104,79 @@ describe('upload page', () => {
     await waitFor(() => world.bridge.heldRecords.size === 0);
   });
 
+  test('a long upload: progress and cancel in view, the record out until the service answers', async () => {
+    const path = '/home/u/two hours.xrk';
+    world.bridge.dialogAnswers.push(path);
+    world.bridge.parsedFiles.set(path, RECORD);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await fillForm();
+    const release = world.service.holdNext('/telemetry/upload-parsed');
+    try {
+      // The user scrolls down to the button; what the upload shows lies below it.
+      await page().locator('button[type=submit]').scrollIntoViewIfNeeded();
+      await page().click('button[type=submit]');
+      await page().waitForSelector('.upload-cancel');
+      const inView = (selector) =>
+        page().$eval(selector, (e) => {
+          const box = e.getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= window.innerHeight;
+        });
+      await waitFor(async () => (await inView('.ws-progress')) && (await inView('.upload-cancel')));
+      const fetch = world.bridge.calls.find(
+        (c) => c.cmd === 'plugin:http|fetch' && c.args.clientConfig.heldBody !== undefined,
+      );
+      assert.equal(fetch.args.clientConfig.replyTimeout, 600000);
+      const tell = (sent) =>
+        page().evaluate(
+          ([id, message]) => window.__pacewiseChannel(id, message),
+          [fetch.args.clientConfig.onProgress, { sent, total: 332923494 }],
+        );
+      await tell(289643440);
+      await page().waitForSelector(
+        '.ws-progress-message:text("Sending parsed data… 276.2 of 317.5 MiB")',
+      );
+      assert.equal(await page().textContent('.ws-progress-percent'), '87%');
+      await tell(332923494);
+      await page().waitForSelector(
+        '.ws-progress-message:text("Sent 317.5 MiB — waiting for the service to answer…")',
+      );
+      assert.equal(await page().textContent('.ws-progress-percent'), '100%');
+    } finally {
+      release();
+    }
+    await page().waitForURL('**/sessions/*');
+  });
+
+  test('an upload the shell cannot deliver names the reason', async () => {
+    world.bridge.dialogAnswers.push('/home/u/gone.xrk');
+    world.bridge.parsedFiles.set('/home/u/gone.xrk', RECORD);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await fillForm();
+    world.bridge.serviceUnreachable = true;
+    try {
+      await page().click('button[type=submit]');
+      await page().waitForSelector('.alert-error');
+      await waitFor(() => page().$eval('.alert-error', (e) => e.getBoundingClientRect().top > -1));
+      assert.match(
+        await page().textContent('.alert-error'),
+        /^Upload failed: request to \S+\/telemetry\/upload-parsed\?\S+ failed: Couldn't connect to server$/,
+      );
+    } finally {
+      world.bridge.serviceUnreachable = false;
+    }
+    // The failed upload kept its record for another try; leaving the page releases it.
+    await page().click('.nav-item:text("Dashboard")');
+    await waitFor(() => world.bridge.heldRecords.size === 0);
+  });
+
   test('a running parse shows its steps and can be cancelled; its late record is released', async () => {
     const path = '/home/u/long.xrk';
     world.bridge.parsedFiles.set(path, RECORD);
     world.bridge.dialogAnswers.push(path);
     let open;
+    const releasesBefore = world.bridge.commands('release_parsed_record').length;
     world.bridge.parseGate = new Promise((resolve) => (open = resolve));
     try {
       await page().click('.drop-zone');
@@ -133,7 +201,7 @@ describe('upload page', () => {
       open();
       await waitFor(
         () =>
-          world.bridge.commands('release_parsed_record').length === 1 &&
+          world.bridge.commands('release_parsed_record').length === releasesBefore + 1 &&
           world.bridge.heldRecords.size === 0,
       );
       assert.equal(await page().$('.alert-error'), null);

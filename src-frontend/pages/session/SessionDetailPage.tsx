@@ -23,6 +23,7 @@ import { defaultChannels } from './defaultChannels';
 import { FilterSelectors } from './FilterSelectors';
 import { buildFindingHighlights } from './findingHighlights';
 import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
+import { SessionMeta } from './SessionMeta';
 import { DEBOUNCE_MS, useSessionData } from './useSessionData';
 import { SESSION_TABS, useTabFocus } from './useTabFocus';
 import { useVideoFolders } from './useVideoFolders';
@@ -221,9 +222,7 @@ function SessionDetail({ id }: { id: string }) {
       <div className="page-header">
         <div>
           <h1>{session.name}</h1>
-          <div className="session-meta">
-            {session.track_name} · {session.car} · {new Date(session.date).toLocaleDateString()}
-          </div>
+          <SessionMeta session={session} />
         </div>
         <div className="header-actions">
           <Badge variant={session.status === 'ready' ? 'success' : 'info'}>{session.status}</Badge>

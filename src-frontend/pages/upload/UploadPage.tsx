@@ -6,8 +6,7 @@ import { useNavigate } from 'react-router';
 import { isApiError } from '../../client/apiClient';
 import { base64ToBytes } from '../../client/base64';
 import { inDesktopShell, invoke, pickOnePath } from '../../client/bridge';
-import type { ProgressState } from '../../client/progressStore';
-import { emptyProgressState, useProgressStore } from '../../client/progressStore';
+import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { circuitsApi, type CircuitSummary } from '../../api/circuitsApi';
 import { sessionsApi } from '../../api/sessionsApi';
@@ -33,11 +32,16 @@ import {
   isAcceptedFile,
   isLoggerFile,
   parseSummary,
-  sendingMessage,
   todayUtc,
 } from './uploadFiles';
 import { parseHeld, releaseRecord, type ParseStep, type RunningParse } from './loggerParse';
 import { VantorTip } from './VantorTip';
+import {
+  localProgress,
+  shownUploadProgress,
+  uploadFailureText,
+  type SentBytes,
+} from './uploadProgress';
 
 const IN_SHELL = inDesktopShell();
 
@@ -45,11 +49,6 @@ interface Chosen {
   file: File;
   /** An empty stand-in bearing the name of a parsed logger file. */
   placeholder: boolean;
-}
-
-// The progress display's record for a step of the page's own (the parse, the bytes going out).
-function localProgress(domain: string | null, message: string, percent: number): ProgressState {
-  return { ...emptyProgressState(), active: true, domain, message, percent };
 }
 
 function errorText(error: unknown): string {
@@ -69,7 +68,7 @@ export function UploadPage() {
   const [filePath, setFilePath] = useState<string | null>(null);
   const [parsed, setParsed] = useState<ImportedSession | HeldRecord | null>(null);
   const [parseStep, setParseStep] = useState<ParseStep | null>(null);
-  const [sending, setSending] = useState<{ sent: number; total: number } | null>(null);
+  const [sending, setSending] = useState<SentBytes | null>(null);
   // The parse that runs, the record the program holds for this page, the upload that runs.
   const runningParse = useRef<RunningParse | null>(null);
   const heldHandle = useRef<number | null>(null);
@@ -90,6 +89,17 @@ export function UploadPage() {
   const [smoothingContext, setSmoothingContext] = useState('lap_comparison');
   const [benchmark, setBenchmark] = useState<BenchmarkLap | null>(null);
   const chooser = useRef<HTMLInputElement>(null);
+  const progressBlock = useRef<HTMLDivElement>(null);
+  const errorBlock = useRef<HTMLDivElement>(null);
+
+  // The button may have been pressed far down the form: the progress and the cancel come into view.
+  useEffect(() => {
+    if (uploading) progressBlock.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [uploading]);
+  // A failure is told above the form, out of view of the button that was pressed.
+  useEffect(() => {
+    if (error) errorBlock.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [error]);
 
   useEffect(() => {
     let live = true;
@@ -276,8 +286,7 @@ export function UploadPage() {
       navigate(`/sessions/${encodeURIComponent(reply.session_id)}`);
     } catch (failure) {
       // A cancel is the user's own doing: the form stays as it was, without an error.
-      if (!control.signal.aborted)
-        setError(isApiError(failure) ? failure.message : 'Upload failed');
+      if (!control.signal.aborted) setError(uploadFailureText(failure));
       resetUpload();
     } finally {
       if (runningUpload.current === control) runningUpload.current = null;
@@ -286,15 +295,7 @@ export function UploadPage() {
     }
   }
 
-  // The bytes going out first, then what the service reports.
-  const shownProgress =
-    sending && sending.sent < sending.total
-      ? localProgress(
-          'upload',
-          sendingMessage(sending.sent, sending.total),
-          Math.floor((sending.sent / sending.total) * 100),
-        )
-      : uploadProgress;
+  const shownProgress = shownUploadProgress(sending, uploadProgress);
 
   const hasSomething = chosen !== null || parsed !== null;
   const zoneClass = ['drop-zone', chosen && 'has-file', parsing && 'parsing']
@@ -309,7 +310,11 @@ export function UploadPage() {
         VBOX){loggerSupport ? ', XRK / DRK / XRZ (VANTOR data loggers)' : ''}.
       </p>
       {loggerSupport && <VantorTip />}
-      {error && <div className="alert alert-error">{error}</div>}
+      {error && (
+        <div className="alert alert-error" ref={errorBlock}>
+          {error}
+        </div>
+      )}
       <form className="upload-form" onSubmit={onSubmit}>
         <div
           className={zoneClass}
@@ -364,7 +369,9 @@ export function UploadPage() {
 
         <div className="form-row">
           <div className="form-group">
-            <label htmlFor="name">Session Name</label>
+            <label htmlFor="name" className="required">
+              Session Name
+            </label>
             <input
               id="name"
               name="name"
@@ -376,7 +383,9 @@ export function UploadPage() {
             />
           </div>
           <div className="form-group">
-            <label htmlFor="circuit">Circuit</label>
+            <label htmlFor="circuit" className="required">
+              Circuit
+            </label>
             <select
               id="circuit"
               name="circuit"
@@ -398,7 +407,9 @@ export function UploadPage() {
         </div>
         <div className="form-row">
           <div className="form-group">
-            <label htmlFor="car">Car</label>
+            <label htmlFor="car" className="required">
+              Car
+            </label>
             <input
               id="car"
               name="car"
@@ -410,7 +421,9 @@ export function UploadPage() {
             />
           </div>
           <div className="form-group">
-            <label htmlFor="date">Date</label>
+            <label htmlFor="date" className="required">
+              Date
+            </label>
             <input
               id="date"
               name="date"
@@ -488,15 +501,19 @@ export function UploadPage() {
             'Upload & Process'
           )}
         </button>
-        {uploading && <ProgressDisplay progress={shownProgress} />}
-        {uploading && parsed && (
-          <button
-            type="button"
-            className="btn btn-secondary upload-cancel"
-            onClick={() => runningUpload.current?.abort()}
-          >
-            Cancel Upload
-          </button>
+        {uploading && (
+          <div className="upload-progress" ref={progressBlock}>
+            <ProgressDisplay progress={shownProgress} />
+            {parsed && (
+              <button
+                type="button"
+                className="btn btn-secondary upload-cancel"
+                onClick={() => runningUpload.current?.abort()}
+              >
+                Cancel Upload
+              </button>
+            )}
+          </div>
         )}
       </form>
     </div>

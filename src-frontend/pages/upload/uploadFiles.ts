@@ -60,3 +60,8 @@ const MIB = 1024 * 1024;
 export function sendingMessage(sent: number, total: number): string {
   return `Sending parsed data… ${(sent / MIB).toFixed(1)} of ${(total / MIB).toFixed(1)} MiB`;
 }
+
+/** The line of the progress bar once the whole record is out and the service has not answered. */
+export function sentMessage(total: number): string {
+  return `Sent ${(total / MIB).toFixed(1)} MiB — waiting for the service to answer…`;
+}

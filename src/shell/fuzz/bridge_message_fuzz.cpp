@@ -41,6 +41,7 @@ void check_request(const http::Request& request) {
     check(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
   }
   if (request.connect_timeout_ms) check(*request.connect_timeout_ms >= 0);
+  if (request.reply_timeout_ms) check(*request.reply_timeout_ms >= 0);
 }
 
 void check_dialog_options(const OpenDialogOptions& options) {

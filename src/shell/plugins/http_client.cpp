@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -47,6 +48,16 @@ class Deferred {
   std::vector<std::function<void()>> calls_;
 };
 
+std::uint64_t body_size(const Request& request) {
+  if (request.held_body) return request.held_body->size();
+  return request.body ? request.body->size() : 0;
+}
+
+std::string duration_text(long ms) {
+  if (ms == 1000) return "1 second";
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+}
+
 bool has_header(const Request& request, std::string_view name) {
   for (const auto& [n, v] : request.headers)
     if (equals_ignoring_ascii_case(n, name)) return true;
@@ -69,6 +80,13 @@ struct Client::Impl {
     bool head_seen = false;
     std::unique_ptr<BodyReader> body_reader;
     std::uint64_t progress_told = 0;
+    // The watch of an upload (Request::reply_timeout_ms): when bytes last moved either way, and
+    // since when the whole body is out without a reply; the reason when the watch ended it.
+    curl_off_t last_sent = -1;
+    curl_off_t last_received = -1;
+    std::chrono::steady_clock::time_point last_moved;
+    std::optional<std::chrono::steady_clock::time_point> body_sent_at;
+    std::string watch_failure;
 
     // Guarded by Impl::mutex.
     bool head_ready = false;
@@ -216,29 +234,62 @@ struct Client::Impl {
   }
 
   // Tells the page at most about every hundredth of the body, and its end.
-  static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
-    auto& t = *static_cast<Transfer*>(user);
-    const std::uint64_t total = t.request.held_body->size();
+  static void tell_progress(Transfer& t, curl_off_t sent) {
+    const std::uint64_t total = body_size(t.request);
     const std::uint64_t now = sent < 0 ? 0 : static_cast<std::uint64_t>(sent);
-    if (now == t.progress_told || (now < total && now - t.progress_told < total / 100)) return 0;
+    if (now == t.progress_told || (now < total && now - t.progress_told < total / 100)) return;
     t.progress_told = now;
     t.request.on_upload_progress(now, total);
-    return 0;
+  }
+
+  // An upload's limits in place of libcurl's low-speed limit, which would also end the wait for
+  // a reply that the service is still working on: the stall limit while the body goes out and
+  // while the reply is read, the reply limit once the whole body is out and no head has come.
+  bool upload_may_go_on(Transfer& t, curl_off_t sent, curl_off_t received) const {
+    const auto now = std::chrono::steady_clock::now();
+    if (sent != t.last_sent || received != t.last_received) {
+      t.last_sent = sent;
+      t.last_received = received;
+      t.last_moved = now;
+    }
+    const bool awaiting_reply =
+        !t.head_seen && sent >= 0 && static_cast<std::uint64_t>(sent) >= body_size(t.request);
+    if (awaiting_reply) {
+      t.last_moved = now;  // the reply's body then gets the whole stall time again
+      if (!t.body_sent_at) t.body_sent_at = now;
+      if (now - *t.body_sent_at < std::chrono::milliseconds(*t.request.reply_timeout_ms)) return true;
+      t.watch_failure =
+          "no reply within " + duration_text(*t.request.reply_timeout_ms) + " after the upload was sent";
+      return false;
+    }
+    t.body_sent_at.reset();  // a redirect sends the body again
+    if (now - t.last_moved < std::chrono::seconds(stall_seconds)) return true;
+    t.watch_failure = "nothing was sent or received for " + duration_text(stall_seconds * 1000);
+    return false;
+  }
+
+  static int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.request.on_upload_progress) tell_progress(t, sent);
+    return t.request.reply_timeout_ms && !t.owner->upload_may_go_on(t, sent, received) ? 1 : 0;
   }
 
   // Failures below HTTP (no connection, DNS, TLS, a stalled service) reach the page as one text;
   // the log names the address and libcurl's reason too. The query is left out: it may carry ids.
+  static std::string failure_detail(const Transfer& t, CURLcode code) {
+    if (!t.watch_failure.empty()) return t.watch_failure;
+    return t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+  }
+
   void log_failure(const Transfer& t, CURLcode code) const {
     const std::string& url = t.request.url;
     const std::string address = url.substr(0, url.find_first_of("?#"));
-    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
     std::fprintf(stderr, "[http] %s %s failed: %s (%s)\n", t.request.method.c_str(), address.c_str(),
-                 detail.c_str(), curl_easy_strerror(code));
+                 failure_detail(t, code).c_str(), curl_easy_strerror(code));
   }
 
   std::string failure_text(const Transfer& t, CURLcode code) const {
-    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
-    return "request to " + t.request.url + " failed: " + detail;
+    return "request to " + t.request.url + " failed: " + failure_detail(t, code);
   }
 
   bool configure(Transfer& t) {
@@ -264,9 +315,16 @@ struct Client::Impl {
     set(CURLOPT_WRITEFUNCTION, &Impl::on_body);
     set(CURLOPT_WRITEDATA, &t);
     if (r.connect_timeout_ms) set(CURLOPT_CONNECTTIMEOUT_MS, *r.connect_timeout_ms);
-    // Below one byte a second, either way, for the whole stall time: the service has stopped.
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
+    if (!r.reply_timeout_ms) {
+      // Below one byte a second, either way, for the whole stall time: the service has stopped.
+      set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+      set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
+    }
+    if (r.on_upload_progress || r.reply_timeout_ms) {
+      set(CURLOPT_NOPROGRESS, 0L);
+      set(CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
+      set(CURLOPT_XFERINFODATA, &t);
+    }
 
     if (r.method == "HEAD") {
       set(CURLOPT_NOBODY, 1L);
@@ -279,11 +337,6 @@ struct Client::Impl {
       set(CURLOPT_SEEKFUNCTION, &Impl::on_seek);
       set(CURLOPT_SEEKDATA, &t);
       if (r.method != "POST") set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
-      if (r.on_upload_progress) {
-        set(CURLOPT_NOPROGRESS, 0L);
-        set(CURLOPT_XFERINFOFUNCTION, &Impl::on_progress);
-        set(CURLOPT_XFERINFODATA, &t);
-      }
     } else if (r.body) {
       set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
       set(CURLOPT_POSTFIELDS, r.body->data());
@@ -352,8 +405,9 @@ struct Client::Impl {
       publish_head_from_info_locked(t, out);
     }
     std::string failure = result == CURLE_OK ? std::string() : failure_text(t, result);
-    if (result != CURLE_OK && result != CURLE_WRITE_ERROR && result != CURLE_ABORTED_BY_CALLBACK)
-      log_failure(t, result);
+    const bool ended_here =
+        result == CURLE_WRITE_ERROR || (result == CURLE_ABORTED_BY_CALLBACK && t.watch_failure.empty());
+    if (result != CURLE_OK && !ended_here) log_failure(t, result);
     release(t);
     // The end of a body is told only once the cookie file holds what this transfer set.
     curl_easy_setopt(cookie_keeper, CURLOPT_COOKIELIST, "FLUSH");

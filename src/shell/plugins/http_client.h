@@ -25,6 +25,10 @@ struct Request {
   // In place of `body`: a body held on the native side, streamed as it is sent.
   std::shared_ptr<const HeldBody> held_body;
   std::optional<long> connect_timeout_ms;
+  // Set for an upload: once its body has gone out, its reply head is awaited this long and the
+  // stall limit is off meanwhile (a service may work on a long upload for minutes before it
+  // answers). The stall limit still guards the sending of the body and the reading of the reply.
+  std::optional<long> reply_timeout_ms;
   // Told (on the transfer's thread) as the body goes out: bytes sent and the body's size.
   std::function<void(std::uint64_t sent, std::uint64_t total)> on_upload_progress;
 };
@@ -33,7 +37,7 @@ inline constexpr const char* kCancelledText = "Request cancelled";
 
 // A transfer that has sent and received nothing for this long is ended: a hung service gives a
 // failure instead of a call that never ends. It is not a limit on the whole transfer, so a long
-// upload that keeps moving is never cut.
+// upload that keeps moving is never cut; an upload's wait for its reply has its own limit.
 inline constexpr long kStallSeconds = 60;
 
 class Client {

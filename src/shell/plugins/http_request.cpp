@@ -1,6 +1,7 @@
 #include "shell/plugins/http_request.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/plugins/base64.h"
 #include "shell/plugins/plugin_support.h"
@@ -70,13 +71,16 @@ std::variant<Request, std::string> parse_client_config(const nlohmann::json& con
     request.body = std::move(*bytes);
   }
 
-  if (auto it = config.find("connectTimeout"); it != config.end() && !it->is_null()) {
+  for (auto [key, target] : {std::pair{"connectTimeout", &request.connect_timeout_ms},
+                             std::pair{"replyTimeout", &request.reply_timeout_ms}}) {
+    auto it = config.find(key);
+    if (it == config.end() || it->is_null()) continue;
     if (!it->is_number() || it->get<double>() < 0)
-      return invalid("connectTimeout must be a number of milliseconds");
+      return invalid(std::string(key) + " must be a number of milliseconds");
     // Clamped before the conversion: a double past long's range (1e300) would be undefined.
     // A year of milliseconds is as good as no limit.
     constexpr double kLongestTimeoutMs = 365.0 * 24 * 3600 * 1000;
-    request.connect_timeout_ms = static_cast<long>(std::min(it->get<double>(), kLongestTimeoutMs));
+    *target = static_cast<long>(std::min(it->get<double>(), kLongestTimeoutMs));
   }
   return request;
 }

@@ -540,22 +540,150 @@ class SlowReadingServer {
 };
 
 TEST_F(HttpPluginStallTest, ASlowButMovingUploadIsNeverCut) {
-  // 8 MiB in 16 KiB reads every 5 ms: well over the one-second limit in all, never a stall.
-  SlowReadingServer server(std::chrono::milliseconds(5));
   const std::string payload(8 * 1024 * 1024, 'u');
+  // Sent as a plain request and as an upload with its own watch in place of the stall limit.
+  for (const json& reply_timeout : {json(nullptr), json(600000)}) {
+    // 8 MiB in 16 KiB reads every 5 ms: well over the one-second limit in all, never a stall.
+    SlowReadingServer server(std::chrono::milliseconds(5));
+    json c = config(server.url(), "POST");
+    c["data"] = base64_encode(payload);
+    c["replyTimeout"] = reply_timeout;
+    const auto started = std::chrono::steady_clock::now();
+    ReplyProbe probe;
+    plugin_->handle(PluginCall{"fetch_send", {{"rid", fetch(c)}}, {}, probe.reply()});
+    auto outcome = probe.wait(std::chrono::seconds(120));
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->resolved) << outcome->text;
+    EXPECT_EQ(outcome->value()["status"], 200);
+    EXPECT_EQ(read_all(outcome->value()["rid"].get<std::uint64_t>()), "stored");
+    EXPECT_EQ(server.received(), payload.size());
+    // The upload really outlasted the limit; otherwise this case would show nothing.
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  }
+}
+
+// Reads a whole request, then answers 201 after `delay`, or at once when the test opens the gate.
+class LateAnswer {
+ public:
+  explicit LateAnswer(std::chrono::milliseconds delay)
+      : server_([this, delay](const SeenRequest&, ResponseWriter& w) {
+          gate_.wait(delay);
+          w.respond(201, "Created", {{"Content-Type", "application/json"}}, R"({"session_id":"s1"})");
+        }) {}
+  ~LateAnswer() { gate_.open(); }
+  std::string url() const { return server_.url("/telemetry/upload-parsed"); }
+
+ private:
+  Gate gate_;
+  LoopbackHttpServer server_;
+};
+
+// The service works on a long upload before it answers: three stall limits here (minutes with
+// the real one). An upload waits for that answer; the stall limit guards only its sending.
+TEST_F(HttpPluginStallTest, AnUploadWaitsForAnAnswerThatComesLongAfterTheStallLimit) {
+  const auto delay = std::chrono::seconds(3);
+  auto body = std::make_shared<PatternBody>(512 * 1024);
+  const std::uint64_t handle = HeldBodies::instance().hold(body);
+  json held = config("", "POST");
+  held["heldBody"] = handle;
+  held["onProgress"] = 3;
+  json data = config("", "POST");
+  data["data"] = base64_encode(body->all());
+  for (json c : {held, data}) {
+    LateAnswer service(delay);
+    c["url"] = service.url();
+    c["replyTimeout"] = 600000;
+    ReplyProbe probe;
+    plugin_->handle(PluginCall{"fetch_send", {{"rid", fetch(c)}}, {}, probe.reply()});
+    auto outcome = probe.wait(std::chrono::seconds(60));
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->resolved) << outcome->text;
+    EXPECT_EQ(outcome->value()["status"], 201);
+    EXPECT_EQ(read_all(outcome->value()["rid"].get<std::uint64_t>()), R"({"session_id":"s1"})");
+  }
+  // The page heard that the whole body went out before the answer came.
+  ASSERT_FALSE(services_->emitted().empty());
+  EXPECT_EQ(services_->emitted().back().second["sent"], body->size());
+  HeldBodies::instance().release(handle);
+}
+
+TEST_F(HttpPluginStallTest, ARequestThatIsNoUploadKeepsItsStallLimit) {
+  LateAnswer service(std::chrono::seconds(30));
+  json c = config(service.url(), "POST");
+  c["data"] = base64_encode(R"({"email":"a@b"})");
+  ::testing::internal::CaptureStderr();
+  Outcome o = send(fetch(c));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(o.resolved);
+  EXPECT_NE(o.text.find("too slow"), std::string::npos) << o.text;
+}
+
+TEST_F(HttpPluginStallTest, AnUploadWaitsForItsAnswerNoLongerThanItsReplyLimit) {
+  LateAnswer service(std::chrono::seconds(30));
+  json c = config(service.url(), "POST");
+  c["data"] = base64_encode("{}");
+  c["replyTimeout"] = 1500;
+  ::testing::internal::CaptureStderr();
+  Outcome o = send(fetch(c));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(o.resolved);
+  EXPECT_EQ(o.text,
+            "request to " + service.url() + " failed: no reply within 1500 ms after the upload was sent");
+  EXPECT_NE(log.find("[http] POST " + service.url() + " failed: no reply within 1500 ms"), std::string::npos)
+      << log;
+}
+
+// Takes a connection and its request head, then reads nothing more until the test ends.
+class DeafServer {
+ public:
+  DeafServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 16 * 1024;
+    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      gate_.wait(std::chrono::seconds(60));
+      ::close(fd);
+    });
+  }
+  ~DeafServer() {
+    gate_.open();
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/telemetry/upload"; }
+
+ private:
+  Gate gate_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(HttpPluginStallTest, AnUploadWhoseBodyStopsGoingOutEndsAtTheStallLimit) {
+  DeafServer server;
   json c = config(server.url(), "POST");
-  c["data"] = base64_encode(payload);
-  const auto started = std::chrono::steady_clock::now();
+  c["data"] = base64_encode(std::string(32 * 1024 * 1024, 'u'));  // far more than the socket buffers take
+  c["replyTimeout"] = 600000;
+  ::testing::internal::CaptureStderr();
   ReplyProbe probe;
   plugin_->handle(PluginCall{"fetch_send", {{"rid", fetch(c)}}, {}, probe.reply()});
-  auto outcome = probe.wait(std::chrono::seconds(120));
+  auto outcome = probe.wait(std::chrono::seconds(50));
+  ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(outcome);
-  ASSERT_TRUE(outcome->resolved) << outcome->text;
-  EXPECT_EQ(outcome->value()["status"], 200);
-  EXPECT_EQ(read_all(outcome->value()["rid"].get<std::uint64_t>()), "stored");
-  EXPECT_EQ(server.received(), payload.size());
-  // The upload really outlasted the limit; otherwise this case would show nothing.
-  EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_FALSE(outcome->resolved);
+  EXPECT_EQ(outcome->text,
+            "request to " + server.url() + " failed: nothing was sent or received for 1 second");
 }
 
 TEST_F(HttpPluginTest, RefusesAddressesOutsideTheScopeAndOtherSchemes) {
