@@ -107,6 +107,7 @@ class CDRKvers500 {
   bool ReadPage(uint8_t* into, bool& last);
   static bool EndRunIn(const uint8_t* page);
   bool StoreSample();
+  bool ZeroErasedWords();
   int NextSampleSlot();
   bool ContinueItemHeader();
   bool ContinueSkip();

@@ -173,6 +173,37 @@ bool CDRKvers500::ContinueItemHeader() {
   return true;
 }
 
+// Erased memory at the position. Every 0xFFFF word among the next 4096 is zeroed, later runs
+// included, and read again as a sample of 0, so a run zeroed ahead adds nothing to the running
+// sum when the decoder reaches it. A run of more than 255 words ends the recorded data where it
+// starts: the zeroing stops in front of it, so the samples between a short run and it are still
+// read, and one that crosses the 4096th word is measured whole rather than read as zeros.
+bool CDRKvers500::ZeroErasedWords() {
+  uint8_t* const from = window_.get() + reader_.position;
+  const size_t room = (kWindowBufferBytes - reader_.position) / 2;
+  const size_t examined = std::min<size_t>(kEndRunWindowWords, room);
+  const auto erased = [from](size_t k) { return from[2 * k] == 0xFF && from[2 * k + 1] == 0xFF; };
+  size_t stop = examined;
+  for (size_t k = 0; k < examined;) {
+    if (!erased(k)) {
+      ++k;
+      continue;
+    }
+    size_t end = k;
+    while (end < room && end - k <= kEndRunLength && erased(end)) ++end;
+    if (end - k > kEndRunLength) {
+      stop = k;
+      break;
+    }
+    k = end;
+  }
+  if (stop == 0) return false;
+  for (size_t k = 0; k < stop; ++k) {
+    if (erased(k)) from[2 * k] = from[2 * k + 1] = 0;
+  }
+  return true;
+}
+
 int CDRKvers500::NextSampleSlot() {
   // The table of the next sample entry from each position stands for the walk over the
   // entries that are no sample slots (at most one full turn).
@@ -185,18 +216,8 @@ int CDRKvers500::NextSampleSlot() {
 
 bool CDRKvers500::StoreSample() {
   if (reader_.word == 0xFFFF) {
-    // Erased memory: a run of more than 255 words ends the stream; a shorter one is zeroed
-    // and read again as samples of 0. The run is looked at up to its first other word only,
-    // so a later run is judged whole when the decoder reaches it.
     reader_.position -= 2;
-    uint8_t* at = window_.get() + reader_.position;
-    for (uint32_t k = 0, run = 0; k < kEndRunWindowWords; ++k, at += 2) {
-      if (at[0] != 0xFF || at[1] != 0xFF) break;
-      at[0] = 0;
-      at[1] = 0;
-      if (++run > kEndRunLength) return false;
-    }
-    return true;
+    return ZeroErasedWords();
   }
   inItem_ = false;
   const int slot = NextSampleSlot();

@@ -8,6 +8,7 @@
 
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/rate_table.h"
+#include "parsers/drk/loader/run_gearing.h"
 #include "parsers/drk/loader/speed_steps.h"
 #include "parsers/drk/sensors/raw_conversion.h"
 #include "parsers/drk/sensors/sensori.h"
@@ -269,17 +270,13 @@ bool CDRK::RunBasedMathMeasure(int32_t index, int16_t kind) {
     if (lo > hi) std::swap(lo, hi);
     float circumference = drk::Load<float>(run, 10);
     if (kind == 1) {
-      if (lo == 0 || hi == 0) {
-        lo = 18;
-        hi = 80;
-        if (lo > hi) std::swap(lo, hi);
-      }
-      if (circumference == 0) circumference = 1524.0f;
+      // The same gearing as the formula text of the built-in "Speed" channel.
+      const RunGearing g = GearingWithDefaults(lo, hi, circumference);
       const float* factor = CUserUnitsOfMeasureMgr::Instance().GetInverseSpeedFactor();
       const float inverse = factor && *factor != 0 ? 1.0f / *factor : 1.0f;
       for (uint64_t k = k0; k < end; ++k) {
-        out[k] = rpmSamples[k] / 60000.0f * static_cast<float>(lo) * circumference * inverse /
-                 static_cast<float>(hi);
+        out[k] = rpmSamples[k] / 60000.0f * static_cast<float>(g.smallTeeth) * g.wheelMm * inverse /
+                 static_cast<float>(g.largeTeeth);
       }
     } else if (kind == 4) {
       const float x = static_cast<float>(lo) * (1.0f / 60.0f) * circumference * 0.10197162f /

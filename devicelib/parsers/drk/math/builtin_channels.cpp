@@ -71,11 +71,10 @@ std::vector<int> BuiltInKindsForDevice(uint32_t deviceCode) {
 }
 
 void ApplyGearing(BuiltInSources& sources, uint32_t teethA, uint32_t teethB, float wheelMm) {
-  const uint32_t small = std::min(teethA, teethB);
-  const uint32_t large = std::max(teethA, teethB);
-  sources.smallTeeth = small == 0 ? 18 : small;
-  sources.largeTeeth = large == 0 ? 80 : large;
-  sources.wheelMm = wheelMm == 0 ? 1524 : wheelMm;
+  const RunGearing g = GearingWithDefaults(teethA, teethB, wheelMm);
+  sources.smallTeeth = g.smallTeeth;
+  sources.largeTeeth = g.largeTeeth;
+  sources.wheelMm = g.wheelMm;
 }
 
 std::optional<DrkMathDefinition> BuildBuiltInDefinition(int kind, const BuiltInSources& s) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "parsers/drk/loader/math_definition.h"
+#include "parsers/drk/loader/run_gearing.h"
 
 // What a definition is built from, found in the file's measures and first run.
 struct BuiltInSources {
@@ -20,9 +21,9 @@ struct BuiltInSources {
   bool hasSpeed = false;   // a measure named exactly "Speed"
   bool hasEngine = false;  // a measure named exactly "Engine"
   int16_t engineRateCode = 0;
-  uint32_t smallTeeth = 18;
-  uint32_t largeTeeth = 80;
-  float wheelMm = 1524;
+  uint32_t smallTeeth = RunGearing{}.smallTeeth;
+  uint32_t largeTeeth = RunGearing{}.largeTeeth;
+  float wheelMm = RunGearing{}.wheelMm;
   std::string speedUnitText;
   float speedFactor = 3.6f;  // the user's speed unit per m/s
 };
@@ -30,8 +31,7 @@ struct BuiltInSources {
 // The kinds the loader asks for after the measures, by the file's device code.
 std::vector<int> BuiltInKindsForDevice(uint32_t deviceCode);
 
-// Gearing of the first run record: the smaller and larger tooth count and the wheel
-// circumference, each replaced by its default when 0.
+// Gearing of the first run record, defaulted as GearingWithDefaults does.
 void ApplyGearing(BuiltInSources& sources, uint32_t teethA, uint32_t teethB, float wheelMm);
 
 // The definition of kind, or none when the kind is unknown or a source is missing (kind 1 also

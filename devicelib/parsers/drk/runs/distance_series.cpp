@@ -54,7 +54,9 @@ std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
         counter = 1;
       }
     }
-    while (written < series.size()) {
+    // Only the entries for k = n .. c + 1 continue the line of the last two; above 10 Hz there
+    // are none, and the rising tail below fills what is left.
+    for (uint64_t k = n; k <= c + 1; ++k) {
       const double previous = series[written - 1];
       const double before = written >= 2 ? series[written - 2] : 0.0;
       put(2 * previous - before);

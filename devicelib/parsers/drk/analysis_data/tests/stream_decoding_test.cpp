@@ -156,6 +156,58 @@ TEST(StreamDecoding, AnItemFailingItsSumIsWrittenAsZeros) {
   EXPECT_EQ(ValuesOfSlot(dra, 1), (std::vector<uint16_t>{0, 0, 11, 13, 0, 31}));
 }
 
+TEST(StreamDecoding, ErasedWordsAheadAreZeroedBeforeTheyAreRead) {
+  // Samples 1 .. 6 add their own value to the running sum. The first erased word read adds
+  // 0xFF + 0xFF; the words of both runs are zeroed then, the second run (within 4096 words of
+  // the first) before the decoder reaches it, so it adds nothing:
+  // 1 + 2 + 0xFE = 0x101 -> 0x01, + 3 + 4 = 0x08, + 5 + 6 = 0x13.
+  AnalysisImageBuilder b = TwoChannels();
+  b.Samples(2, Counting).Erased(3).Samples(2, [](size_t k) { return static_cast<uint16_t>(3 + k); });
+  b.Erased(5).Samples(2, [](size_t k) { return static_cast<uint16_t>(5 + k); }).EndWithSum(0x13);
+  b.Samples(2, [](size_t k) { return static_cast<uint16_t>(7 + k); });
+  ConversionRun run;
+  run.Convert(b.Build());
+  ASSERT_TRUE(run.ok) << run.code;
+  const DraFile dra = run.Result();
+  // The sum holds, so the item keeps its samples.
+  EXPECT_EQ(ValuesOfSlot(dra, 0), (std::vector<uint16_t>{1, 0, 0, 4, 0, 0, 5, 7}));
+  EXPECT_EQ(ValuesOfSlot(dra, 1), (std::vector<uint16_t>{2, 0, 3, 0, 0, 0, 6, 8}));
+}
+
+TEST(StreamDecoding, AnErasedRunOfMoreThan255EndsTheDataWhereItStarts) {
+  struct Case {
+    const char* what;
+    size_t between;  // samples between a run of 3 and the long run
+    size_t samples;  // samples read
+  };
+  const Case cases[] = {
+      // The long run lies within the 4096 words from the short one: what stands before it is
+      // still read.
+      {"within the words examined", 10, 2 + 3 + 10},
+      // The long run starts at word 4000 from the short one and runs beyond word 4096: it is
+      // judged whole, not by the 96 words that fall within.
+      {"across the last word examined", 3997, 2 + 3 + 3997},
+  };
+  for (const Case& c : cases) {
+    AnalysisImageBuilder b = TwoChannels();
+    b.Samples(2, Counting).Erased(3).Samples(c.between, [](size_t k) {
+      return static_cast<uint16_t>(10 + k % 1000);
+    });
+    b.Erased(300).Samples(2, Counting);
+    ConversionRun run;
+    run.Convert(b.Build());
+    ASSERT_TRUE(run.ok) << c.what << " " << run.code;
+    const DraFile dra = run.Result();
+    ASSERT_EQ(dra.channelCount, 2) << c.what;
+    EXPECT_EQ(dra.channels[0].values.size() + dra.channels[1].values.size(), c.samples) << c.what;
+    std::vector<uint16_t> slot0 = b.Received(0), slot1 = b.Received(1);
+    slot0.resize(dra.channels[0].values.size());
+    slot1.resize(dra.channels[1].values.size());
+    EXPECT_EQ(ValuesOfSlot(dra, 0), slot0) << c.what;
+    EXPECT_EQ(ValuesOfSlot(dra, 1), slot1) << c.what;
+  }
+}
+
 TEST(StreamDecoding, AnItemEndingInsideTheSequenceIsWrittenAsZeros) {
   AnalysisImageBuilder b = TwoChannels();
   b.Samples(3, Counting).Marker(0).Samples(2, [](size_t k) { return static_cast<uint16_t>(10 + k); });

@@ -336,6 +336,45 @@ TEST_F(DrkLoader, EdgeCasesOfTheReaders) {
   }
 }
 
+// Version 550 keeps the samples of measures 0 and 1 in 64 KiB pages behind the records:
+// base = ((laps + 4 x measures) x 256 + 2047) rounded down to 65536, then measure 0 at
+// base + 65536, measure 1 at base + 131072 and the tail from base + 196608. With 2 measures
+// the records end at 2048 + 2 x 1024 + 256 x laps: 240 laps give 248 x 256 + 2047 = 65535
+// (base 0), 241 laps 249 x 256 + 2047 = 65791 (base 65536).
+TEST_F(DrkLoader, Version550SamplesStandInTheirPages) {
+  struct Case {
+    int16_t laps;
+    size_t recordsEnd, measure0, measure1, tail;
+  };
+  const Case cases[] = {{240, 65536, 65536, 131072, 196608}, {241, 65792, 131072, 196608, 262144}};
+  for (const Case& c : cases) {
+    DrkFileBuilder file(550);
+    Measure a;
+    a.raw = {11, 12, 13};
+    Measure b;
+    b.raw = {21, 22};
+    file.Add(a).Add(b);
+    for (int16_t l = 0; l < c.laps; ++l) file.Add(Lap{1000, static_cast<int16_t>(l + 1), 1});
+    Bytes bytes = file.Build();
+    bytes.resize(c.recordsEnd);
+    // Everything but the samples reads 0x7F7F, so a read from elsewhere shows.
+    bytes.resize(c.measure0, 0x7F);
+    for (int16_t v : a.raw) test_bytes::Put<int16_t>(bytes, v);
+    bytes.resize(c.measure1, 0x7F);
+    for (int16_t v : b.raw) test_bytes::Put<int16_t>(bytes, v);
+    bytes.resize(c.tail + 100, 0x7F);
+    test_bytes::PutAt<uint32_t>(bytes, 84, static_cast<uint32_t>(bytes.size()));
+    RecordingDrk drk;
+    ASSERT_EQ(Load(drk, bytes), 0) << c.laps;
+    ASSERT_EQ(drk.LapCount(), c.laps);
+    ASSERT_NE(drk.RawSamples(0), nullptr);
+    ASSERT_NE(drk.RawSamples(1), nullptr);
+    EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(0), drk.RawSamples(0) + 3), a.raw) << c.laps;
+    EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(1), drk.RawSamples(1) + 2), b.raw) << c.laps;
+    EXPECT_EQ(drk.TailSize(), 100u) << c.laps;
+  }
+}
+
 TEST_F(DrkLoader, Version500LapDurationsFromTheirSamples) {
   DrkFileBuilder file(500);
   Measure a;

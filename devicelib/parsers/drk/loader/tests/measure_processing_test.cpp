@@ -16,6 +16,7 @@
 #include "parsers/drk/sensors/sensori.h"
 #include "parsers/drk/sensors/smoothing.h"
 #include "parsers/drk/sensors/tests/unit_fields.h"
+#include "units/units_manager.h"
 
 using namespace drk_test;
 namespace fs = std::filesystem;
@@ -259,6 +260,42 @@ TEST_F(MeasureProcessing, RatesWithoutFrequencyAndRunWindowsStayInsideTheirSerie
   for (size_t k = 0; k < 10; ++k) EXPECT_EQ(values[k], 20.0f) << k;
   for (size_t k = 10; k < 100; ++k) EXPECT_EQ(values[k], 0.0f) << k;
   EXPECT_EQ(drk::Load<int32_t>(drk.Measure(2), 38), 2);
+}
+
+// The built-in "Speed" from engine speed: rpm / 60000 x small teeth x wheel mm x 3.6 / large
+// teeth in km/h, a tooth count of 0 taking its default (18 for the smaller, 80 for the larger)
+// on its own. At 6000 rpm with a 1524 mm wheel: 0.1 x 18 x 1524 x 3.6 / 50 = 197.5104.
+TEST_F(MeasureProcessing, SpeedFromGearingDefaultsEachToothCountOnItsOwn) {
+  const float* inverse = CUserUnitsOfMeasureMgr::Instance().GetInverseSpeedFactor();
+  ASSERT_TRUE(inverse);
+  ASSERT_NEAR(1.0f / *inverse, 3.6f, 1e-5);  // km/h
+  struct Case {
+    uint32_t teethA, teethB;
+    float wheelMm;
+    float expected;
+  };
+  const Case cases[] = {
+      {0, 50, 1524, 197.5104f},  // 0.1 x 18 x 1524 x 3.6 / 50
+      {50, 0, 0, 197.5104f},     // the same, the wheel defaulted too
+      {0, 0, 1524, 123.444f},    // 0.1 x 18 x 1524 x 3.6 / 80
+      {90, 15, 1800, 108.0f},    // 0.1 x 15 x 1800 x 3.6 / 90
+  };
+  for (const Case& c : cases) {
+    DrkFileBuilder file(600);
+    Measure rpm;
+    rpm.name = "RPM";
+    rpm.sensorCode = 77;
+    rpm.filterFlags = 0x400;
+    rpm.raw = std::vector<int16_t>(10, 6000);
+    file.Add(rpm).Add(Lap{1000}).Run(1).Gearing(c.teethA, c.teethB, c.wheelMm);
+    CDRK drk(u"", u"", nullptr, &sensors_, nullptr, -1);
+    ASSERT_EQ(Load(drk, file.Build(), 1), 0);
+    ASSERT_TRUE(drk.AddMathMeasure(Definition("GearSpeed", 2), true, 1));
+    const std::vector<float> values = SeriesOf(drk, 1);
+    ASSERT_EQ(values.size(), 10u);
+    for (size_t k = 0; k < values.size(); ++k)
+      EXPECT_NEAR(values[k], c.expected, 1e-3) << c.teethA << "/" << c.teethB << " sample " << k;
+  }
 }
 
 TEST_F(MeasureProcessing, PressureCompensationStopsAtTheLastCompensationSample) {

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <utility>
 
 #include "parsers/drk/math/builtin_channels.h"
 
@@ -95,6 +96,13 @@ TEST(BuiltInChannels, GearingFromTheRunAndMissingSources) {
   EXPECT_STREQ(BuildBuiltInDefinition(1, s)->formula, "(RPM / 60000) * 15 * 1800 * 2.2369 / 90");
   ApplyGearing(s, 0, 0, 0);
   EXPECT_STREQ(BuildBuiltInDefinition(4, s)->formula, "(deriv((((RPM / 60000) * 18) * 1524) / 80) * 0.1020)");
+  // One tooth count of 0 takes its default alone, as the run-based "Speed" does.
+  s.speedFactor = 3.6f;
+  for (const auto& [a, b] : {std::pair<uint32_t, uint32_t>{0, 50}, {50, 0}}) {
+    ApplyGearing(s, a, b, 1524);
+    EXPECT_STREQ(BuildBuiltInDefinition(1, s)->formula, "(RPM / 60000) * 18 * 1524 * 3.6000 / 50")
+        << a << "/" << b;
+  }
 
   // No code-0 measure: CVT and Drive are not built, Speed and Linear are.
   BuiltInSources noCode0 = Sources();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -372,6 +373,41 @@ TEST(MathStatefulFunctions, SlipAgainstTheMeanRatio) {
   // slip before gear: two passes, gear gives its ratio.
   const Evaluation both = EvaluateFormula(u"slip(RPM,V)*0 + gear(RPM,V,1,6)", moving, 10, 1000);
   EXPECT_FLOAT_EQ(both.out[5], 0.01f);
+}
+
+// At 10 Hz the inputs of functions 35 to 39 are smoothed in place with a half-width of 5 (an
+// average over 11 samples) at the start of every pass. A spike of 11 in one sample becomes 1
+// over samples 5 .. 15 after one smoothing, and a triangle 11 - |i - 10| over 11ths of it after
+// two.
+TEST(MathStatefulFunctions, InputsAreSmoothedAtEveryPassAtTheirRate) {
+  constexpr uint32_t n = 40;
+  std::vector<float> gyro(n, 0.0f), rpm(n, 1000.0f);
+  gyro[10] = 11.0f;
+  rpm[10] = 1000.0f + 11 * 1100.0f;
+  VectorSource s;
+  s.measures.push_back({u"V", std::vector<float>(n, 36.0f), 100});  // 10 m/s
+  s.measures.push_back({u"G", gyro, 100});
+  s.measures.push_back({u"RPM", rpm, 100});
+  s.measures.push_back({u"S", std::vector<float>(n, 10.0f), 100});
+
+  // One pass: 1 deg/s at 10 m/s over samples 5 .. 15, 1 x 6.28 / 360 x 10 / 9.80665 g.
+  const Evaluation acc = EvaluateFormula(u"bike_acclat(V,G)", s, n, 100);
+  ASSERT_TRUE(acc.evaluated);
+  for (uint32_t i = 0; i < n; ++i) EXPECT_NEAR(acc.out[i], i >= 5 && i <= 15 ? 0.0177884f : 0.0f, 1e-6) << i;
+
+  // Two passes. Pass 0 reads rpm smoothed once (2100 over samples 5 .. 15, else 1000): the mean
+  // ratio is (11 x 210 + 29 x 100) / 40 = 130.25. Pass 1 reads it smoothed twice:
+  // 1000 + 100 x (11 - |i - 10|) over samples 5 .. 20, 1000 elsewhere.
+  const Evaluation slip = EvaluateFormula(u"slip(RPM,S)", s, n, 100);
+  ASSERT_TRUE(slip.evaluated);
+  for (uint32_t i = 0; i < n; ++i) {
+    const int away = std::abs(static_cast<int>(i) - 10);
+    const float twice = i >= 5 && away <= 10 ? 1000.0f + 100.0f * static_cast<float>(11 - away) : 1000.0f;
+    EXPECT_NEAR(slip.out[i], twice / 10.0f / 130.25f, 1e-5) << i;
+  }
+  EXPECT_NEAR(slip.out[5], 1.228407f, 1e-5);
+  EXPECT_NEAR(slip.out[16], 1.151631f, 1e-5);
+  EXPECT_NEAR(slip.out[30], 0.767754f, 1e-5);
 }
 
 TEST(MathStatefulFunctions, BikeAngleAndLateralAcceleration) {

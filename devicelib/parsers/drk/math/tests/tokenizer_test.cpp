@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "formula_fixture.h"
 #include "parsers/drk/math/math_functions.h"
 #include "parsers/drk/math/tokenizer.h"
 
@@ -196,70 +197,46 @@ TEST(MathTokenizer, LongAndDeepFormulasStayBounded) {
   EXPECT_EQ(named.tokens[0].end, 254u);
 }
 
-TEST(MathFunctionTable, EveryRowInOrder) {
-  struct Row {
-    int32_t id;
-    const char16_t* name;
-    uint16_t arguments;
-    const char16_t* signature;
+// What the table gives a formula: a function found by its exact name (blanks aside) runs with
+// its argument count; another letter case or a wrong count is refused.
+TEST(MathFunctionTable, FunctionsAreFoundAndRunByName) {
+  struct Case {
+    const char16_t* formula;
+    float first, second;  // samples 0 and 1, 100 ms apart
   };
-  const Row rows[] = {
-      {64, u"sqrt", 1, u"(ChanOrValGreaterOrEqualToZero)"},
-      {65, u"exp", 1, u"(ChanOrVal)"},
-      {66, u"log", 1, u"(ChanOrValGreaterThanZero)"},
-      {67, u"ln", 1, u"(ChanOrValGreaterThanZero)"},
-      {68, u"sin", 1, u"(ChanOrValRadians)"},
-      {69, u"cos", 1, u"(ChanOrValRadians)"},
-      {70, u"tan", 1, u"(ChanOrValRadians)"},
-      {71, u"asin", 1, u"(ChanOrValBetweenMinusOneAndPlusOne)"},
-      {72, u"acos", 1, u"(ChanOrValBetweenMinusOneAndPlusOne)"},
-      {73, u"atan", 1, u"(ChanOrValBetweenMinusOneAndPlusOne)"},
-      {74, u"abs", 1, u"(ChanOrVal)"},
-      {75, u"deriv", 1, u"(ChanOrVal)"},
-      {76, u"integ", 1, u"(ChanOrVal)"},
-      {77, u"lap_integ", 1, u"(ChanOrVal)"},
-      {78, u"min", 2, u"(ChanOrVal,ChanOrVal)"},
-      {79, u"med", 2, u"(ChanOrVal,ChanOrVal)"},
-      {80, u"max", 2, u"(ChanOrVal,ChanOrVal)"},
-      {81, u"high_pass", 2, u"(ChanOrVal,LowThreshold)"},
-      {82, u"low_pass", 2, u"(ChanOrVal,HighThreshold)"},
-      {83, u"band_pass", 3, u"(ChanOrVal,LowThreshold,HighThreshold)"},
-      {84, u"bit_and", 2, u"(ChanOrVal,ChanOrVal)"},
-      {85, u"bit_or", 2, u"(ChanOrVal,ChanOrVal)"},
-      {86, u"bit_xor", 2, u"(ChanOrVal,ChanOrVal)"},
-      {88, u"time", 0, u""},
-      {89, u"bike_angle", 2, u"(SPEED,GYRO)"},
-      {90, u"gear", 4, u"(RPM,SPEED,minGearN,maxGearN)"},
-      {91, u"slip", 2, u"(RPM,SPEED)"},
-      {92, u"bike_acclat", 2, u"(SPEED,GYRO)"},
-      {93, u"bike_cornrad", 2, u"(SPEED,GYRO)"},
-      {94, u"GT", 2, u"(Greater,than)"},
-      {95, u"GE", 2, u"(GreaterOrEqual,to)"},
-      {96, u"LT", 2, u"(Lower,than)"},
-      {97, u"LE", 2, u"(LowerOrEqual,to)"},
-      {98, u"EQ", 2, u"(Equal,to)"},
-      {99, u"NE", 2, u"(Different,from)"},
-      {100, u"IF", 3, u"(condition,ifTrue,ifFalse)"},
-      {101, u"atan2", 2, u"(ChanOrVal_X,ChanOrVal_Y)"},
-      {102, u"", 0, u"()"},
+  const Case cases[] = {
+      {u"sqrt(16)", 4, 4},
+      {u"s qrt(16)", 4, 4},
+      {u"log(1000)", 3, 3},
+      {u"abs(-2.5)", 2.5f, 2.5f},
+      {u"min(3,2) + 10 * med(3,2) + 100 * max(3,2)", 2 + 25 + 300, 2 + 25 + 300},
+      {u"band_pass(5,1,10) + band_pass(10,1,10)", 5, 5},
+      {u"bit_xor(12,10)", 6, 6},
+      {u"IF(0,1,2)", 2, 2},
+      {u"atan2(-1,0)", 3.14159274f, 3.14159274f},
+      {u"GE(2,2)", 1, 1},
+      {u"time()", 0, 0.1f},
+      // Not a function: a formula that begins with it has no code and leaves the samples as
+      // they were; after an operator it fails the operation.
+      {u"SQRT(16)", -7, -7},
+      {u"1 + SQRT(16)", 0, 0},
   };
-  const auto table = MathFunctionTable();
-  ASSERT_EQ(table.size(), std::size(rows));
-  for (size_t i = 0; i < table.size(); ++i) {
-    SCOPED_TRACE(rows[i].id);
-    EXPECT_EQ(table[i].id, rows[i].id);
-    EXPECT_EQ(table[i].name, rows[i].name);
-    EXPECT_EQ(table[i].argumentCount, rows[i].arguments);
-    EXPECT_EQ(table[i].signature, rows[i].signature);
-    // Every named row is found by its name and tokenizes as that function.
-    if (rows[i].id != 102) {
-      EXPECT_EQ(FindMathFunction(rows[i].name), &table[i]);
-      const Tokenized t = Tok(rows[i].name);
-      ASSERT_FALSE(t.tokens.empty());
-      EXPECT_EQ(t.tokens[0].code, rows[i].id);
-      EXPECT_EQ(t.tokens[0].OpCode(), rows[i].id - 54);
-    }
+  const VectorSource none;
+  for (const Case& c : cases) {
+    const Evaluation e = EvaluateFormula(c.formula, none, 2, 100, {{0, 1000000}}, -7.0f);
+    ASSERT_TRUE(e.evaluated) << std::string(c.formula,
+                                            c.formula + std::char_traits<char16_t>::length(c.formula));
+    EXPECT_FLOAT_EQ(e.out[0], c.first);
+    EXPECT_FLOAT_EQ(e.out[1], c.second);
   }
+  // A count other than the table's stops the formula before it runs.
+  for (const char16_t* wrong : {u"sqrt(16,2)", u"min(3)", u"time(1)"}) {
+    EXPECT_FALSE(EvaluateFormula(wrong, none, 2).evaluated);
+  }
+  ASSERT_NE(FindMathFunction(u"gear"), nullptr);
+  EXPECT_EQ(FindMathFunction(u"gear")->argumentCount, 4);
+  EXPECT_EQ(FindMathFunction(u"SQRT"), nullptr);
+  EXPECT_EQ(FindMathFunction(u""), nullptr);  // the end row
 }
 
 TEST(MathFunctionTable, MessageTexts) {

@@ -2,6 +2,7 @@
 // speed sample, and the run curves.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "parsers/drk/runs/distance_series.h"
@@ -33,7 +34,36 @@ TEST(DistanceSeries, AHundredHertzReferenceWritesEveryTenthSample) {
   ASSERT_EQ(series.size(), 202u);
   EXPECT_NEAR(series[1], 2.0, 1e-4);
   EXPECT_NEAR(series[199], 398.0, 1e-3);
-  EXPECT_NEAR(series[201], 402.0, 1e-3);
+}
+
+// The entries behind the integrated ones, worked out by hand: at 10 Hz the last two continue
+// the line of the two before them; above 10 Hz none does, and the tail starts at the total
+// (samples 1 .. n-1 summed) and rises by 0.001 an entry.
+TEST(DistanceSeries, TheEndOfTheSeriesByRate) {
+  struct Case {
+    const char* what;
+    uint16_t hz;
+    std::vector<float> speeds;  // km/h
+    size_t entries;
+    std::vector<std::pair<size_t, double>> expected;
+  };
+  std::vector<float> ramp(50);
+  for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = 3.6f * static_cast<float>(k);  // k m/s
+  const Case cases[] = {
+      // Entry j = j (j + 1) / 20 for j <= 49: 117.6 and 122.5; then 2 x 122.5 - 117.6 and
+      // 2 x 127.4 - 122.5.
+      {"10 Hz ramp", 10, ramp, 52, {{48, 117.6}, {49, 122.5}, {50, 127.4}, {51, 132.3}}},
+      // 1 m per sample, an entry every 2 samples up to sample 198; 199 samples summed.
+      {"20 Hz", 20, std::vector<float>(200, 72.0f), 102, {{99, 198.0}, {100, 199.0}, {101, 199.001}}},
+      // 0.2 m per sample, an entry every 10 samples up to sample 1990; 1999 samples summed.
+      {"100 Hz", 100, std::vector<float>(2000, 72.0f), 202, {{199, 398.0}, {200, 399.8}, {201, 399.801}}},
+  };
+  for (const Case& c : cases) {
+    DistanceReference r = Reference(c.speeds, c.hz);
+    const std::vector<float> series = BuildDistanceSeries(r);
+    ASSERT_EQ(series.size(), c.entries) << c.what;
+    for (const auto& [i, value] : c.expected) EXPECT_NEAR(series[i], value, 2e-4) << c.what << " entry " << i;
+  }
 }
 
 TEST(DistanceSeries, AStandingReferenceStillRisesStrictly) {

@@ -113,6 +113,21 @@ TEST_F(DrkFileRuns, ReferenceSpeedIntegratesToTheDistanceSeriesAndRunCurves) {
   EXPECT_NEAR(run.curve[199], 199.0f, 1e-3);
 }
 
+TEST_F(DrkFileRuns, TheLastLapOfAHundredHertzReferenceEndsAtTheSummedDistance) {
+  // 72 km/h for 20 s at 100 Hz, laps of 10 s: 0.2 m per sample, samples 1 .. 1999 summed to
+  // 399.8 m. The lap table reads the end of the last lap at entry 200, the total itself.
+  DrkFileBuilder file(600);
+  Measure speed = Speed(2000, 720);
+  speed.rateCode = 5;
+  file.Add(speed).Add(Lap{10000, 1, 1}).Add(Lap{10000, 2, 1}).Run(1).ReferenceSpeed(0);
+  CDRK drk(u"", folder_.WidePath(), nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file), 0);
+  ASSERT_EQ(drk.DistanceSeries().size(), 202u);
+  EXPECT_NEAR(drk.DistanceAt(10000), 200.0f, 1e-3);
+  EXPECT_NEAR(drk.DistanceAt(20000), 399.8f, 1e-3);
+  EXPECT_NEAR(drk.DistanceView().fileEndDistance, 399.8f, 1e-3);
+}
+
 TEST_F(DrkFileRuns, DistanceStaysInsideTheSpeedSeriesWhenTheLapsOutlastIt) {
   // The laps run 30 s, the speed (360 km/h, 10 m a sample) only 5 s: the run's curve holds the
   // last speed, and a run that ends where it starts gets no curve.

@@ -118,6 +118,14 @@ class AnalysisImageBuilder {
     position_ = 0;
     return *this;
   }
+  // An item end 0xD0 carrying the given sum, whatever the running sum is.
+  AnalysisImageBuilder& EndWithSum(uint8_t sum) {
+    stream_.push_back(sum);
+    stream_.push_back(0xD0);
+    sum_ = 0;
+    position_ = 0;
+    return *this;
+  }
   // 0x90 with a kind: an item marker; with 0: an item end without a sum.
   AnalysisImageBuilder& Marker(uint8_t kind) {
     Pair(static_cast<uint16_t>(0x9000 | kind));
@@ -133,12 +141,20 @@ class AnalysisImageBuilder {
     return *this;
   }
   // n words 0xFFFF; up to 255 of them read as samples of 0.
-  // The decoder zeroes a short run before it reads it, so only the first word of it counts in
-  // the running sum.
+  // The decoder zeroes the erased words among the 4096 from the first one it reads before it
+  // reads them again, so of those only that first word counts in the running sum.
   AnalysisImageBuilder& Erased(size_t n) {
-    const uint8_t sum = sum_;
-    for (size_t i = 0; i < n; ++i) Pair(0xFFFF);
-    sum_ = static_cast<uint8_t>(sum + (n > 0 ? 0xFE : 0));
+    for (size_t i = 0; i < n; ++i) {
+      const size_t at = stream_.size();
+      const uint8_t sum = sum_;
+      Pair(0xFFFF);
+      if (at < zeroedUntil_) {
+        sum_ = sum;
+      } else {
+        sum_ = static_cast<uint8_t>(sum + 0xFE);
+        zeroedUntil_ = at + 2 * 4096;
+      }
+    }
     if (n <= 255) {
       for (size_t i = 0; i < n; ++i) {
         const int slot = NextSlot();
@@ -219,6 +235,7 @@ class AnalysisImageBuilder {
   size_t position_ = 0;
   std::vector<long> next_;
   uint8_t sum_ = 0;
+  size_t zeroedUntil_ = 0;  // stream offset
   bool oldLayout_ = false;
   std::map<int, std::vector<uint16_t>> received_;
 };

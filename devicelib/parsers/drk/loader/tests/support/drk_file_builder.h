@@ -123,6 +123,12 @@ class DrkFileBuilder {
   // A run record carrying only its number.
   DrkFileBuilder& Run(int16_t number) {
     runs_.push_back(number);
+    gearing_.emplace_back();
+    return *this;
+  }
+  // The gear tooth counts (offsets 2 and 6) and wheel circumference in mm (10) of the last run.
+  DrkFileBuilder& Gearing(uint32_t teethA, uint32_t teethB, float wheelMm) {
+    gearing_.back() = {teethA, teethB, wheelMm};
     return *this;
   }
   DrkFileBuilder& Extra(uint8_t fill) {
@@ -343,6 +349,9 @@ class DrkFileBuilder {
     for (size_t i = 0; i < runs_.size(); ++i) {
       Bytes run(4096, 0);
       PutAt<int16_t>(run, 0, runs_[i]);
+      PutAt<uint32_t>(run, 2, gearing_[i].teethA);
+      PutAt<uint32_t>(run, 6, gearing_[i].teethB);
+      PutAt<float>(run, 10, gearing_[i].wheelMm);
       AppendSummed(body, {run}, Broken('r', i));
     }
     for (uint8_t fill : extras_) AppendSummed(body, {Bytes(64, fill)}, false);
@@ -372,6 +381,12 @@ class DrkFileBuilder {
   std::vector<Measure> measures_;
   std::vector<Lap> laps_;
   std::vector<int16_t> runs_;
+  struct RunGearingFields {
+    uint32_t teethA = 0;
+    uint32_t teethB = 0;
+    float wheelMm = 0;
+  };
+  std::vector<RunGearingFields> gearing_;
   std::vector<uint8_t> extras_;
   std::vector<std::pair<char, size_t>> broken_;
   int brokenGroup_ = 0;
