@@ -15,6 +15,7 @@
 #include "kelvane_device_library.h"
 #include "os/file_descriptors.h"
 #include "os/native_paths.h"
+#include "os/wide_files.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ std::u16string ParseFailureText(const char* what) {
   std::u16string text = u"The file could not be read";
   if (what && *what) text += u": " + Utf8ToWStr(what);
   return text;
+}
+
+// A failed open leaves the user's folder as it was: what its parse made there goes.
+void RemoveFilesMadeBesideInput(const CParser* parser) {
+  if (!parser) return;
+  for (const std::u16string& made : parser->FilesMadeBesideInput()) os::RemoveFile(made);
 }
 
 int OpenFile(const std::string& path) {
@@ -94,10 +101,16 @@ int OpenFile(const std::string& path) {
   }
   if (!result.ok) {
     registry.lastError = WStrToUtf8(result.message);
+    RemoveFilesMadeBesideInput(parser);
     CloseOpenFile(index);
     return KELVANE_OPEN_FAILED;
   }
-  slot->second.superParser->Init({{0.0, parser}});
+  try {
+    slot->second.superParser->Init({{0.0, parser}});
+  } catch (...) {
+    RemoveFilesMadeBesideInput(parser);
+    throw;
+  }
   return index;
 }
 

@@ -68,15 +68,6 @@ int OpenForAppending(const std::string& nativePath, bool create, UniqueFd* file)
   return OpenRegular(nativePath, O_WRONLY | O_NOFOLLOW | O_APPEND | (create ? O_CREAT : 0), file);
 }
 
-int CreateOrEmptyFile(const std::string& nativePath, UniqueFd* file) {
-  UniqueFd fd;
-  if (const int error = OpenRegular(nativePath, O_WRONLY | O_NOFOLLOW | O_CREAT, &fd); error != 0)
-    return error;
-  if (::ftruncate(fd.Get(), 0) != 0) return errno;
-  *file = std::move(fd);
-  return 0;
-}
-
 int64_t ReadSome(int fd, void* buffer, size_t size, int* error) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, size);

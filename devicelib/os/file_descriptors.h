@@ -45,9 +45,6 @@ int CreateNewFile(const std::string& nativePath, UniqueFd* file);
 // missing one). A link is not followed and anything but a regular file is refused, so an output
 // the library keeps appending to cannot be turned into a write elsewhere.
 int OpenForAppending(const std::string& nativePath, bool create, UniqueFd* file);
-// Creates a regular file, or empties an existing one, for writing; links and other kinds of
-// file are refused as for OpenForAppending.
-int CreateOrEmptyFile(const std::string& nativePath, UniqueFd* file);
 
 // One read of up to size bytes (restarted after a signal): the count read, 0 at the end, or
 // -1 with the error code.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/char_classes.h"
+#include "os/safe_files.h"
 
 namespace os {
 namespace {
@@ -34,6 +35,23 @@ int StatPath(const std::u16string& path, PathKind* kind) {
           : S_ISREG(st.st_mode) ? PathKind::RegularFile
                                 : PathKind::Other;
   return 0;
+}
+
+namespace {
+bool EntryStat(const std::u16string& path, struct stat* st) {
+  std::string native;
+  return NativePath(path, &native) && !native.empty() && ::lstat(native.c_str(), st) == 0;
+}
+}  // namespace
+
+bool EntryExists(const std::u16string& path) {
+  struct stat st {};
+  return EntryStat(path, &st);
+}
+
+bool IsRegularEntry(const std::u16string& path) {
+  struct stat st {};
+  return EntryStat(path, &st) && S_ISREG(st.st_mode);
 }
 
 int MakeFolder(const std::u16string& path) {
@@ -66,17 +84,7 @@ int RemoveFolderTree(const std::u16string& path) {
 int RenameNoReplace(const std::u16string& from, const std::u16string& to) {
   std::string a, b;
   if (!NativePath(from, &a) || !NativePath(to, &b) || a.empty() || b.empty()) return EINVAL;
-  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace rename: a hard link fails on an existing target just
-  // as atomically, then the old name goes.
-  if (::link(a.c_str(), b.c_str()) != 0) return errno;
-  if (::unlink(a.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(b.c_str());
-    return e;
-  }
-  return 0;
+  return RenameNoReplaceAt(a, b);
 }
 
 uint32_t DriveType(const std::u16string& path) {

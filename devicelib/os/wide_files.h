@@ -11,6 +11,10 @@ namespace os {
 enum class PathKind { Folder, RegularFile, Other };
 
 int StatPath(const std::u16string& path, PathKind* kind);
+// The entry itself, a link not followed: whether any entry has that name, and whether it is a
+// regular file (not a link to one).
+bool EntryExists(const std::u16string& path);
+bool IsRegularEntry(const std::u16string& path);
 int MakeFolder(const std::u16string& path);
 int RemoveFile(const std::u16string& path);  // files only, never folders
 // Removes the folder and everything below it; links inside are removed, never followed.

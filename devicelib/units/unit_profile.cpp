@@ -1,16 +1,14 @@
 #include "units/unit_profile.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
-
-#include <unistd.h>
 
 #include <optional>
 #include <utility>
 
 #include "foundation/fs/app_folders.h"
 #include "foundation/fs/file_system.h"
+#include "foundation/fs/library_files.h"
 #include "foundation/process/first_use_objects.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/number_text.h"
@@ -46,6 +44,9 @@ struct ProfileHolder {
   CUnitProfile profile;
 };
 
+// A longer profile is not read: it is moved aside as one that does not parse.
+constexpr uint64_t kLargestProfile = uint64_t{16} << 20;
+
 // The whole document into a file beside the profile, then renamed over it: a failed or cut-off
 // write never leaves a half profile behind, and libxml2 reports nothing on stderr.
 void WriteDocument(xmlDoc* doc, const std::u16string& path, bool formatted) {
@@ -57,18 +58,7 @@ void WriteDocument(xmlDoc* doc, const std::u16string& path, bool formatted) {
     xmlDocDumpMemory(doc, &bytes, &size);
   XmlCharPtr owner(bytes);
   if (!bytes || size < 0) return;
-  const std::string target = WStrToUtf8(path);
-  const std::string temporary = target + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  bool ok = true;
-  for (int done = 0; ok && done < size;) {
-    const ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(size - done));
-    ok = n > 0;
-    done += ok ? static_cast<int>(n) : 0;
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) ::unlink(temporary.c_str());
+  WriteFileWhole(path, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
 }
 
 bool PathExists(const std::u16string& path) {
@@ -110,8 +100,12 @@ void CUnitProfile::Load() {
   writable_ = true;
 
   const std::string path = WStrToUtf8(profilePath_);
-  const bool existed = IFileSystem::IsFile(profilePath_);
-  if (existed) document_.reset(xmlReadFile(path.c_str(), nullptr, kParseOptions));
+  std::string text;
+  const LibraryFileRead read = ReadLibraryFile(profilePath_, kLargestProfile, text);
+  const bool existed = read != LibraryFileRead::kMissing;
+  if (read == LibraryFileRead::kRead)
+    document_.reset(
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), path.c_str(), nullptr, kParseOptions));
   // A document of another kind is as unusable as a broken one.
   const xmlNode* root = document_ ? xmlDocGetRootElement(document_.get()) : nullptr;
   if (document_ && (!root || xmlStrcmp(root->name, XmlText(kUnitProfileRoot)) != 0)) document_.reset();

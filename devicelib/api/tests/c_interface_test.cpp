@@ -1,6 +1,10 @@
 // The C interface of the shared library, loaded and called as the desktop program does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +222,67 @@ TEST_F(CInterface, FailedOpensLeaveNoWorkFolder) {
   EXPECT_EQ(library_->OpenFile(Write("throws.xrk", TestScript().Channel("RPM", "rpm").Sample(0, 1).Throw())),
             0);
   EXPECT_TRUE(TempEntries().empty());
+}
+
+namespace {
+
+// A work folder as an open makes it, its lock held by a child process until the child ends:
+// at once (killed during an open) or when the answer's pipe closes (still at work).
+struct LockingChild {
+  pid_t pid = -1;
+  int release = -1;
+};
+
+LockingChild LockInChild(const std::string& folder, bool stays) {
+  fs::create_directories(folder + "/inner");
+  int ready[2];
+  int release[2];
+  if (::pipe(ready) != 0 || ::pipe(release) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    const int lock = ::open((folder + "/.owner.lock").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) ::_exit(1);
+    char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    if (stays) (void)!::read(release[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ::close(ready[1]);
+  ::close(release[0]);
+  EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  LockingChild child{pid, release[1]};
+  if (!stays) ::waitpid(pid, nullptr, 0);
+  return child;
+}
+
+}  // namespace
+
+TEST_F(CInterface, WorkFoldersOfProcessesKilledDuringAnOpenGoAtTheNextStart) {
+  const std::string dead = temp_.File("run-20240101_000000");
+  const std::string alive = temp_.File("run-20240101_000001");
+  const std::string other = temp_.File("not-a-work-folder");
+  const std::string unlocked = temp_.File("old-20240101_000000");
+  LockInChild(dead, false);
+  const LockingChild working = LockInChild(alive, true);
+  LockInChild(other, false);
+  fs::create_directory(unlocked);
+  fs::create_directory_symlink(dead, temp_.File("link-20240101_000000"));
+  ASSERT_GT(working.pid, 0);
+
+  const int file = library_->OpenFile(Write("run.xrk", LoggerScript()));
+  ASSERT_GT(file, 0) << library_->LastOpenError();
+  library_->CloseFile(file);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive + "/inner"));
+  EXPECT_TRUE(fs::exists(other + "/inner"));
+  EXPECT_TRUE(fs::exists(unlocked));
+  EXPECT_TRUE(fs::is_symlink(temp_.File("link-20240101_000000")));
+  ::close(working.release);
+  ::waitpid(working.pid, nullptr, 0);
 }
 
 TEST_F(CInterface, InflationBombIsRefusedWithAClearErrorAndNothingLeft) {

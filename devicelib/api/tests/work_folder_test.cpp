@@ -71,3 +71,30 @@ TEST(WorkFolder, MissingTempFolderIsMade) {
   EXPECT_EQ(CreateWorkFolder(planned), planned);
   EXPECT_TRUE(std::filesystem::is_directory(WStrToUtf8(planned)));
 }
+
+TEST(WorkFolder, NamesOfTheSchemeAreKnownAndOthersNot) {
+  for (const char16_t* name :
+       {u"run 12-20240502_140307", u"20240502_140307", u"run-20240502_140307-2", u"20240502_140307-17",
+        u"a-b-20240502_140307", u"x-20240502_140307-2-20240502_140307"})
+    EXPECT_TRUE(IsWorkFolderName(name)) << WStrToUtf8(name);
+  for (const char16_t* name :
+       {u"", u"run", u"-20240502_140307", u"run20240502_140307", u"run-20240502_14030",
+        u"run-20240502-140307", u"run-20240502_140307-", u"run-20240502_140307.d", u"pacewise-test-ab12cd"})
+    EXPECT_FALSE(IsWorkFolderName(name)) << WStrToUtf8(name);
+}
+
+TEST(WorkFolder, AWorkFolderIsLockedWhileItLivesAndGoesWithItsOwner) {
+  ScopedTempFolder temp;
+  const std::u16string planned = BuildWorkFolderPath(u"/data/run.xrk", temp.WidePath(), kFallback, kStamp);
+  {
+    WorkFolder work = WorkFolder::Create(planned);
+    ASSERT_EQ(work.Path(), planned);
+    EXPECT_TRUE(std::filesystem::exists(WStrToUtf8(planned) + ".owner.lock"));
+    // Held: another look finds it in use.
+    EXPECT_EQ(RemoveLeftBehindWorkFolders(temp.WidePath()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(WStrToUtf8(planned)));
+    WorkFolder moved = std::move(work);
+    EXPECT_EQ(RemoveLeftBehindWorkFolders(temp.WidePath()), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+}

@@ -127,6 +127,12 @@ bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<s
   int error = 0;
   for (int64_t got; (got = os::ReadSome(file.Get(), buffer, sizeof buffer, &error)) > 0;)
     text.append(buffer, static_cast<size_t>(got));
+  SplitTextLines(text, lines);
+  return true;
+}
+
+void SplitTextLines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
   // As a text stream reads it: a last line break gives a last empty line, and CR LF is one
   // line break except at the very end.
   size_t start = 0;
@@ -136,7 +142,6 @@ bool IFileSystem::LeggiFileAsTextLines(const std::u16string& path, std::vector<s
     lines.push_back(std::move(line));
   }
   lines.push_back(text.substr(start));
-  return true;
 }
 
 std::u16string FindFileIgnoringCase(const std::u16string& path) {

@@ -30,6 +30,9 @@ class IFileSystem {
   static bool LeggiFileAsTextLines(const std::u16string& path, std::vector<std::string>& lines);
 };
 
+// Text split into lines as LeggiFileAsTextLines splits a file.
+void SplitTextLines(const std::string& text, std::vector<std::string>& lines);
+
 // A companion file as a Windows file system finds it: the exact path when it exists, else the
 // entry of the same folder whose name differs only in letter case. Empty when there is none.
 std::u16string FindFileIgnoringCase(const std::u16string& path);

@@ -7,6 +7,11 @@
 #include "foundation/process/first_use_objects.h"
 #include "foundation/process/load_state.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/format.h"
+
+#ifdef DEVICELIB_TEST_SEAMS
+#include <atomic>
+#endif
 
 namespace {
 
@@ -15,7 +20,17 @@ struct LogLevelTableHolder {
   FirstUseObjectMark mark{FirstUseObject::LogLevelTable};
 };
 
+#ifdef DEVICELIB_TEST_SEAMS
+std::atomic<LogSinkForTesting> testSink{nullptr};
+#endif
+
 }  // namespace
+
+#ifdef DEVICELIB_TEST_SEAMS
+void SetLogSinkForTesting(LogSinkForTesting sink) {
+  testSink.store(sink);
+}
+#endif
 
 LogLevelTableRecord& LogLevelTable() {
   static LogLevelTableHolder holder;
@@ -24,12 +39,26 @@ LogLevelTableRecord& LogLevelTable() {
 }
 
 bool LogIsEnabled(uint32_t module, int32_t level) {
+#ifdef DEVICELIB_TEST_SEAMS
+  if (testSink.load()) return true;
+#endif
   const uint32_t column = static_cast<uint32_t>(level) % kLogLevelCount;
   return LogLevelTable().levelFlags[module % kLogModuleCount][column] != 0;
 }
 
 void LogMessage(uint32_t module, int32_t level, const void* /*reserved*/, int /*line*/,
-                const char* /*function*/, const char16_t* /*format*/, ...) {
+                [[maybe_unused]] const char* function, [[maybe_unused]] const char16_t* format, ...) {
+#ifdef DEVICELIB_TEST_SEAMS
+  if (const LogSinkForTesting sink = testSink.load()) {
+    std::u16string text;
+    va_list args;
+    va_start(args, format);
+    WStrFormatV(text, format, args);
+    va_end(args);
+    sink(module, level, function ? function : "", text);
+    return;
+  }
+#endif
   if (LogFilePath.empty()) return;
   LogLevelTableRecord& table = LogLevelTable();
   if (!table.logger || !LogIsEnabled(module, level)) return;

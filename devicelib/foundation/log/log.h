@@ -43,6 +43,12 @@ const std::string& LogGetFilePath();
 // Names a module once; a second name for the same module is ignored.
 void LogSetModuleName(LogLevelTableRecord& table, const char* name, uint32_t module);
 
+// Test seam, in test builds only (DEVICELIB_TEST_SEAMS): while a sink is set, every module and
+// level is enabled and each message reaches the sink formatted; null drops them again.
+using LogSinkForTesting = void (*)(uint32_t module, int32_t level, const char* function,
+                                   const std::u16string& text);
+void SetLogSinkForTesting(LogSinkForTesting sink);
+
 // The system's text for the calling thread's last error, with its closing line break; empty
 // when the system has none.
 std::u16string LastErrorText();

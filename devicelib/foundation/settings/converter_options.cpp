@@ -1,12 +1,10 @@
 #include "foundation/settings/converter_options.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "foundation/fs/app_folders.h"
 #include "foundation/fs/file_system.h"
-#include "foundation/text/encoding.h"
-#include "os/wide_files.h"
+#include "foundation/fs/library_files.h"
 
 const std::vector<std::string>& ConverterOptions::DefaultLines() {
   static const std::vector<std::string> lines = {"stat-misure=0",      "stat-lap=0",
@@ -23,14 +21,18 @@ ConverterOptions& ConverterOptions::Instance() {
 
 ConverterOptions::ConverterOptions() {
   const std::u16string path = CAppFolders::Instance().GetRootFolder() + kFileName;
-  if (IFileSystem::LeggiFileAsTextLines(path, lines_)) return;
-  // No options file: show the keys in a new one. This process keeps every option off; a
-  // folder that cannot be written only means there is no such file.
+  std::string text;
+  if (ReadLibraryFile(path, kLargestFile, text) == LibraryFileRead::kRead) {
+    SplitTextLines(text, lines_);
+    return;
+  }
+  // No usable options file: show the keys in a new one where there is none at all (a FIFO, a
+  // link or an oversized file of that name stays as it is). This process keeps every option
+  // off; a folder that cannot be written only means there is no such file.
   lines_.clear();
-  std::string native;
-  if (!os::NativePath(path, &native)) return;
-  std::ofstream file(native, std::ios::binary);
-  for (const std::string& line : DefaultLines()) file << line << "\n";
+  std::string defaults;
+  for (const std::string& line : DefaultLines()) defaults += line + "\n";
+  WriteFileWhole(path, defaults, true);
 }
 
 ConverterOptions::ConverterOptions(std::vector<std::string> lines) : lines_(std::move(lines)) {

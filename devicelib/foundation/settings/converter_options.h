@@ -3,6 +3,7 @@
 // from "options-converter.txt" in the host program's folder. An option is on when the file
 // holds a line equal to its text; a missing file leaves every option off (and is then written
 // with the default lines, which switch nothing on).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class ConverterOptions {
   bool ExtractXlog() const { return extractXlog_; }
 
   static constexpr char16_t kFileName[] = u"options-converter.txt";
+  // A longer options file is not read (its options stay off).
+  static constexpr uint64_t kLargestFile = uint64_t{1} << 20;
   // What a missing options file is written with, in order.
   static const std::vector<std::string>& DefaultLines();
 

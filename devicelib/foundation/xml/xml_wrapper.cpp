@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string_view>
 
+#include "foundation/fs/library_files.h"
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 
@@ -74,9 +76,30 @@ void WriteElement(xmlNode* parent, const IElem* element) {
   for (const IElem* child : children) WriteElement(e, child);
 }
 
-// Documents are read without network access (a document path is never a URL to fetch).
-xmlDoc* ParseFile(const std::string& path) {
-  return xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+// Documents are read whole as the library reads its own files (a regular file within the limit)
+// and without network access (a document path is never a URL to fetch).
+constexpr uint64_t kLargestDocument = uint64_t{16} << 20;
+
+xmlDoc* ParseFile(const std::u16string& path) {
+  // A "file://" address names the file after it, as libxml2 takes it.
+  const std::u16string scheme = u"file://";
+  const std::u16string file = path.compare(0, scheme.size(), scheme) == 0 ? path.substr(scheme.size()) : path;
+  std::string bytes;
+  if (ReadLibraryFile(file, kLargestDocument, bytes) != LibraryFileRead::kRead) return nullptr;
+  return xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), U8(path).c_str(), nullptr,
+                       XML_PARSE_NONET);
+}
+
+// The document whole into a new file that then takes path's place: the bytes written, or -1.
+int SaveFile(const std::u16string& path, xmlDoc* doc) {
+  xmlChar* memory = nullptr;
+  int count = 0;
+  xmlDocDumpFormatMemory(doc, &memory, &count, 1);
+  const bool ok = memory && count >= 0 &&
+                  WriteFileWhole(path, std::string_view(reinterpret_cast<const char*>(memory),
+                                                        static_cast<size_t>(count)));
+  if (memory) xmlFree(memory);
+  return ok ? count : -1;
 }
 
 xmlDoc* ParseMemory(const uint8_t* bytes, int32_t count) {
@@ -123,7 +146,7 @@ CXMLWrapper::~CXMLWrapper() {
 }
 
 void CXMLWrapper::OpenFile(const std::u16string& path) {
-  document_ = ParseFile(U8(path));
+  document_ = ParseFile(path);
   if (BuildTree() != 0)
     DEVICELIB_LOG(kLogModuleXml, kLogError, "CXMLWrapper::apriDoc", u" Can't parse '%s'. ERROR=%d",
                   path.c_str(), lastError_);
@@ -233,10 +256,9 @@ bool CXMLWrapper::SaveTreeAs(const std::u16string& path, bool reload) {
   if (path.empty()) return false;
   xmlDoc* doc = BuildDocument();
   if (!doc) return false;
-  const std::string target = U8(path);
-  const int written = xmlSaveFormatFile(target.c_str(), doc, 1);
+  const int written = SaveFile(path, doc);
   xmlFreeDoc(doc);
-  if (reload) ReplaceDocument(ParseFile(target));
+  if (reload) ReplaceDocument(ParseFile(path));
   root_->ClearModified();
   return written >= 0;
 }
@@ -270,13 +292,13 @@ bool CXMLWrapper::SaveDocument() {
   if (!document_) return false;
   const std::u16string url = GetDocumentUrl();
   if (url.empty()) return false;
-  return xmlSaveFormatFile(U8(url).c_str(), document_, 1) > 0;
+  return SaveFile(url, document_) > 0;
 }
 
 bool CXMLWrapper::SaveDocumentAs(const std::u16string& target, const std::u16string& source) {
-  xmlDoc* doc = source.empty() ? document_ : ParseFile(U8(source));
+  xmlDoc* doc = source.empty() ? document_ : ParseFile(source);
   if (!doc) return false;
-  const int written = xmlSaveFormatFile(U8(target).c_str(), doc, 1);
+  const int written = SaveFile(target, doc);
   if (doc != document_) xmlFreeDoc(doc);
   return written > 0;
 }

@@ -62,7 +62,7 @@ std::string Contents(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(RegularFiles, OutputsAreAppendedOrEmptiedButNeverThroughALink) {
+TEST(RegularFiles, OutputsAreAppendedButNeverThroughALink) {
   TempFolder tmp;
   std::ofstream(tmp / "file") << "data";
   std::ofstream(tmp / "target") << "keep";
@@ -84,17 +84,6 @@ TEST(RegularFiles, OutputsAreAppendedOrEmptiedButNeverThroughALink) {
   EXPECT_EQ(append(tmp / "link", true), ELOOP);
   // A FIFO without a reader is refused by the open itself (ENXIO), one with a reader by its type.
   EXPECT_NE(append(tmp / "fifo", true), 0);
-
-  os::UniqueFd fd;
-  ASSERT_EQ(os::CreateOrEmptyFile(tmp / "file", &fd), 0);
-  os::WriteAll(fd.Get(), "x", 1);
-  fd.Reset();
-  EXPECT_EQ(Contents(tmp / "file"), "x");
-  EXPECT_EQ(os::CreateOrEmptyFile(tmp / "link", &fd), ELOOP);
-  EXPECT_EQ(Contents(tmp / "target"), "keep");
-  EXPECT_NE(os::CreateOrEmptyFile(tmp / "fifo", &fd), 0);
-  EXPECT_EQ(os::CreateOrEmptyFile(tmp / "fresh", &fd), 0);
-  EXPECT_TRUE(std::filesystem::exists(tmp / "fresh"));
 }
 
 TEST(FolderTrees, RemovalTakesEverythingBelowAndFollowsNoLink) {

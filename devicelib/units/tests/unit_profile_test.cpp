@@ -2,6 +2,7 @@
 #include "units/unit_profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -181,6 +182,37 @@ TEST_F(UnitProfileTest, AnUnreadableFileIsMovedAsideNeverOverwritten) {
   WriteFile(ProfileFile(), "<FILE_INI/>");
   Fresh().reset();
   EXPECT_EQ(ReadFile(ProfilesFolder() + "units.xml_err"), "<FILE_INI/>");
+}
+
+TEST_F(UnitProfileTest, SavesNeverWriteThroughALinkAndAFifoHangsNothing) {
+  TempFolder outside;
+  IFileSystem::CreateFolderTree(Utf8ToWStr(ProfilesFolder()), true);
+  // A link at the old name of the file a save writes first, pointing out of the folder.
+  WriteFile(outside / "target", "keep");
+  std::filesystem::create_symlink(outside / "target", ProfileFile() + ".tmp");
+  {
+    auto p = Fresh();
+    p->SetUnit(16, "", "mph", 1);
+  }
+  EXPECT_EQ(ReadFile(outside / "target"), "keep");
+  EXPECT_TRUE(Canonical(ProfileFile()));
+  // No file of the profile's save is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(ProfilesFolder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "units.xml" || name == "units.xml.tmp") << name;
+  }
+  // A FIFO in the profile's place is no profile: it is neither read nor replaced.
+  ClearProfileFolders();
+  IFileSystem::CreateFolderTree(Utf8ToWStr(ProfilesFolder()), true);
+  ASSERT_EQ(::mkfifo(ProfileFile().c_str(), 0600), 0);
+  {
+    auto p = Fresh();
+    EXPECT_EQ(Find(*p, 16), (Found{true, "km/h", 0}));
+    p->SetUnit(16, "", "mph", 1);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(ProfileFile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(UnitProfileTest, ListingsSkipWhatNamesNoMeasuredObject) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include "foundation/fs/app_folders.h"
 #include "foundation/settings/converter_options.h"
 #include "foundation/tests/host_folder.h"
+#include "foundation/tests/support/log_capture.h"
 
 namespace {
 
@@ -65,6 +70,49 @@ TEST_F(ConverterOptionsFile, EmptyFileStaysAndSwitchesNothing) {
   EXPECT_FALSE(options.StatMisure());
   EXPECT_FALSE(options.ExtractXlog());
   EXPECT_EQ(FileSize(Path()), 0);
+}
+
+TEST_F(ConverterOptionsFile, AnythingButARegularFileWithinTheLimitIsNeitherReadNorWrittenOver) {
+  TempFolder outside;
+  const std::string elsewhere = outside / "options";
+  WriteFile(elsewhere, "filter-samples=1\n");
+  std::string oversized = "filter-samples=1\n";
+  oversized.resize(ConverterOptions::kLargestFile + 1, '\n');
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      // A FIFO would block a plain open for writing for ever.
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(Path().c_str(), 0600), 0); }},
+      {"link out of the folder", [&] { std::filesystem::create_symlink(elsewhere, Path()); }},
+      {"dangling link", [&] { std::filesystem::create_symlink(outside / "nothing", Path()); }},
+      {"oversized", [&] { WriteFile(Path(), oversized); }},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    const auto before = std::filesystem::symlink_status(Path()).type();
+    const LogCapture log;
+    ConverterOptions options;
+    options.Load();
+    EXPECT_FALSE(options.FilterSamples()) << c.what;
+    EXPECT_TRUE(options.Lines().empty()) << c.what;
+    EXPECT_EQ(std::filesystem::symlink_status(Path()).type(), before) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(outside / "nothing")) << c.what;
+    EXPECT_EQ(ReadFile(elsewhere), "filter-samples=1\n") << c.what;
+    if (std::string(c.what) == "oversized") {
+      EXPECT_TRUE(log.Has({"options-converter.txt", "limit of 1048576 bytes"}));
+      EXPECT_EQ(FileSize(Path()), static_cast<long long>(oversized.size()));
+    }
+    std::filesystem::remove(Path());
+  }
+  // A link that stays in the folder is followed.
+  WriteFile(root_ + "kept-options", "filter-samples=1\n");
+  std::filesystem::create_symlink(root_ + "kept-options", Path());
+  ConverterOptions linked;
+  linked.Load();
+  EXPECT_TRUE(linked.FilterSamples());
+  std::filesystem::remove(root_ + "kept-options");
 }
 
 TEST(ConverterOptions, LinesGivenDirectlyAndTheDebugTagSwitch) {

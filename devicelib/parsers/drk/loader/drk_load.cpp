@@ -80,7 +80,7 @@ int CDRK::LoadFile(const std::u16string& path, int bodyFlag, int firstPassFlag, 
       speedFactor_ = *factor;
   }
   ResetPerFile();
-  MakeDrkBackup(path);
+  backupMade_ = MakeDrkBackup(path);
 
   DrkInput input;
   if (!input.Open(path)) {

@@ -10,6 +10,7 @@
 #include "foundation/fs/exe_path_name.h"
 #include "foundation/fs/file_system.h"
 #include "foundation/text/encoding.h"
+#include "parsers/drk/loader/backup_copy.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/measure_object.h"
 #include "parsers/drk/loader/session_type_names.h"
@@ -110,7 +111,9 @@ ParseResult CParserDRK::Parse() {
   auto drk = std::make_unique<CDRK>(CExePathName::Instance().GetExeFolderW(), GetWorkFolder(), &vehicle,
                                     &sensors, &mathChannels, -1);
   int code = 0;
-  if (!drk->ReadDrackFile(GetFilePath(), 1, 1, 0, code, &vehicle, -1)) {
+  const bool read = drk->ReadDrackFile(GetFilePath(), 1, 1, 0, code, &vehicle, -1);
+  if (drk->BackupMade()) AddFileMadeBesideInput(DrkBackupPath(GetFilePath()));
+  if (!read) {
     return {false, drk->MessageText(code).text};
   }
 

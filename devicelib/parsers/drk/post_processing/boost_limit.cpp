@@ -55,7 +55,7 @@ class FiaBlock {
     text_ += kLineEnd;
     return *this;
   }
-  void Write(const CDRK& file) const { AppendToFile(LibraryFile(file, kFiaOutputFile), text_, true); }
+  void Write(BlockFileWriter& output) const { output.Write(text_); }
 
  private:
   std::string text_;
@@ -90,12 +90,12 @@ std::unique_ptr<CScaler> ScalerFor(int32_t kind, float pressureMbar) {
 
 // The step values, one line per series: its name, then every value after ", ".
 void WriteStepValues(const CDRK& file, const RunWindow& run, const std::vector<float>& signal,
-                     const std::vector<float>& stage, const std::vector<float>& filtered) {
+                     const std::vector<float>& stage, const std::vector<float>& filtered,
+                     BlockFileWriter& output) {
   std::string text = RunLine(run.number, file.GetFilePath());
   const std::pair<const char*, const std::vector<float>*> series[] = {{"vantor_PboostSignal", &signal},
                                                                       {"vantor_PboostPostIIR", &stage},
                                                                       {"vantor_PboostFiltered", &filtered}};
-  const std::u16string path = LibraryFile(file, kFiaOutputFile);
   for (const auto& [name, values] : series) {
     text += '\t';
     text += name;
@@ -103,21 +103,22 @@ void WriteStepValues(const CDRK& file, const RunWindow& run, const std::vector<f
       text += ", ";
       text += FloatText(v);
       if (text.size() >= BlockFileWriter::kBlockSize) {
-        AppendToFile(path, text, true);
+        output.Write(text);
         text.clear();
       }
     }
     text += kLineEnd;
   }
-  AppendToFile(path, text, true);
+  output.Write(text);
 }
 
 }  // namespace
 
-bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& indices) {
+bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& indices,
+                          BlockFileWriter& output) {
   FiaSettings settings;
   if (LoadFiaSettings(LibraryFile(file, kFiaSettingsFile), file.RacerText(), settings) == kNoSectionForKey) {
-    FiaBlock(file, run).Write(file);
+    FiaBlock(file, run).Write(output);
     return true;
   }
   const int32_t rpm = FindCandidate(file, settings, "RPM");
@@ -130,18 +131,18 @@ bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& in
     if (boost < 0) block.Line(kNoPboost);
     if (throttle < 0) block.Line(kNoThrottle);
     if (settings.barometricPressure.empty()) block.Line(kNoPressure);
-    block.Write(file);
+    block.Write(output);
     return false;
   }
   if (settings.correctionFile.empty()) {
-    FiaBlock(file, run).Line(kCorrectionDisabled).Write(file);
+    FiaBlock(file, run).Line(kCorrectionDisabled).Write(output);
     return true;
   }
   float pressure = -10;
   ReadNumber(settings.barometricPressure, pressure);
   pressure *= 1000.0f;
   if (pressure < 0 || !std::isfinite(pressure)) {
-    FiaBlock(file, run).Line(kBadPressure).Write(file);
+    FiaBlock(file, run).Line(kBadPressure).Write(output);
     return false;
   }
   BoostTuning tuning;
@@ -159,12 +160,12 @@ bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& in
         .Line("Can't find any file for MaxPboost correction (" + WStrToUtf8(tablePath) + ")")
         .Line(kCheckFiaLine)
         .Line(kCheckTableFile)
-        .Write(file);
+        .Write(output);
     return false;
   }
   BoostTablePoints points = ParseBoostTable(lines);
   if (points.rpm.size() < 2) {
-    FiaBlock(file, run).Line("Can't correctly interpret file " + WStrToUtf8(tablePath)).Write(file);
+    FiaBlock(file, run).Line("Can't correctly interpret file " + WStrToUtf8(tablePath)).Write(output);
     return false;
   }
 
@@ -225,9 +226,9 @@ bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& in
   in.tuning = tuning;
   EvaluateFiaRun(in, out);
   if (settings.output) {
-    WriteStepValues(file, run, signal, stage, filtered);
+    WriteStepValues(file, run, signal, stage, filtered, output);
   } else {
-    FiaBlock(file, run).Line(kNoOutput).Write(file);
+    FiaBlock(file, run).Line(kNoOutput).Write(output);
   }
   return true;
 }

@@ -1,4 +1,5 @@
-// The export of the listed channels of one run to "<drk path>.export.csv", written in blocks.
+// The export of the listed channels of one run to "<drk path>.export.csv", written in blocks to
+// a new file that takes the old one's place only when whole.
 #include <string>
 #include <vector>
 

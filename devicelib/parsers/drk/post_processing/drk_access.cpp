@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "foundation/fs/file_system.h"
+#include "os/wide_files.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/rate_table.h"
 
@@ -48,6 +49,15 @@ std::u16string LibraryFile(const CDRK& file, const std::u16string& name) {
   // As a Windows file system finds it: the exact name, else one differing in letter case.
   const std::u16string found = FindFileIgnoringCase(path);
   return found.empty() ? path : found;
+}
+
+std::u16string LibraryOutputFile(const CDRK& file, const std::u16string& name) {
+  std::u16string path = file.LibraryFolder();
+  if (path.empty() || (path.back() != u'/' && path.back() != u'\\')) path += u'/';
+  path += name;
+  if (os::EntryExists(path)) return path;
+  const std::u16string found = FindFileIgnoringCase(path);
+  return !found.empty() && os::IsRegularEntry(found) ? found : path;
 }
 
 uint32_t LoggerIdOf(const CDRK& file) {

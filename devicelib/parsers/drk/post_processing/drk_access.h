@@ -33,6 +33,9 @@ std::vector<RunWindow> RunWindowsOf(const CDRK& file);
 // The library folder joined with name by '/'; an existing file whose name differs only in
 // letter case stands for it.
 std::u16string LibraryFile(const CDRK& file, const std::u16string& name);
+// Where an output of the library folder is written: the exact name, unless only a regular file
+// whose name differs in letter case is there (a link of such a name is never taken for it).
+std::u16string LibraryOutputFile(const CDRK& file, const std::u16string& name);
 uint32_t LoggerIdOf(const CDRK& file);
 std::string MeasureName(const CDRK& file, int32_t index);
 // The first measure (in index order) named exactly name; -1 when none.

@@ -27,24 +27,22 @@ std::string TemplateSection(uint32_t loggerId) {
 
 }  // namespace
 
-bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex) {
+bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex, BlockFileWriter& output) {
   const uint32_t loggerId = LoggerIdOf(file);
   const std::u16string settingsPath = LibraryFile(file, kLimiterSettingsFile);
-  const std::u16string outputPath = LibraryFile(file, kLimiterOutputFile);
   const std::string runLine = RunLine(run.number, file.GetFilePath());
   FmiLimiterSettings settings;
   if (LoadFmiLimiterSettings(settingsPath, loggerId, settings) == kNoSectionForKey) {
     // Only a trigger file that exists gets the logger's template: creating it here would
     // switch the limiter on for every later import.
-    if (IFileSystem::IsFile(settingsPath)) AppendToFile(settingsPath, TemplateSection(loggerId), false);
-    AppendToFile(outputPath, runLine + std::string(kLineEnd), true);
+    if (IFileSystem::IsFile(settingsPath)) AppendToFile(settingsPath, TemplateSection(loggerId));
+    output.Write(runLine + std::string(kLineEnd));
     return true;
   }
   const int32_t engine = FindMeasure(file, "Engine");
   if (engine < 0) {
-    AppendToFile(
-        outputPath,
-        runLine + "\tCan't find any 'Engine' channel" + std::string(kLineEnd) + std::string(kLineEnd), true);
+    output.Write(runLine + "\tCan't find any 'Engine' channel" + std::string(kLineEnd) +
+                 std::string(kLineEnd));
     return false;
   }
   if (settings.ptsNumber < 3) {
@@ -59,13 +57,13 @@ bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex) {
     text += kLineEnd;
     text += kLineEnd;
     text += kLineEnd;
-    AppendToFile(outputPath, text, true);
+    output.Write(text);
     return true;
   }
   const std::optional<float> seconds = CountOverLimiter(SeriesOf(file, engine), SeriesOf(file, limiterIndex),
                                                         run.startMs, run.durationMs, settings);
   if (!seconds) {
-    AppendToFile(outputPath, runLine + std::string(kLineEnd) + "\tCan't alloc mem", true);
+    output.Write(runLine + std::string(kLineEnd) + "\tCan't alloc mem");
     return true;
   }
   std::string text = runLine;
@@ -74,7 +72,7 @@ bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex) {
           std::to_string(settings.ptsNumber) + " and threshold " + FloatText(settings.threshold);
   text += kLineEnd;
   text += kLineEnd;
-  AppendToFile(outputPath, text, true);
+  output.Write(text);
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "parsers/drk/post_processing/output_text.h"
 
 #include <cstdio>
+#include <exception>
 
+#include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "os/classic_locale.h"
 #include "os/native_paths.h"
@@ -23,37 +25,42 @@ std::string RunLine(uint16_t number, const std::u16string& drkPath) {
   return line;
 }
 
-void AppendToFile(const std::u16string& path, std::string_view text, bool create) {
+void AppendToFile(const std::u16string& path, std::string_view text) {
   std::string native;
   os::UniqueFd file;
-  if (!os::NativePath(path, &native) || os::OpenForAppending(native, create, &file) != 0) return;
-  os::WriteAll(file.Get(), text.data(), text.size());
-}
-
-BlockFileWriter::BlockFileWriter(const std::u16string& path) {
-  std::string native;
-  if (!os::NativePath(path, &native) || os::CreateOrEmptyFile(native, &file_) != 0) file_ = os::UniqueFd();
+  if (!os::NativePath(path, &native) || os::OpenForAppending(native, false, &file) != 0) return;
+  if (const int error = os::WriteAll(file.Get(), text.data(), text.size()); error != 0) {
+    DEVICELIB_LOG(kLogModuleParsers, kLogError, "drk_post::AppendToFile", u"Can't append to %s (error %d)",
+                  path.c_str(), error);
+  }
 }
 
 BlockFileWriter::~BlockFileWriter() {
-  Close();
+  if (std::uncaught_exceptions() > 0)
+    file_.Discard();
+  else
+    Close();
 }
 
 void BlockFileWriter::Write(std::string_view text) {
-  if (!file_) return;
+  if (closed_) return;
   buffer_.append(text);
   if (buffer_.size() >= kBlockSize) Flush();
+  // An empty piece still makes the output.
+  if (!file_.Started()) file_.Write({});
 }
 
 void BlockFileWriter::Flush() {
-  if (file_ && !buffer_.empty() && os::WriteAll(file_.Get(), buffer_.data(), buffer_.size()) != 0)
-    file_ = os::UniqueFd();
+  if (!buffer_.empty()) file_.Write(buffer_);
   buffer_.clear();
 }
 
-void BlockFileWriter::Close() {
+bool BlockFileWriter::Close() {
+  if (closed_) return ok_;
+  closed_ = true;
   Flush();
-  file_ = os::UniqueFd();
+  ok_ = file_.Commit();
+  return ok_;
 }
 
 }  // namespace drk_post

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "parsers/drk/post_processing/drk_access.h"
+#include "parsers/drk/post_processing/output_text.h"
 
 class CDRK;
 
@@ -19,13 +20,15 @@ struct FiaIndices {
   int32_t highCrossings = -1;
 };
 
-// Fills the run's samples of the FIA group and writes its block to "FIA_comp_output.txt";
-// false when an input channel, the pressure or the table is missing or unusable.
-bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& indices);
+// Fills the run's samples of the FIA group and writes its block to output (the computation's
+// "FIA_comp_output.txt"); false when an input channel, the pressure or the table is missing or
+// unusable.
+bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& indices,
+                          BlockFileWriter& output);
 
-// Fills the run's samples of FMI_Limiter and appends its block to "FMI-output.txt"; false
-// without an "Engine" measure.
-bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex);
+// Fills the run's samples of FMI_Limiter and writes its block to output (the computation's
+// "FMI-output.txt"); false without an "Engine" measure.
+bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex, BlockFileWriter& output);
 
 // Writes "<drk path>.export.csv" for the run; true when it holds data, false when it holds a
 // message instead.

@@ -1,9 +1,9 @@
 #include "parsers/drk/profile/et_predictor.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
-#include "os/native_paths.h"
+#include "foundation/fs/library_files.h"
 #include "os/wide_files.h"
 
 namespace {
@@ -70,22 +70,21 @@ CEtPredictor::CEtPredictor(const std::u16string& folder) : etFolder(folder) {
 }
 
 void CEtPredictor::WriteDefaultProfile() const {
-  std::string path;
-  if (!os::NativePath(MakeEtpFileName(etFolder, u"Default"), &path)) return;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return;
-  const std::string text = DefaultEtProfileText();
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  // Only where no entry of that name exists: a link, even one to nothing, stays as it is.
+  WriteFileWhole(MakeEtpFileName(etFolder, u"Default"), DefaultEtProfileText(), true);
 }
 
 namespace {
 
 // The profile points of the file, or nothing when it cannot be read.
+// A profile holds a few hundred short lines; a longer file is no profile.
+constexpr uint64_t kLargestProfileFile = uint64_t{1} << 20;
+
 std::vector<EtPoint> ReadProfileFile(const std::u16string& path) {
   std::vector<EtPoint> points;
-  std::string native;
-  if (!os::NativePath(path, &native)) return points;
-  std::ifstream file(native, std::ios::binary);
+  std::string text;
+  if (ReadLibraryFile(path, kLargestProfileFile, text) != LibraryFileRead::kRead) return points;
+  std::istringstream file(text);
   for (std::string line; std::getline(file, line);) {
     int index = 0;
     EtPoint point;

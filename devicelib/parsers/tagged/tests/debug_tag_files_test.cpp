@@ -9,6 +9,8 @@
 #include "core/parser/progress_sink.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/tests/host_folder.h"
+#include "foundation/tests/support/log_capture.h"
+#include "foundation/tests/support/write_failures.h"
 #include "parsers/tagged/tagged_parser.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 
@@ -20,8 +22,12 @@ class DebugTagFiles : public ::testing::Test {
  protected:
   ParseResult Parse(const TaggedFileBuilder& file, const std::map<std::string, std::string>& requests,
                     const std::string& folder) {
+    file.WriteTo(folder + "run.xrk");
+    return ParseAgain(requests, folder);
+  }
+  // Parses the file the last Parse wrote into folder.
+  ParseResult ParseAgain(const std::map<std::string, std::string>& requests, const std::string& folder) {
     const std::string path = folder + "run.xrk";
-    file.WriteTo(path);
     CParserVantor_2Gv4 parser(GetNullGestInfoWIP(), work_.WidePath(),
                               std::u16string(path.begin(), path.end()));
     parser.SetDebugTags(requests);
@@ -74,12 +80,21 @@ TEST_F(DebugTagFiles, NoRequestNoFileAndAnUnwritableFolderChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(readOnly + "run.xrk/missing/x"));
 }
 
-TEST_F(DebugTagFiles, AFileThatCannotBeWrittenIsRemovedAndTheOthersAreStillWritten) {
-  // The XLOG copy goes to a full device: its write fails when the file is closed.
+TEST_F(DebugTagFiles, ALinkAtTheCopysNameIsReplacedAndAFailedWriteLeavesTheOldCopy) {
+  // A link at the name is replaced by the copy, never written through.
   std::filesystem::create_symlink("/dev/full", data_.File("run.xrk.xlog"));
   TaggedFileBuilder file = LogFile(true);
   file.Add("YDBG", 1, TextBytes("after"));
   EXPECT_TRUE(Parse(file, {{"XLOG", ".xlog"}, {"YDBG", ".ydbg"}}, data_.Path()).ok);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(data_.File("run.xrk.xlog"))));
+  EXPECT_FALSE(std::filesystem::is_symlink(data_.File("run.xrk.xlog")));
+  EXPECT_EQ(ReadFile(data_.File("run.xrk.xlog")), "0123456789abcde");
   EXPECT_EQ(ReadFile(data_.File("run.xrk.ydbg")), "after");
+  // With writes failing the copies of the last parse stay whole, and the failure is logged.
+  {
+    const FileSizeLimitOfZero fullDisk;
+    const LogCapture log;
+    ParseAgain({{"XLOG", ".xlog"}}, data_.Path());
+    EXPECT_TRUE(log.Has({"run.xrk.xlog", "keeps what it held"}));
+  }
+  EXPECT_EQ(ReadFile(data_.File("run.xrk.xlog")), "0123456789abcde");
 }

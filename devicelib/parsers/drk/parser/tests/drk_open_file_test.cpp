@@ -456,3 +456,47 @@ TEST_F(DrkOpenFile, StoredFormulaOfADevice48FileIsEvaluated) {
   }
   EXPECT_EQ(library_->CloseFile(opened), opened);
 }
+
+TEST_F(DrkOpenFile, TheBackupCopyStaysAfterAGoodOpenAndGoesAfterAFailedOne) {
+  const Bytes good = drk_test::SmallFile(600).Build();
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"good", good, true},
+      {"garbage", Bytes(300, 0x5A), false},
+      {"empty", {}, false},
+      {"cut", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)), false}};
+  for (const Case& c : cases) {
+    DrkFileBuilder::WriteBytes(data_.File(c.name + ".drk"), c.bytes);
+    const int opened = library_->OpenFile(data_.File(c.name + ".drk"));
+    EXPECT_EQ(opened > 0, c.opens) << c.name << ": " << library_->LastOpenError();
+    if (opened > 0) library_->CloseFile(opened);
+    EXPECT_EQ(std::filesystem::exists(data_.File(c.name + ".bak")), c.opens) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(data_.File(c.name + ".drk"))) << c.name;
+  }
+  // A copy that was there before the open is never this open's to remove.
+  DrkFileBuilder::WriteBytes(data_.File("kept.drk"), Bytes(300, 0x5A));
+  std::ofstream(data_.File("kept.bak"), std::ios::binary) << "earlier";
+  EXPECT_EQ(library_->OpenFile(data_.File("kept.drk")), 0);
+  std::ifstream kept(data_.File("kept.bak"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "earlier");
+}
+
+TEST_F(DrkOpenFile, LinksInTheProgramFolderAreNeverWrittenThrough) {
+  ScopedTempFolder outside;
+  const std::string folder = HostRoot() + "user/et_prediction/";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(outside.File("Default.etp"), folder + "Default.etp");
+  std::filesystem::create_symlink(outside.File("options.txt"), HostRoot() + "options-converter.txt");
+  const std::string path = data_.File("runs.drk");
+  DrkFileBuilder::WriteBytes(path, drk_test::SmallFile(600).Build());
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  library_->CloseFile(opened);
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "Default.etp"));
+  EXPECT_TRUE(std::filesystem::is_symlink(HostRoot() + "options-converter.txt"));
+}

@@ -3,11 +3,14 @@
 // and on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/tests/support/log_capture.h"
+#include "foundation/tests/support/write_failures.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/post_processing/tests/support/post_processing_files.h"
 #include "parsers/drk/post_processing/tests/support/settings_folder.h"
@@ -34,6 +37,10 @@ class PostProcessingLoad : public ::testing::Test {
   std::unique_ptr<CDRK> Load(const Bytes& bytes, const std::string& name = "run.drk") {
     path_ = data_.File(name);
     DrkFileBuilder::WriteBytes(path_, bytes);
+    return LoadAgain();
+  }
+  // Loads the file of the last Load once more.
+  std::unique_ptr<CDRK> LoadAgain() {
     std::string folder = library_.Path();
     folder.pop_back();
     auto drk =
@@ -383,4 +390,75 @@ TEST_F(PostProcessingLoad, FilesDifferingInLetterCaseAreFound) {
   EXPECT_EQ(SamplesOf(*drk, IndexOf(*drk, "FlagFIA"))[299], 1);
   EXPECT_EQ(library_.Read("FIA_comp_output.txt"), RunLine(1) + kNoOutputLine);
   EXPECT_TRUE(data_.Exists("run.drk.export.csv"));
+}
+
+namespace {
+
+// Every entry of the folder, by name: no new file left beside the outputs.
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(PostProcessingLoad, FailedWritesLeaveTheEarlierOutputsWholeAndAreLogged) {
+  WriteFia();
+  library_.Write("Exporter.txt", "ch=RPM\r\n");
+  Load(BoostFile().Build());
+  const std::string earlier(10500, 'e');
+  library_.Write("FIA_comp_output.txt", earlier);
+  data_.Write("run.drk.export.csv", earlier);
+  const std::vector<std::string> libraryBefore = EntriesOf(library_.Path());
+  const std::vector<std::string> dataBefore = EntriesOf(data_.Path());
+  {
+    const FileSizeLimitOfZero fullDisk;
+    const LogCapture log;
+    LoadAgain();
+    EXPECT_TRUE(log.Has({"FIA_comp_output.txt", "keeps what it held"}));
+    EXPECT_TRUE(log.Has({"run.drk.export.csv", "keeps what it held"}));
+  }
+  EXPECT_EQ(library_.Read("FIA_comp_output.txt"), earlier);
+  EXPECT_EQ(data_.Read("run.drk.export.csv"), earlier);
+  EXPECT_EQ(EntriesOf(library_.Path()), libraryBefore);
+  EXPECT_EQ(EntriesOf(data_.Path()), dataBefore);
+  // With room again the outputs are written anew.
+  LoadAgain();
+  EXPECT_EQ(library_.Read("FIA_comp_output.txt"), RunLine(1) + kNoOutputLine);
+  EXPECT_EQ(data_.Read("run.drk.export.csv").substr(0, 5), "RPM, ");
+}
+
+TEST_F(PostProcessingLoad, AReadOnlyLibraryFolderKeepsTheOutputAsItWas) {
+  WriteFia();
+  library_.Write("FIA_comp_output.txt", "earlier\r\n");
+  std::string folder = library_.Path();
+  folder.pop_back();
+  {
+    const ReadOnlyFolder readOnly(folder);
+    if (readOnly.Writable()) GTEST_SKIP() << "this file system ignores the folder's mode";
+    const LogCapture log;
+    Load(BoostFile().Build());
+    EXPECT_TRUE(log.Has({"FIA_comp_output.txt", "keeps what it held"}));
+  }
+  // Neither appended to nor emptied.
+  EXPECT_EQ(library_.Read("FIA_comp_output.txt"), "earlier\r\n");
+}
+
+TEST_F(PostProcessingLoad, OutputsReplaceLinksAtTheirNamesAndNeverWriteThroughThem) {
+  WriteFia();
+  library_.Write("Exporter.txt", "ch=RPM\r\n");
+  // A hard link at the export path: the other name keeps its bytes.
+  data_.Write("mine.csv", "mine");
+  fs::create_hard_link(data_.File("mine.csv"), data_.File("run.drk.export.csv"));
+  // A link whose name differs only in letter case from the FIA output is not the output.
+  library_.Write("keep.txt", "keep");
+  fs::create_symlink(library_.File("keep.txt"), library_.File("fia_comp_output.txt"));
+  Load(BoostFile().Build());
+  EXPECT_EQ(data_.Read("mine.csv"), "mine");
+  EXPECT_EQ(data_.Read("run.drk.export.csv").substr(0, 5), "RPM, ");
+  EXPECT_TRUE(fs::is_symlink(library_.File("fia_comp_output.txt")));
+  EXPECT_EQ(library_.Read("keep.txt"), "keep");
+  EXPECT_EQ(library_.Read("FIA_comp_output.txt"), RunLine(1) + kNoOutputLine);
 }
