@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates python3 python3-scipy
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libxml2-dev libxml2-utils libbrotli-dev libicu-dev tzdata units
   nlohmann-json3-dev rapidjson-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine and runs every test: the front-end build,
+# Sets everything up on a fresh Debian 12 machine and runs every test: the C++ format check, the front-end build,
 # the native build, then CTest (native suites, front-end runs, the program under Xvfb),
 # then the device library and the import under ASan/UBSan with the fuzz targets.
 set -euo pipefail
@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 JOBS="$(nproc)"
+# The C++ layout first: it takes seconds and needs no build.
+bash scripts/check_format.sh
 # ESLint and Prettier: a lint finding fails the run as a warning does.
 (cd src-frontend && npm run lint && npm run build)
 

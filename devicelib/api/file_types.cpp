@@ -1,24 +1,31 @@
 #include "api/file_types.h"
 
+#include <algorithm>
+
 #include "foundation/text/text_utils.h"
+#include "parsers/registry/file_kinds.h"
+
+namespace {
+
+// Whether the lower-cased path ends with '.' and the kind's extension.
+bool EndsWithExtension(const std::u16string& path, std::string_view extension) {
+  if (path.size() <= extension.size()) return false;
+  const size_t dot = path.size() - extension.size() - 1;
+  return path[dot] == u'.' && std::equal(extension.begin(), extension.end(), path.begin() + dot + 1,
+                                         [](char a, char16_t b) { return static_cast<char16_t>(a) == b; });
+}
+
+}  // namespace
 
 int GetFileTypeFromExtension(std::u16string path) {
-  struct Extension {
-    const char16_t* text;
-    int type;
-  };
-  // Tested in this order; the first the path ends with decides.
-  static const Extension kExtensions[] = {
-      {u".xrk", kFileTypeTagged},     {u".xrz", kFileTypeCompressed}, {u".hrk", kFileTypeTagged},
-      {u".hrz", kFileTypeCompressed}, {u".drk", kFileTypeDrk},        {u".mov", kFileTypeMov},
-      {u".ibt", kFileTypeIbt},        {u".acc", kFileTypeAcc},        {u".acp", kFileTypeAcp},
-      {u".rf1", kFileTypeRf1},        {u".rf2", kFileTypeRf2},        {u".csf", kFileTypeCsf},
-      {u".tqm", kFileTypeTqm},        {u".act", kFileTypeAct},        {u".mp4", kFileTypeMp4},
-      {u".vantor", kFileTypeVantor},  {u".csv", kFileTypeCsv},
-  };
   WStrToLower(path);
-  for (const Extension& extension : kExtensions) {
-    if (path.ends_with(extension.text)) return extension.type;
+  for (const FileKind& kind : kFileKinds) {
+    if (EndsWithExtension(path, kind.extension)) return kind.type;
   }
   return kFileTypeUnknown;
+}
+
+bool IsOpenableFileType(int type) {
+  return std::any_of(std::begin(kFileKinds), std::end(kFileKinds),
+                     [type](const FileKind& kind) { return kind.type == type && kind.opens; });
 }

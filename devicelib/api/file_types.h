@@ -1,5 +1,6 @@
 #pragma once
-// Logger-file types by extension.
+// Logger-file types by extension, as the registry's list of file kinds (parsers/registry/
+// file_kinds.h) says.
 #include <string>
 
 #include "parsers/request/file_type.h"
@@ -8,6 +9,4 @@
 int GetFileTypeFromExtension(std::u16string path);
 
 // The types that open_file opens.
-inline bool IsOpenableFileType(int type) {
-  return type == kFileTypeTagged || type == kFileTypeCompressed || type == kFileTypeDrk;
-}
+bool IsOpenableFileType(int type);

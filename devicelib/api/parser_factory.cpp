@@ -74,32 +74,28 @@ std::unique_ptr<IRkParser> ParserFactory(IGestInfoWIP& sink, const std::u16strin
   const std::u16string& workFolder = setUp.workFolder.Path();
   const int type = GetFileTypeFromExtension(path);
 
-  if (type == kFileTypeTagged || type == kFileTypeCompressed) {
-    ParserRequest request{sink, workFolder, path, path, {}};
-    if (type == kFileTypeCompressed) {
-      // Inflated into the work folder: a file of the user next to the compressed one is
-      // never replaced.
-      request.pathToParse = workFolder + InflatedFileName(path);
-      uint64_t limitApplied = 0;
-      const int inflated = ILz77::DecodeFile(path, request.pathToParse, &limitApplied);
-      if (inflated != kInflated) {
-        setUp.failure = InflationFailureText(inflated, limitApplied);
-        return nullptr;
-      }
+  if (!IsOpenableFileType(type)) return nullptr;
+
+  ParserRequest request{sink, workFolder, path, path, {}};
+  // A compressed file is one stream holding a tagged file: the tagged reader reads it inflated.
+  const int readerType = type == kFileTypeCompressed ? kFileTypeTagged : type;
+  if (type == kFileTypeCompressed) {
+    // Inflated into the work folder: a file of the user next to the compressed one is never
+    // replaced.
+    request.pathToParse = workFolder + InflatedFileName(path);
+    uint64_t limitApplied = 0;
+    const int inflated = ILz77::DecodeFile(path, request.pathToParse, &limitApplied);
+    if (inflated != kInflated) {
+      setUp.failure = InflationFailureText(inflated, limitApplied);
+      return nullptr;
     }
-    ParserMaker maker = MakerFor(kFileTypeTagged);
-    if (!maker) return nullptr;
-    request.debugTags = DebugTagsFromOptions();
-    std::unique_ptr<IRkParser> parser = maker(request);
-    if (parser && type == kFileTypeCompressed) {
-      if (auto* base = dynamic_cast<CParser*>(parser.get())) base->AddTempFile(request.pathToParse);
-    }
-    return parser;
   }
-  if (type == kFileTypeDrk) {
-    ParserMaker maker = MakerFor(kFileTypeDrk);
-    if (!maker) return nullptr;
-    return maker(ParserRequest{sink, workFolder, path, path, {}});
+  ParserMaker maker = MakerFor(readerType);
+  if (!maker) return nullptr;
+  if (readerType == kFileTypeTagged) request.debugTags = DebugTagsFromOptions();
+  std::unique_ptr<IRkParser> parser = maker(request);
+  if (parser && type == kFileTypeCompressed) {
+    if (auto* base = dynamic_cast<CParser*>(parser.get())) base->AddTempFile(request.pathToParse);
   }
-  return nullptr;
+  return parser;
 }

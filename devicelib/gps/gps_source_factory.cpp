@@ -1,11 +1,12 @@
-// Where a parser's GPS sources come from: only the stream "GPS" is made on demand.
-#include "core/parser/parser.h"
+#include "gps/gps_source_factory.h"
+
 #include "foundation/text/encoding.h"
 #include "gps/nav_sol_samples.h"
 #include "gps/nav_sol_samples_double.h"
 
-IRkGpsTrace* CParser::GetOrCreateGpsSource(const std::string& name, int kind, const void* recordBase) {
-  GpsSourceMap& sources = GpsSources();
+IRkGpsTrace* GetOrCreateGpsSource(CParser& parser, const std::string& name, int kind,
+                                  const void* recordBase) {
+  GpsSourceMap& sources = parser.GpsSources();
   if (auto found = sources.find(name); found != sources.end()) return found->second.get();
   if (name != "GPS") return nullptr;
   sources.erase("emptyGPS");

@@ -12,6 +12,7 @@
 #include "fof_parser/library_platform.h"
 #include "fof_parser/resampling.h"
 #include "fof_parser/unicode_text.h"
+#include "parsers/registry/file_kinds.h"
 #include "platform/executable_folder.h"
 
 namespace pacewise::fof {
@@ -170,7 +171,8 @@ Result<ImportedSession> import_logger_file(std::string_view path,
 
   const std::string extension = path_extension(path);
   if (extension == "fof") return ErrorText{kCameraFileText};
-  if (extension != "xrk" && extension != "xrz" && extension != "drk")
+  const FileKind* kind = FindFileKind(extension);
+  if (!kind || !kind->imported)
     return ErrorText{"Unsupported file type '." + extension +
                      "'.  Please select an .xrk, .drk, or .xrz file."};
   const std::string file_name = path_file_name(path);

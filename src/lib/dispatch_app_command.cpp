@@ -1,6 +1,8 @@
 #include "lib/dispatch_app_command.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,18 +17,6 @@
 namespace pacewise {
 
 namespace {
-
-constexpr std::string_view kParseFofFile = "parse_fof_file";               // 14
-constexpr std::string_view kIsFofSupported = "is_fof_supported";           // 16
-constexpr std::string_view kConvertAviToMp4 = "convert_avi_to_mp4";        // 18
-constexpr std::string_view kGetVideoStreamPort = "get_video_stream_port";  // 21
-// The held record of a parse (parse_fof_file with "holdRecord"): its cancel and its release.
-constexpr std::string_view kCancelFofImport = "cancel_fof_import";          // 17
-constexpr std::string_view kReleaseParsedRecord = "release_parsed_record";  // 21
-
-static_assert(kParseFofFile.size() == 14 && kIsFofSupported.size() == 16 && kConvertAviToMp4.size() == 18 &&
-              kGetVideoStreamPort.size() == 21 && kCancelFofImport.size() == 17 &&
-              kReleaseParsedRecord.size() == 21);
 
 // Whether the page may have the program read the file its path argument `key` names: what it
 // could read anyway, by the path and by the file the path leads to after its links (and for a
@@ -58,48 +48,60 @@ void reject_as_missing(CommandCall& call, const char* key, const char* text) {
   call.reply.reject(text + call.args[key].get<std::string>());
 }
 
+// A path argument the page must be able to read before the command sees it.
+struct PathRule {
+  const char* key;
+  const char* missing_text;  // the refusal, followed by the path
+  bool video_roots_too;      // what the video server would serve passes as well
+};
+
+// How a command runs: answered on the main thread, or as a runtime task answering for itself.
+enum class Runs { inline_now, as_task };
+
+struct AppCommand {
+  std::string_view name;
+  std::optional<PathRule> path;
+  Runs runs;
+  void (*handler)(CommandCall call);
+};
+
+void answer_fof_supported(CommandCall call) {
+  call.reply.resolve("true");
+}
+void answer_video_stream_port(CommandCall call) {
+  call.reply.resolve(std::to_string(video_stream_port()));
+}
+
+// The program's commands; every other name is left to the shell.
+constexpr AppCommand kAppCommands[] = {
+    {"parse_fof_file", PathRule{"filePath", "File not found: ", false}, Runs::as_task,
+     &fof::parse_fof_file_command},
+    {"is_fof_supported", std::nullopt, Runs::inline_now, &answer_fof_supported},
+    {"convert_avi_to_mp4", PathRule{"aviPath", "Source file not found: ", true}, Runs::as_task,
+     &convert_avi_to_mp4_command},
+    {"get_video_stream_port", std::nullopt, Runs::inline_now, &answer_video_stream_port},
+    // The held record of a parse (parse_fof_file with "holdRecord"): its cancel and its release.
+    {"cancel_fof_import", std::nullopt, Runs::inline_now, &fof::cancel_fof_import_command},
+    {"release_parsed_record", std::nullopt, Runs::inline_now, &fof::release_parsed_record_command},
+};
+
 }  // namespace
 
 bool dispatch_app_command(CommandCall call) {
-  const std::string_view name = call.name;
-  switch (name.size()) {
-    case kParseFofFile.size():
-      if (name != kParseFofFile) return false;
-      if (!path_argument_allowed(call, "filePath", false)) {
-        reject_as_missing(call, "filePath", "File not found: ");
-        return true;
-      }
-      AsyncRuntime::instance().spawn(
-          [call = std::move(call)]() mutable { fof::parse_fof_file_command(std::move(call)); });
-      return true;
-    case kIsFofSupported.size():
-      if (name != kIsFofSupported) return false;
-      call.reply.resolve("true");
-      return true;
-    case kConvertAviToMp4.size():
-      if (name != kConvertAviToMp4) return false;
-      if (!path_argument_allowed(call, "aviPath", true)) {
-        reject_as_missing(call, "aviPath", "Source file not found: ");
-        return true;
-      }
-      AsyncRuntime::instance().spawn(
-          [call = std::move(call)]() mutable { convert_avi_to_mp4_command(std::move(call)); });
-      return true;
-    case kCancelFofImport.size():
-      if (name != kCancelFofImport) return false;
-      fof::cancel_fof_import_command(std::move(call));
-      return true;
-    case kGetVideoStreamPort.size():
-      if (name == kReleaseParsedRecord) {
-        fof::release_parsed_record_command(std::move(call));
-        return true;
-      }
-      if (name != kGetVideoStreamPort) return false;
-      call.reply.resolve(std::to_string(video_stream_port()));
-      return true;
-    default:
-      return false;
+  const auto command = std::find_if(std::begin(kAppCommands), std::end(kAppCommands),
+                                    [&](const AppCommand& c) { return c.name == call.name; });
+  if (command == std::end(kAppCommands)) return false;
+  if (command->path && !path_argument_allowed(call, command->path->key, command->path->video_roots_too)) {
+    reject_as_missing(call, command->path->key, command->path->missing_text);
+    return true;
   }
+  if (command->runs == Runs::inline_now) {
+    command->handler(std::move(call));
+  } else {
+    AsyncRuntime::instance().spawn(
+        [handler = command->handler, call = std::move(call)]() mutable { handler(std::move(call)); });
+  }
+  return true;
 }
 
 }  // namespace pacewise

@@ -97,21 +97,12 @@ class CParser : public IRkParser {
   SRkLap* GetLastLap() const { return lastLap_; }
   void SetLastLap(SRkLap* lap) { lastLap_ = lap; }
 
-  // The descriptive part of the ".drk" file at this parser's path (racer, vehicle, championship,
-  // track, session type) into the current session. False when that file's header and blocks
-  // could not be read: then nothing is set. Defined with the ".drk" reader.
-  bool LoadCompanionInfo();
-
   // Drag-race corrections.
   void FixDragChannels();
   std::string SetDragRunInfo(const SDrkRunRecord* record);
 
   // GPS sources.
   IRkGpsTrace* PickGpsSource() const;
-  // The source kept under the name; for "GPS" only, one is made when missing (kind 1: 56-byte
-  // fixes, kind 100: 73-byte fixes). Statistics events of the source carry fix offsets from
-  // recordBase. Null for any other name or kind. Defined with the GPS sources.
-  IRkGpsTrace* GetOrCreateGpsSource(const std::string& name, int kind, const void* recordBase);
   GpsSourceMap& GpsSources() { return gpsSources_; }
   // Drops every source that holds no fix at all.
   void PurgeEmptyGpsSources();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/parser/parser.h"
+#include "gps/gps_source_factory.h"
 #include "gps/nav_sol_samples.h"
 #include "gps/nav_sol_samples_double.h"
 #include "gps/tests/support/fix_builder.h"
@@ -281,21 +282,21 @@ class GpsSourceMaking : public testing::Test {
 };
 
 TEST_F(GpsSourceMaking, OnlyTheStreamGpsIsMadeAndThenKept) {
-  IRkGpsTrace* made = parser.GetOrCreateGpsSource("GPS", 1, nullptr);
+  IRkGpsTrace* made = GetOrCreateGpsSource(parser, "GPS", 1, nullptr);
   ASSERT_NE(dynamic_cast<CNavSolSamples*>(made), nullptr);
   EXPECT_EQ(made->GetName(), u"GPS");
-  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS", 100, nullptr), made);
-  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS1", 1, nullptr), nullptr);
-  EXPECT_EQ(parser.GetOrCreateGpsSource("gps", 1, nullptr), nullptr);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "GPS", 100, nullptr), made);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "GPS1", 1, nullptr), nullptr);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "gps", 1, nullptr), nullptr);
   EXPECT_EQ(parser.GpsSources().size(), 1u);
   EXPECT_FALSE(made->AddFix(0, GpsFixRecordDouble{}));
   EXPECT_TRUE(made->AddFix(1000000, Fix(1000, 5000)));
 }
 
 TEST_F(GpsSourceMaking, KindDecidesTheLayoutAndAnUnknownKindMakesNothing) {
-  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS", 2, nullptr), nullptr);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "GPS", 2, nullptr), nullptr);
   parser.GpsSources()["emptyGPS"] = std::make_unique<CNavSolSamples>();
-  IRkGpsTrace* made = parser.GetOrCreateGpsSource("GPS", 100, nullptr);
+  IRkGpsTrace* made = GetOrCreateGpsSource(parser, "GPS", 100, nullptr);
   EXPECT_NE(dynamic_cast<CNavSolSamplesDouble*>(made), nullptr);
   EXPECT_EQ(parser.GpsSources().count("emptyGPS"), 0u);
 }

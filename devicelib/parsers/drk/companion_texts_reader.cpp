@@ -1,6 +1,7 @@
 #include "parsers/drk/companion_texts_reader.h"
 
 #include "core/parser/parser.h"
+#include "parsers/drk/companion_info.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class CompanionParser final : public CParser {
 bool ReadDrkCompanionTexts(const std::u16string& path, const std::u16string& workFolder,
                            CompanionTexts& texts) {
   CompanionParser companion(workFolder, path);
-  if (!companion.LoadCompanionInfo()) return false;
+  if (!LoadCompanionInfo(companion)) return false;
   texts.racer = companion.GetRacerName();
   texts.championship = companion.GetChampionshipName();
   texts.vehicle = companion.GetVehicleName();

@@ -9,6 +9,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/format.h"
 #include "gps/gps_samples.h"
+#include "gps/gps_source_factory.h"
 #include "parsers/plain_numbers/converter_drk.h"
 #include "parsers/tagged/catalogue/funzioni.h"
 #include "parsers/tagged/converters/data_types.h"
@@ -119,7 +120,7 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
       } else if (object == 1 && position == 2 && d.sample_size >= kLapRecordV2Size) {
         made.reset(new (std::nothrow) CCanaleXRK_Lap_v2(*this));
       } else if (object == 3 && position == 0) {
-        IRkGpsTrace* source = GetOrCreateGpsSource(GpsSourceName(d.id_in_device), 1, fileStart_);
+        IRkGpsTrace* source = GetOrCreateGpsSource(*this, GpsSourceName(d.id_in_device), 1, fileStart_);
         if (source) {
           if (d.period_us != 0) {
             if (auto* samples = dynamic_cast<CGPSSamples*>(source))

@@ -7,6 +7,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "foundation/text/text_utils.h"
+#include "gps/gps_source_factory.h"
 #include "parsers/tagged/tagged_parser.h"
 
 namespace {
@@ -119,7 +120,7 @@ bool CParserVantor_2Gv4::FoundTag(const SAtomTag& tag) {
 }
 
 void CParserVantor_2Gv4::FoundTagGps(const SAtomTag& tag) {
-  IRkGpsTrace* source = GetOrCreateGpsSource(tag.name, tag.version, fileStart_);
+  IRkGpsTrace* source = GetOrCreateGpsSource(*this, tag.name, tag.version, fileStart_);
   if (!source || tag.version != 1 || tag.payloadLength != kGpsFixSize) return;
   GpsFixRecord fix;
   std::memcpy(fix.bytes, tag.payload, kGpsFixSize);

@@ -61,12 +61,26 @@ TEST(DispatchAppCommand, VideoStreamPortIsTheServersPortOnEveryCall) {
   EXPECT_EQ(answers[1], answers[2]);
 }
 
+// The held record's commands answer at once; release_parsed_record and get_video_stream_port
+// have names of one length, which must not make one hide the other.
+TEST(DispatchAppCommand, HeldRecordCommandsAnswerForAnUnknownIdAtOnce) {
+  const std::pair<const char*, const char*> calls[] = {{"cancel_fof_import", "importId"},
+                                                       {"release_parsed_record", "handle"}};
+  for (const auto& [name, key] : calls) {
+    ReplyProbe probe;
+    EXPECT_TRUE(dispatch_app_command(make_call(name, {{key, 987654321}}, probe))) << name;
+    ASSERT_EQ(probe.count(), 1) << name;
+    EXPECT_TRUE(probe.resolved()) << name;
+    EXPECT_EQ(probe.text(), "false") << name;
+  }
+}
+
 TEST(DispatchAppCommand, OtherNamesAreNotTheProgramsAndStayUnanswered) {
   const char* names[] = {"Is_fof_supported",        "IS_FOF_SUPPORTED",     "is_fof_supported ",
                          " is_fof_supported",       "is_fof_supporte",      "is_fof_supportedd",
                          "parse_fof_File",          "parse_fof_file ",      "convert_avi_to_MP4",
                          "get_video_stream_port\n", "get_video_stream_por", "",
-                         "plugin:fs|read_file"};
+                         "release_parsed_recorD",   "cancel_fof_import_",   "plugin:fs|read_file"};
   for (const char* name : names) {
     ReplyProbe probe;
     EXPECT_FALSE(dispatch_app_command(make_call(name, {}, probe))) << '"' << name << '"';

@@ -47,6 +47,14 @@ function videoUrl(port, file) {
   return `http://127.0.0.1:${port}/${encoded}`;
 }
 
+// A fresh folder under parent (the temp folder unless named), removed with everything in it when
+// the test ends, however it ends.
+function testFolder(t, prefix, parent = os.tmpdir()) {
+  const folder = fs.mkdtempSync(path.join(parent, prefix));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
 async function servePage(html) {
   const server = http.createServer((req, res) => {
     res.writeHead(200, { 'content-type': 'text/html' });
@@ -56,14 +64,15 @@ async function servePage(html) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
-test('a video element plays and seeks an MP4 from the video server', { timeout: 120000 }, async () => {
-  const folder = fs.mkdtempSync('/tmp/pacewise-video-play-');
+test('a video element plays and seeks an MP4 from the video server', { timeout: 120000 }, async (t) => {
+  // Under /tmp: a folder the video server serves from.
+  const folder = testFolder(t, 'pacewise-video-play-', '/tmp');
   const file = path.join(folder, 'onboard lap 1.mp4');
   makeMp4(file);
   const video = await startVideoServer();
   const page = await servePage(
     `<!doctype html><title>video</title><video id="v" muted autoplay playsinline src="${videoUrl(video.port, file)}"></video>`);
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pacewise-chromium-'));
+  const userDataDir = testFolder(t, 'pacewise-chromium-');
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
     args: CHROMIUM_ARGS,
@@ -104,7 +113,5 @@ test('a video element plays and seeks an MP4 from the video server', { timeout: 
     await context.close();
     await page.close();
     video.stop();
-    fs.rmSync(userDataDir, { recursive: true, force: true });
-    fs.rmSync(folder, { recursive: true, force: true });
   }
 });

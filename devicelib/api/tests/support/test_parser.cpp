@@ -6,6 +6,7 @@
 #include "core/channels/parsed_channel.h"
 #include "core/parser/tests/support/fake_gps_source.h"
 #include "foundation/text/encoding.h"
+#include "gps/gps_source_factory.h"
 #include "os/native_paths.h"
 
 namespace {
@@ -99,7 +100,7 @@ void TestParser::ParsaFile(ParseResult& result) {
       for (size_t i = 0; i < sizeof fix.bytes; ++i) {
         fix.bytes[i] = static_cast<uint8_t>(std::stoul(f[2].substr(2 * i, 2), nullptr, 16));
       }
-      if (IRkGpsTrace* source = GetOrCreateGpsSource("GPS", 1, nullptr))
+      if (IRkGpsTrace* source = GetOrCreateGpsSource(*this, "GPS", 1, nullptr))
         source->AddFix(std::stoull(f[1]), fix);
     } else if (f[0] == "fail") {
       result = {false, Utf8ToWStr(f[1])};

@@ -9,6 +9,7 @@
 #include "core/parser/tests/support/plain_parser.h"
 #include "core/parser/tests/support/temp_folder.h"
 #include "foundation/text/encoding.h"
+#include "gps/gps_source_factory.h"
 
 namespace {
 
@@ -289,12 +290,12 @@ TEST(ParserChannelNames, RepeatedNamesGetAnOrdinalAfterNormalising) {
 
 TEST(ParserGpsSources, OnlyTheReceiverNamedGpsIsMadeOnDemand) {
   PlainParser parser(u"/tmp/", u"x");
-  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS2", 1, nullptr), nullptr);
-  EXPECT_EQ(parser.GetOrCreateGpsSource("gps", 1, nullptr), nullptr);
-  EXPECT_EQ(parser.GetOrCreateGpsSource("GPS", 7, nullptr), nullptr);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "GPS2", 1, nullptr), nullptr);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "gps", 1, nullptr), nullptr);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "GPS", 7, nullptr), nullptr);
   // A source already present is found under any name.
   auto source = std::make_unique<FakeGpsSource>(1.0, std::vector<GpsFixRecord>{});
   IRkGpsTrace* raw = source.get();
   parser.GpsSources()["BPS"] = std::move(source);
-  EXPECT_EQ(parser.GetOrCreateGpsSource("BPS", 1, nullptr), raw);
+  EXPECT_EQ(GetOrCreateGpsSource(parser, "BPS", 1, nullptr), raw);
 }

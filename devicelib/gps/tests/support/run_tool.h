@@ -1,22 +1,17 @@
 #pragma once
 // Runs an outside program with the given text on its standard input and answers its output.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 inline std::string RunTool(const std::string& command, const std::string& input = "") {
-  char inputPath[] = "/tmp/gps-tool-input-XXXXXX";
-  const int fd = mkstemp(inputPath);
-  if (fd < 0) throw std::runtime_error("cannot make the tool's input file");
-  close(fd);
-  std::ofstream(inputPath) << input;
+  const pacewise::testing::TempFolder folder("gps-tool");
+  const std::string inputPath = folder.file("input");
+  pacewise::testing::write_file(inputPath, input);
   const std::string line = command + " < " + inputPath;
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
@@ -24,7 +19,6 @@ inline std::string RunTool(const std::string& command, const std::string& input 
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   const int status = pclose(pipe);
-  unlink(inputPath);
   if (status != 0) throw std::runtime_error(command + " failed");
   return output;
 }

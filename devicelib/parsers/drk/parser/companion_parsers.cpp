@@ -1,6 +1,7 @@
 #include "parsers/drk/parser/companion_parsers.h"
 
 #include "gps/gps_records.h"
+#include "gps/gps_source_factory.h"
 #include "parsers/drk/companions/rrk_file.h"
 
 void RepairGpsTimeSteps(std::vector<GpsFixRecord>& fixes) {
@@ -33,7 +34,7 @@ ParseResult CParserRRK::ReadInto(CParser& target) {
   }
   if (kept.empty()) return {false, u"No valid points in file RRK"};
   RepairGpsTimeSteps(kept);
-  if (IRkGpsTrace* source = target.GetOrCreateGpsSource("GPS", 1, nullptr)) {
+  if (IRkGpsTrace* source = GetOrCreateGpsSource(target, "GPS", 1, nullptr)) {
     for (const GpsFixRecord& fix : kept) source->AddFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix);
   }
   return {true, u""};
