@@ -10,6 +10,7 @@
 #include "platform/executable_folder.h"
 #include "platform/gobject_ptr.h"
 #include "shell/app_services.h"
+#include "shell/file_drop.h"
 #include "shell/local_data_dir.h"
 #include "shell/page_background.h"
 #include "shell/test_seams.h"
@@ -197,6 +198,7 @@ int AppBuilder::run(config::AppContext context) {
   if constexpr (test_seams::kCompiledIn) connect_test_seams(content, view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   connect_context_menu(view);
+  if (window_config.drag_drop_enabled) connect_file_drop(view, *services);
   GdkRGBA background;
   gdk_rgba_parse(&background, kPageBackground);
   webkit_web_view_set_background_color(view, &background);

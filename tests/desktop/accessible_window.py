@@ -155,6 +155,21 @@ class AccessibleWindow:
                   lambda n, r, nm, t: n == node and (len(t) == len(text) if hidden else t == text), 30)
 
 
+def hold_keys(session, keys, until):
+    """Presses `keys` (xdotool's names, "ctrl+l") and lets them go once `until()` has answered,
+    as a hand does; answers what `until` answered. A shortcut let go at once can reach a widget
+    it has just shown before GTK has realized it: GTK's file chooser then writes
+    "gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT (widget, event)' failed"."""
+    names = keys.split("+")
+    for name in names:
+        session.x11(["xdotool", "keydown", name])
+    try:
+        return until()
+    finally:
+        for name in reversed(names):
+            session.x11(["xdotool", "keyup", name])
+
+
 def focus_window(session, title, timeout=30):
     """Gives the keyboard to the first visible window with this title (there is no window
     manager to do it) and answers its id."""

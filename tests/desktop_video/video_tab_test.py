@@ -97,6 +97,20 @@ const state = (v) => ({ src: v.getAttribute('src'), time: v.currentTime, ready: 
       report({ playing: videos().map(state) });
       // A video held up on a busy machine can let the other play to its end, which stops the panel.
       button('⏸ Pause')?.click();
+      await until(() => videos().every((v) => v.paused && !v.seeking), 'both videos paused');
+      // Long enough for a time update that would still come.
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const readout = () => document.querySelector('.time-display').textContent;
+      report({ paused: videos().map(state), pausedReadout: readout() });
+      // A session video chosen by hand (the dialog answers the test's pick) joins the pair where
+      // the S2 seek set the two apart: the benchmark's time plus 1 s.
+      button('📂 Open Session Video').click();
+      await until(() => document.querySelector('.video-panel-label').textContent.includes(%(other)s) &&
+                        videos()[0].readyState >= 2 && !videos()[0].seeking && videos()[0].currentTime > 0,
+                  'the video chosen by hand in its place');
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      report({ attached: videos().map(state), attachedReadout: readout(),
+               attachedLabel: document.querySelector('.video-panel-label').textContent });
     } else {
       await open('/sessions/s2');
       await until(() => videos().length === 1 && videos()[0].readyState >= 1, 'the converted video');
@@ -122,6 +136,12 @@ def make_avi(path):
                     "-y", path], check=True)
 
 
+def video_time(seconds):
+    """The panel's readout of a time: minutes, seconds and hundredths, cut, not rounded."""
+    hundredths = int(seconds * 100 + 1e-9)
+    return "%d:%02d.%02d" % (hundredths // 6000, hundredths // 100 % 60, hundredths % 100)
+
+
 def server_url(port, path):
     return "http://127.0.0.1:%d/%s" % (port, urllib.parse.quote(path, safe="-_.!~*'()"))
 
@@ -141,6 +161,8 @@ class DesktopVideoTabTest(unittest.TestCase):
                 os.makedirs(camera)
                 make_mp4(os.path.join(runs, "Run_0001.mp4"))
                 make_mp4(os.path.join(runs, "Pro_0001.mp4"))
+                other = os.path.join(runs, "Onboard 2.mp4")
+                make_mp4(other)
                 avi = os.path.join(camera, "Lap.avi")
                 make_avi(avi)
                 results = {}
@@ -149,8 +171,10 @@ class DesktopVideoTabTest(unittest.TestCase):
                     with open(script, "w") as f:
                         f.write(PAGE_SCRIPT % {"email": json.dumps(ADMIN[0]), "password": json.dumps(ADMIN[1]),
                                                "which": json.dumps(which), "runs": json.dumps(runs),
-                                               "camera": json.dumps(camera), "frame": FRAME_SECONDS})
-                    run = session.start(script=script, page_dir=page)
+                                               "camera": json.dumps(camera), "frame": FRAME_SECONDS,
+                                               "other": json.dumps(os.path.basename(other))})
+                    run = session.start(script=script, page_dir=page,
+                                        extra_env={"PACEWISE_TEST_DIALOG_PICK": other})
                     r = reports_of(run, timeout=600)
                     run.close_window(run.window_id())
                     context = "\nreports: %s\nstderr:\n%s" % (json.dumps(r), "\n".join(run.stderr_lines[-40:]))
@@ -175,6 +199,18 @@ class DesktopVideoTabTest(unittest.TestCase):
                                                       "Last seek: session → 5.00s = OK (actual: 5.00s)"],
                               context)
                 self.assertEqual([not v["paused"] or v["ended"] for v in r["playing"]], [True, True], context)
+                # After Pause the readout shows where the session video stopped.
+                paused_session, paused_benchmark = r["paused"]
+                self.assertEqual(r["pausedReadout"].split(" / ")[0], video_time(paused_session["time"]), context)
+                # The video chosen by hand stands 1 s after the benchmark, as the S2 seek set them
+                # (within its 8 s), and the readout shows it.
+                attached_session, attached_benchmark = r["attached"]
+                self.assertEqual(r["attachedLabel"], "Session — Onboard 2.mp4", context)
+                self.assertEqual(attached_session["src"], server_url(port, other), context)
+                self.assertAlmostEqual(attached_benchmark["time"], paused_benchmark["time"], delta=1e-6, msg=context)
+                self.assertAlmostEqual(attached_session["time"], min(attached_benchmark["time"] + 1, 8),
+                                       delta=FRAME_SECONDS, msg=context)
+                self.assertEqual(r["attachedReadout"].split(" / ")[0], video_time(attached_session["time"]), context)
 
                 r, port, context = results["s2"]
                 mp4 = os.path.join(camera, "Lap.mp4")

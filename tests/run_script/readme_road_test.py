@@ -14,7 +14,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
-from accessible_window import ACCESSIBLE_ENV, AccessibleWindow, focus_window, has_state  # noqa: E402
+from accessible_window import ACCESSIBLE_ENV, AccessibleWindow, focus_window, has_state, hold_keys  # noqa: E402
 from fake_telemetry_service import FakeService  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
 from remembered_address import RememberedAddress  # noqa: E402
@@ -63,8 +63,9 @@ class ReadmeRoad(unittest.TestCase):
                     # The chooser's location field takes a typed path; its Open button is
                     # enabled once the chooser has found the file.
                     focus_window(session, "Open File")
-                    session.x11(["xdotool", "key", "ctrl+l"])
-                    location = page.focused_text_field()
+                    location = hold_keys(session, "ctrl+l", lambda: page.find(
+                        "the location field on the screen", lambda n, r, nm, t: r in ("text", "entry")
+                        and has_state(n, "FOCUSED") and has_state(n, "SHOWING")))
                     session.x11(["xdotool", "type", "--delay", "20", logger])
                     page.find("the typed path", lambda n, r, nm, t: n == location and t == logger)
                     page.click(page.enabled("push button", "Open"))
@@ -94,6 +95,8 @@ class ReadmeRoad(unittest.TestCase):
             dlls = os.path.join(release, "dlls")
             self.assertTrue(any(line.startswith("[fof_parser] DLL search paths: ") and dlls in line
                                 for line in run.stderr_lines), run.stderr_lines)
+            # The dialog, driven as a hand drives it, leaves nothing on the console.
+            self.assertEqual([line for line in run.stderr_lines if "gtk_widget_event" in line], [])
             done = [line for line in run.stderr_lines if line.startswith("[fof_parser] Done: ")]
             self.assertEqual(len(done), 1, run.stderr_lines)
             points = re.match(r"^\[fof_parser\] Done: (\d+) points", done[0]).group(1)

@@ -60,7 +60,7 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
           onTogglePlay={pair.togglePlay}
           onEnded={pair.stopped}
           onTimeUpdate={pair.timeUpdate}
-          onLoadedMetadata={pair.metadataLoaded}
+          onLoadedMetadata={pair.sessionLoaded}
         />
         {benchmarkLap && (
           <VideoSideView
@@ -83,6 +83,7 @@ export function DualVideoPanel(props: DualVideoPanelProps) {
             showFolder
             onTogglePlay={pair.togglePlay}
             onEnded={pair.stopped}
+            onLoadedMetadata={pair.benchmarkLoaded}
           />
         )}
       </div>

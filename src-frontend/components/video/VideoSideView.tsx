@@ -65,6 +65,9 @@ export function VideoSideView({
             onEnded();
           }}
           onTimeUpdate={(e) => onTimeUpdate?.(e.currentTarget)}
+          // Where a pause or a seek left the video, without waiting for a time update.
+          onPause={(e) => onTimeUpdate?.(e.currentTarget)}
+          onSeeked={(e) => onTimeUpdate?.(e.currentTarget)}
           onLoadedMetadata={(e) => onLoadedMetadata?.(e.currentTarget)}
           onError={(e) => side.reportLoadError(e.currentTarget)}
         />

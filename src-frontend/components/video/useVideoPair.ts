@@ -1,8 +1,10 @@
 // The two video elements played as one: seeking both with a check, playing and pausing both,
-// the jumps and the rate. The current time and the duration are the session video's.
+// the jumps and the rate. The current time and the duration are the session video's. A video
+// whose file arrives after the other has moved joins the pair where its last seek set them.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { seekVideo, type SeekLabel, type SeekRecord } from './seekVideo';
 import { STALL_CHECK_MS, watchForStall, type Nudge } from './stallWatch';
+import { joinTarget, relationAfterSeek } from './videoJoin';
 import type { VideoSide } from './useVideoSide';
 import { playbackFailureText } from './videoTexts';
 
@@ -36,6 +38,16 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
   const [rate, setRate] = useState(1);
   const [lastSeek, setLastSeek] = useState<SeekRecord | null>(null);
   const benchmarkSource = !!benchmark.src;
+  // The session video's time minus the benchmark's, as the last seek of the pair set them.
+  const relation = useRef(0);
+  // A side whose file changed and has not loaded yet: it joins the pair once it has.
+  const joining = useRef<Record<SeekLabel, boolean>>({ session: false, benchmark: false });
+  useEffect(() => {
+    if (session.src) joining.current.session = true;
+  }, [session.src]);
+  useEffect(() => {
+    if (benchmark.src) joining.current.benchmark = true;
+  }, [benchmark.src]);
 
   // A video that stopped moving for good is nudged back to life. Each video is watched on its
   // own: the benchmark can play on after the session video has ended and the pair stopped.
@@ -68,13 +80,20 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
       benchmarkVidDuration: bv?.duration,
       benchmarkVidReadyState: bv?.readyState,
     });
+    const benchmarkTarget = bv && benchmarkTime !== null ? benchmarkTime : null;
+    relation.current = relationAfterSeek(
+      relation.current,
+      s ? sessionTime : null,
+      benchmarkTarget,
+      bv,
+    );
     if (s) {
       seekOne(s, sessionTime, 'session');
       setCurrentTime(sessionTime);
     }
-    if (bv && benchmarkTime !== null) {
-      console.log(`${LOG} seeking benchmark video to`, benchmarkTime);
-      seekOne(bv, benchmarkTime, 'benchmark');
+    if (bv && benchmarkTarget !== null) {
+      console.log(`${LOG} seeking benchmark video to`, benchmarkTarget);
+      seekOne(bv, benchmarkTarget, 'benchmark');
     }
   };
 
@@ -99,7 +118,24 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
       s.pause();
       benchmarkVideo.current?.pause();
       setPlaying(false);
+      // No time update need come after a pause: the readout takes where the video stopped.
+      setCurrentTime(s.currentTime);
     }
+  };
+
+  // A file has loaded (a load also resets the element's rate): the pair's rate, and for a new
+  // file its place beside the other video and the pair's playing.
+  const loaded = (label: SeekLabel, video: HTMLVideoElement) => {
+    if (label === 'session') setDuration(video.duration);
+    video.playbackRate = rate;
+    if (!joining.current[label]) return;
+    joining.current[label] = false;
+    const partner = label === 'session' ? benchmarkVideo.current : sessionVideo.current;
+    const target = joinTarget(label, partner, relation.current, video.duration);
+    if (target !== null && Math.abs(target - video.currentTime) > 0.001)
+      seekOne(video, target, label);
+    if (label === 'session') setCurrentTime(target ?? video.currentTime);
+    if (playing) start(video, label === 'session' ? session : benchmark);
   };
 
   const rewind = () => {
@@ -145,6 +181,7 @@ export function useVideoPair(session: VideoSide, benchmark: VideoSide) {
     changeRate,
     stopped: () => setPlaying(false),
     timeUpdate: (video: HTMLVideoElement) => setCurrentTime(video.currentTime),
-    metadataLoaded: (video: HTMLVideoElement) => setDuration(video.duration),
+    sessionLoaded: (video: HTMLVideoElement) => loaded('session', video),
+    benchmarkLoaded: (video: HTMLVideoElement) => loaded('benchmark', video),
   };
 }

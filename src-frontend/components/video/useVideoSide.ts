@@ -9,6 +9,7 @@ import {
   expectedVideoName,
   loadErrorText,
   mediaErrorDetail,
+  missingFileDetail,
   VIDEO_EXTENSIONS,
 } from './videoTexts';
 
@@ -135,12 +136,16 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
   );
 
   const reportLoadError = useCallback((video: HTMLVideoElement) => {
-    const detail = mediaErrorDetail(video.error);
+    const error = video.error;
+    const detail = mediaErrorDetail(error);
     console.error('[DualVideoPanel] onError', detail);
     const failed = source.current;
-    const check = failed?.path ? videoFileMissing(failed.path) : Promise.resolve(false);
+    const path = failed?.path;
+    const check = path ? videoFileMissing(path) : Promise.resolve(false);
     void check.then((missing) => {
-      if (source.current === failed) setError(loadErrorText(detail, navigator.userAgent, missing));
+      if (source.current !== failed) return;
+      const shown = missing && path ? missingFileDetail(error, path) : detail;
+      setError(loadErrorText(shown, navigator.userAgent, missing));
     });
   }, []);
 

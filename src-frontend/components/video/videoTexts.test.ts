@@ -4,6 +4,7 @@ import {
   expectedVideoName,
   loadErrorText,
   mediaErrorDetail,
+  missingFileDetail,
   playbackFailureText,
 } from './videoTexts';
 
@@ -34,6 +35,20 @@ describe('video panel texts', () => {
       expect(loadErrorText(detail, agent, true)).toBe(
         'Could not load video: [error code=4: MEDIA_ELEMENT_ERROR: Format error]',
       );
+  });
+
+  it.each([
+    ['/home/u/runs/Run_0001.mp4', 'Run_0001.mp4 not found in /home/u/runs'],
+    ['C:\\Videos\\Lap 1_0001.mp4', 'Lap 1_0001.mp4 not found in C:\\Videos'],
+    ['/Run_0001.mp4', 'Run_0001.mp4 not found in /'],
+  ])('a missing file names itself and its folder: %s', (path, message) => {
+    expect(
+      loadErrorText(
+        missingFileDetail({ code: 4, message: '' }, path),
+        'Mozilla/5.0 (X11; Linux)',
+        true,
+      ),
+    ).toBe(`Could not load video: [error code=4: ${message}]`);
   });
 
   it.each([

@@ -20,6 +20,17 @@ export function mediaErrorDetail(
   return `[error code=${error?.code ?? 'unknown'}: ${error?.message || 'unknown'}]`;
 }
 
+/** The detail of a load failure whose file is missing: the media error names neither the file
+ * nor the folder it was looked for in, so the detail's message does. */
+export function missingFileDetail(
+  error: { code?: number; message?: string } | null | undefined,
+  path: string,
+): string {
+  const name = lastPathComponent(path);
+  const folder = path.slice(0, Math.max(0, path.length - name.length - 1)) || path.slice(0, 1);
+  return mediaErrorDetail({ code: error?.code, message: `${name} not found in ${folder}` });
+}
+
 /** A load failure as the user sees it. On Linux the web view plays through GStreamer, whose
  * missing decoders are the usual cause of a file that is there but does not load; a missing
  * file gets the plain text, since no decoder would help. */
