@@ -17,18 +17,26 @@ function(pacewise_add_gtest)
     PROPERTIES ENVIRONMENT "${T_ENV}" LABELS "${T_LABELS}")
 endfunction()
 
-# Every *_test.cpp in DIR becomes its own test executable <prefix>_<stem>.
+# pacewise_add_gtest_dir(DIR <folder> PREFIX <prefix> LIBS <targets...> [EXCLUDE_REGEX <regex>]
+#                        [EXTRA_SOURCES <files...>] [ENV ...] [LABELS ...])
+# Every *_test.cpp in DIR (but those whose path matches EXCLUDE_REGEX) goes into one test
+# executable <prefix>_tests: one link per folder, not one per file, and the extra sources built
+# once. A new test file joins it with no CMake edit. The files keep their fixtures and helpers in
+# anonymous namespaces, as two files' names may meet in one program; CTest still runs every
+# case in a process of its own.
 function(pacewise_add_gtest_dir)
   if(NOT PACEWISE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "DIR;PREFIX" "LIBS;ENV;LABELS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(T "" "DIR;PREFIX;EXCLUDE_REGEX" "LIBS;ENV;LABELS;EXTRA_SOURCES" ${ARGN})
   file(GLOB test_files CONFIGURE_DEPENDS ${T_DIR}/*_test.cpp)
-  foreach(f ${test_files})
-    get_filename_component(stem ${f} NAME_WE)
-    pacewise_add_gtest(NAME ${T_PREFIX}_${stem} SOURCES ${f} ${T_EXTRA_SOURCES}
+  if(T_EXCLUDE_REGEX)
+    list(FILTER test_files EXCLUDE REGEX "${T_EXCLUDE_REGEX}")
+  endif()
+  if(test_files)
+    pacewise_add_gtest(NAME ${T_PREFIX}_tests SOURCES ${test_files} ${T_EXTRA_SOURCES}
       LIBS ${T_LIBS} ENV ${T_ENV} LABELS ${T_LABELS})
-  endforeach()
+  endif()
 endfunction()
 
 # pacewise_include_root(<target> <module> [INTERFACE] [BASE <folder>] [ONLY <entries...>])

@@ -205,6 +205,7 @@ int AppBuilder::run(config::AppContext context) {
   // Loading starts before the window is built: WebKit starts its processes meanwhile. Nothing
   // the page asks is answered before the main loop runs, so everything below is in place first.
   const std::string url = std::string(kPageOrigin) + "/" + window_config.url;
+  connect_web_process_watch(view, url);
   webkit_web_view_load_uri(view, url.c_str());
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

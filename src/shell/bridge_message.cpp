@@ -30,12 +30,16 @@ bool nests_deeper_than(std::string_view text, int limit) {
 
 }  // namespace
 
+std::string bridge_message_depth_refusal(const BridgeMessageBounds& bounds) {
+  return "invalid bridge message: nested deeper than " + std::to_string(bounds.max_depth) + " levels";
+}
+
 std::optional<std::string> bridge_message_bound_refusal(std::string_view json_text,
                                                         const BridgeMessageBounds& bounds, bool size_only) {
   if (json_text.size() > bounds.max_bytes)
     return std::string("invalid bridge message: larger than ") + bounds.max_bytes_text;
   if (!size_only && nests_deeper_than(json_text, bounds.max_depth))
-    return "invalid bridge message: nested deeper than " + std::to_string(bounds.max_depth) + " levels";
+    return bridge_message_depth_refusal(bounds);
   return std::nullopt;
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* kInvalidBridgeMessageText =
 // Bounds of one message, above what the page sends: its deepest message nests five levels, its
 // largest carries an upload body (a file of up to 64 MiB read through the fs plugin) as Base64.
 // Whatever is refused is refused before it is parsed. The page's bindings hold the same bounds
-// (client/bridge.ts): WebKit drops a message it cannot carry without answering it.
+// (client/bridge.ts), and the depth is refused in the page before WebKit serialises a message:
+// one nested some thousands of levels deep takes the web process down there.
 struct BridgeMessageBounds {
   std::size_t max_bytes = std::size_t(96) << 20;
   const char* max_bytes_text = "96 MiB";
@@ -27,6 +28,9 @@ struct BridgeMessage {
   std::string cmd;
   nlohmann::json args = nlohmann::json::object();  // a missing or null `args` reads as {}
 };
+
+// The refusal of a message nested deeper than the bounds allow.
+std::string bridge_message_depth_refusal(const BridgeMessageBounds& bounds = {});
 
 // The refusal of a message text over the bounds ("invalid bridge message: ..."), or nullopt.
 // The size alone is checked when `size_only`: it costs nothing, so the main thread can ask it.

@@ -53,6 +53,44 @@ CommandReply webkit_reply(std::shared_ptr<PendingReply> pending) {
   return reply;
 }
 
+// The web process serialises what the page posts before the shell sees any of it, and a message
+// nested some thousands of levels deep takes the web process down there. A script run first in
+// every frame refuses what the shell would refuse for its depth anyway, with the shell's text,
+// before WebKit serialises it. It walks each object once per smaller depth it is met at, so
+// shared parts cost little and a cycle ends the walk.
+std::string depth_guard_script() {
+  const BridgeMessageBounds bounds;
+  return std::string(R"JS((() => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS") +
+         kHandlerName + R"JS(;
+  if (!handler) return;
+  const post = handler.postMessage;
+  const limit = )JS" +
+         std::to_string(bounds.max_depth) + R"JS(;
+  const refusal = )JS" +
+         nlohmann::json(bridge_message_depth_refusal(bounds)).dump() + R"JS(;
+  const nestsTooDeep = (message) => {
+    const least = new Map();
+    const pending = [[message, 1]];
+    while (pending.length) {
+      const [value, depth] = pending.pop();
+      if (value === null || typeof value !== 'object') continue;
+      if (depth > limit) return true;
+      if (least.has(value) && least.get(value) <= depth) continue;
+      least.set(value, depth);
+      for (const key of Object.keys(value)) pending.push([value[key], depth + 1]);
+    }
+    return false;
+  };
+  Object.defineProperty(handler, 'postMessage', {
+    value: function postMessage(message) {
+      return nestsTooDeep(message) ? Promise.reject(new Error(refusal)) : post.call(this, message);
+    },
+  });
+})();
+)JS";
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
@@ -123,6 +161,12 @@ gulong connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* 
                               std::shared_ptr<const BridgeRouter> router) {
   auto* state = new BridgeState{view, std::move(router)};
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+  const std::string guard = depth_guard_script();
+  WebKitUserScript* script =
+      webkit_user_script_new(guard.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
   return g_signal_connect_data(
       manager, "script-message-with-reply-received::pacewise", G_CALLBACK(on_message), state,
       [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));

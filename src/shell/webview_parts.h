@@ -34,6 +34,10 @@ gulong connect_command_bridge(WebKitUserContentManager* manager, WebKitWebView* 
 // selections).
 void connect_context_menu(WebKitWebView* view);
 
+// Logs the end of the view's web process and loads its page again (`start_url` when it showed
+// none yet), unless the page keeps ending it.
+void connect_web_process_watch(WebKitWebView* view, const std::string& start_url);
+
 // Whether the page shown in `view` comes from the program's own origin.
 bool shows_own_page(WebKitWebView* view);
 
