@@ -8,7 +8,7 @@ alternating too), so both see the same machine load. Printed per case and pair:
   memory   damaged peak RSS against the bound of 4 x the file size + 200 MiB, as a ratio
 
     compare_damaged.py --tools <folder of write_damaged_drk and drk_open_once> --library <.so>
-                       [--pairs 3] [--cases lap-duration rate-code sample-count]
+                       [--pairs 3] [--cases lap-duration rate-code sample-count float-block]
 """
 import argparse
 import os
@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-CASES = ["lap-duration", "rate-code", "sample-count"]
+CASES = ["lap-duration", "rate-code", "sample-count", "float-block"]
 TIME_BOUND = 10.0
 
 

@@ -4,6 +4,7 @@
 //   lap-duration  12 KB, four 10 Hz measures and 80 fixes over 8 s; lap 0 lasts 0xFFFFFFFF ms
 //   rate-code     40 MB long file; measure 0 (1000 Hz) with rate code 0 (1 Hz)
 //   sample-count  40 MB long file; measure 0 with a sample count of 2^31
+//   float-block   the 12 KB file with no recorded measure and a float block claimed at 470 MiB
 #include <cstdio>
 #include <string>
 
@@ -45,6 +46,13 @@ int main(int argc, char** argv) {
   long_drk::LongDrk file;
   if (what == "lap-duration") {
     file = SmallGpsFile(damaged);
+  } else if (what == "float-block") {
+    file = SmallGpsFile(false);
+    if (damaged) {
+      PutAt<int16_t>(file.drk, 32 + 100, 0);
+      PutAt<uint32_t>(file.drk, 32 + 92, 470u << 20);
+    }
+    RefreshDrkSums(file.drk.data(), file.drk.size());
   } else if (what == "rate-code" || what == "sample-count") {
     file = long_drk::Build(40);
     if (damaged && what == "rate-code") PutAt<int16_t>(file.drk, kFirstMeasure + 70, 0);

@@ -48,6 +48,7 @@ Bytes EightSeconds() {
   return file.Build();
 }
 
+constexpr size_t kHeaderAt = 32;
 constexpr size_t kFirstMeasureAt = 3 * 32 + 150 + 874 + 360 + 664 + 128 + 32;
 constexpr size_t kFirstLapAt = kFirstMeasureAt + 4 * (668 + 356 + 32);
 
@@ -60,6 +61,7 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
     size_t at;
     uint32_t value;
     int width;
+    bool bigFloatBlock = false;  // and a float block claimed at 470 MiB
   };
   const Case cases[] = {
       {"sound", 0, 0, 0},
@@ -67,6 +69,8 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
       {"measure 0 of rate code 0 (1 Hz)", kFirstMeasureAt + 70, 0, 2},
       {"measure 0 of 2^31 samples", kFirstMeasureAt + 72, 0x80000000u, 4},
       {"measure 0 of 0xFFFFFFFF samples", kFirstMeasureAt + 72, 0xFFFFFFFFu, 4},
+      {"no recorded measure", kHeaderAt + 100, 0, 2, true},
+      {"no measure", kHeaderAt + 96, 0, 2, true},
   };
   companion_test::RrkBuilder rrk;
   rrk.Section(Fixes(80));
@@ -75,6 +79,7 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
     Bytes bytes = EightSeconds();
     if (c.width == 2) drk_test::PutAt<uint16_t>(bytes, c.at, static_cast<uint16_t>(c.value));
     if (c.width == 4) drk_test::PutAt<uint32_t>(bytes, c.at, c.value);
+    if (c.bigFloatBlock) drk_test::PutAt<uint32_t>(bytes, kHeaderAt + 92, 470u << 20);
     drk_test::RefreshDrkSums(bytes.data(), bytes.size());
     const std::string stem = data_.File("claim" + std::to_string(index++));
     DrkFileBuilder::WriteBytes(stem + ".drk", bytes);
@@ -89,7 +94,9 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
     const std::vector<ChannelSamples> gps = Channels(opened, "GPS_");
     const ChannelSamples* speed = Find(gps, "GPS Speed");
     ASSERT_NE(speed, nullptr) << c.what;
-    if (c.width == 0) {
+    if (c.bigFloatBlock) {
+      EXPECT_LE(speed->values.size(), 160u) << c.what;
+    } else if (c.width == 0) {
       // The window of whole seconds past the last sample, at 10 Hz, as ever.
       EXPECT_EQ(speed->values.size(), 90u);
     } else {
