@@ -20,14 +20,16 @@ cmake --build --preset sanitize -j "$(nproc)" --target "$target"
 ctest --preset sanitize -R "^${target}_short_run\$" --no-tests=error
 
 # The short run's own command names the target, its options and its seed folders.
+# A short run that needs a fixture lists the fixture's set-up test too: pick the run by name.
 mapfile -t command < <(ctest --preset sanitize -R "^${target}_short_run\$" --show-only=json-v1 | python3 -c '
 import json, sys
-sh, driver, short_run_folder, program, *rest = json.load(sys.stdin)["tests"][0]["command"]
+test = next(t for t in json.load(sys.stdin)["tests"] if t["name"] == sys.argv[1] + "_short_run")
+sh, driver, short_run_folder, program, *rest = test["command"]
 print(program)
 for word in rest:
     if not word.startswith("-runs="):
         print(word)
-')
+' "$target")
 found="build/sanitize/fuzz/${target}"
 mkdir -p "$found"
 exec "${command[0]}" "$found" "${command[@]:1}" -max_total_time="$seconds" -print_final_stats=1 \

@@ -3,7 +3,8 @@
 //   open  the library loaded as the desktop program loads it, open_file, every channel of the
 //         three sets copied out, close_file_i;
 //   read  the file read once with a 256 KiB read loop.
-// Prints the seconds of the open, the seconds of the copies and the samples copied.
+// Prints the seconds of the open, the seconds of the copies and the samples copied; an open that
+// the library refuses prints its seconds and exits with 3.
 //
 //     drk_open_once <open|read> <file> <library>
 #include <dlfcn.h>
@@ -77,9 +78,11 @@ int main(int argc, char** argv) {
   }
   const int file = Find<kelvane_open_file_fn>(library, "open_file")(argv[2]);
   if (file <= 0) {
+    // A refusal is an answer too: its time, and a code of its own for the caller.
     std::fprintf(stderr, "open failed: %s\n",
                  Find<kelvane_last_open_error_fn>(library, "get_last_open_error")());
-    return 1;
+    std::printf("%.6f 0 0\n", Since(start));
+    return 3;
   }
   const double opened = Since(start);
   const auto copyStart = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
 // Bytes as a logger file opened through the C interface: inflation (for ".xrz"), the reader
 // behind it and every export that reads the result must cope with whatever they hold. Built
-// once per file kind; LOGGER_EXTENSION names it.
+// once per file kind; LOGGER_EXTENSION names it, DRK_MUTATOR gives it the ".drk" mutator.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -12,6 +12,10 @@
 
 #include "kelvane_device_library.h"
 #include "testing/temp_folder.h"
+
+#ifdef DRK_MUTATOR
+#include "parsers/drk/loader/fuzz/drk_mutator.h"
+#endif
 
 #ifndef LOGGER_EXTENSION
 #define LOGGER_EXTENSION ".xrz"

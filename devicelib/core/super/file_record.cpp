@@ -44,6 +44,19 @@ auto VisitExported(const std::vector<GpsChannelEntry<float>>& floats,
   return visit(static_cast<const GpsChannelEntry<float>*>(nullptr));
 }
 
+// The grid runs over the entry's window, which laps and channels may stretch far beyond the
+// fixes (a damaged lap of 49 days over 8 s of fixes); past the last fix it only holds the last
+// values, so that held tail is kept no longer than the fixes' own span (and a second at least),
+// which leaves every window that the fixes roughly cover as it is.
+uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
+  constexpr uint64_t kShortestTailUs = 1000000;
+  const uint64_t end = entry.offset + entry.duration;
+  const uint64_t first = source.GetFirstTime(), last = source.GetLastTime();
+  if (last < first || last >= end) return end;
+  const uint64_t tail = std::max(last - first, kShortestTailUs);
+  return tail < end - last ? std::max(last + tail, entry.offset) : end;
+}
+
 }  // namespace
 
 const char* RawGpsChannelName(int k) {
@@ -150,7 +163,7 @@ void SFileXRK::ComputeGpsChannels(uint64_t periodUs) {
   for (const auto& [key, entry] : superParser->GetEntries()) {
     IRkGpsTrace* source = entry.parser->PickGpsSource();
     if (!source) continue;
-    source->ComputeChannels(periodUs, entry.offset, entry.offset + entry.duration, gpsFloatChannels,
+    source->ComputeChannels(periodUs, entry.offset, GpsGridEnd(entry, *source), gpsFloatChannels,
                             gpsDoubleChannels, gpsTimes);
   }
 }

@@ -44,6 +44,7 @@ void CDRK::ComputeSizes() {
   const int32_t stored = std::min(StoredCount(), measures);
   SetHeaderValue<int16_t>(drk::header::kMathCount,
                           static_cast<int16_t>(std::max(measures - StoredCount(), 0)));
+  if (measures < 1) SetHeaderValue<uint32_t>(drk::header::kFloatSize, 0);
   if (measures_.empty() || measures < 1) return;
   const uint16_t version = Version();
   uint64_t raw = HeaderValue<uint32_t>(drk::header::kRawSize);
@@ -59,8 +60,9 @@ void CDRK::ComputeSizes() {
   }
   SetHeaderValue<uint32_t>(drk::header::kRawSize,
                            static_cast<uint32_t>(std::min<uint64_t>(raw, 0xFFFFFFFFu)));
-  if (stored < 1) return;
-  for (int32_t i = stored; i < measures; ++i) {
+  // Without a recorded measure every math count is 0, and so is the float block: the header's
+  // own figure is only a claim.
+  for (int32_t i = std::max(stored, 0); i < measures; ++i) {
     drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i))));
   }
   uint64_t duration = 0;

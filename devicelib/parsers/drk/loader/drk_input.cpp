@@ -41,6 +41,8 @@ bool DrkInput::Read(void* into, size_t size) {
 }
 
 void DrkInput::ReadOrZero(void* into, size_t size) {
+  // An empty block may have no buffer at all.
+  if (size == 0) return;
   const size_t present = static_cast<size_t>(std::min<uint64_t>(size, Left()));
   std::memset(into, 0, size);
   if (present > 0 && !Read(into, present)) std::memset(into, 0, size);

@@ -69,6 +69,7 @@ class DrkReader {
   int& code_;
   uint16_t version_;
   bool sumsMatch_ = true;
+  bool wholeFile_ = false;  // as long as its header says
 };
 
 bool DrkReader::ReadMeasures(DrkInput& input, int32_t count) {
@@ -111,12 +112,27 @@ bool DrkReader::ReadRunsAndExtras(DrkInput& input) {
   return sumsMatch_;
 }
 
-// Stored measures keep only the samples the raw block holds.
+// Stored measures keep only the samples the raw block holds. In a file of its stated length the
+// block is whole, so a count larger than the whole block is the fault, not the block: that measure
+// takes what the others' counts leave of it, rather than every later measure's samples as its own.
 void DrkReader::CutSampleCounts(uint64_t rawBytesPresent) {
   uint64_t rawBytes = std::min<uint64_t>(f_.HeaderValue<uint32_t>(drk::header::kRawSize), rawBytesPresent);
   f_.SetHeaderValue<uint32_t>(drk::header::kRawSize, static_cast<uint32_t>(rawBytes));
   uint64_t used = 0;
   const int32_t stored = std::min(f_.StoredCount(), f_.MeasureCount());
+  if (wholeFile_) {
+    const uint64_t room = rawBytes / 2;
+    uint64_t fitting = 0;
+    for (int32_t i = 0; i < stored; ++i) {
+      if (f_.SampleCount(i) <= room) fitting += f_.SampleCount(i);
+    }
+    uint64_t rest = room - std::min(room, fitting);
+    for (int32_t i = 0; i < stored; ++i) {
+      if (f_.SampleCount(i) <= room) continue;
+      drk::Store<uint32_t>(f_.Measure(i), drk::measure::kSampleCount, static_cast<uint32_t>(rest));
+      rest = 0;
+    }
+  }
   for (int32_t i = 0; i < stored; ++i) {
     const uint64_t count = f_.SampleCount(i);
     const uint64_t room = (rawBytes - std::min(rawBytes, used)) / 2;
@@ -181,7 +197,8 @@ int DrkReader::Read(const std::u16string& path, int& dropped, bool noSamples) {
   DrkInput input;
   if (!input.Open(path)) return Fail(1);
   if (!f_.ReadFixedBlocks(input, code_)) return Fail(code_);
-  if (f_.HeaderValue<uint32_t>(drk::header::kStoredLength) != input.Length()) {
+  wholeFile_ = f_.HeaderValue<uint32_t>(drk::header::kStoredLength) == input.Length();
+  if (!wholeFile_) {
     f_.SetHeaderValue<uint32_t>(drk::header::kStoredLength, static_cast<uint32_t>(input.Length()));
     f_.modified_ = 1;
   }

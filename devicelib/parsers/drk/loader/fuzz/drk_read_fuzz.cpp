@@ -1,5 +1,6 @@
 // Bytes as a ".drk" file read by the loader, header and blocks only and then with the body,
-// with a built sensor database and a math-channel manager holding one definition.
+// with a built sensor database and a math-channel manager holding one definition. Mutated with
+// the sums refreshed (drk_mutator.h).
 #include <stdlib.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "parsers/drk/loader/drk_file.h"
+#include "parsers/drk/loader/fuzz/drk_mutator.h"
 #include "parsers/drk/sensors/sensor_database.h"
 #include "parsers/drk/sensors/sensori.h"
 #include "testing/temp_folder.h"

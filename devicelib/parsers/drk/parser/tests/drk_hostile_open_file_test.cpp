@@ -12,6 +12,7 @@
 #include "gps/tests/support/fix_builder.h"
 #include "parsers/drk/companions/tests/support/companion_builders.h"
 #include "parsers/drk/loader/tests/support/drk_file_builder.h"
+#include "parsers/drk/loader/tests/support/drk_sums.h"
 #include "parsers/drk/parser/tests/support/drk_open_fixture.h"
 
 using namespace drk_open_test;
@@ -32,7 +33,83 @@ std::vector<GpsFixRecord> Fixes(size_t count) {
   return fixes;
 }
 
+// Four 10 Hz measures of 80 samples, one lap of 8 s and one run: 11.6 KB.
+Bytes EightSeconds() {
+  DrkFileBuilder file(600);
+  for (const char* name : {"Speed", "RPM", "Throttle", "Water Temp"}) {
+    drk_test::Measure m;
+    m.name = name;
+    m.sensorCode = 70;
+    m.unit = "";
+    for (int k = 0; k < 80; ++k) m.raw.push_back(static_cast<int16_t>(100 + k));
+    file.Add(m);
+  }
+  file.Add(drk_test::Lap{8000, 1, 1, 0, 80}).Run(1);
+  return file.Build();
+}
+
+constexpr size_t kHeaderAt = 32;
+constexpr size_t kFirstMeasureAt = 3 * 32 + 150 + 874 + 360 + 664 + 128 + 32;
+constexpr size_t kFirstLapAt = kFirstMeasureAt + 4 * (668 + 356 + 32);
+
 }  // namespace
+
+TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
+  // Each claim reaches the reader: the sums are made to match it.
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    int width;
+    bool bigFloatBlock = false;  // and a float block claimed at 470 MiB
+  };
+  const Case cases[] = {
+      {"sound", 0, 0, 0},
+      {"lap 0 lasting 0xFFFFFFFF ms", kFirstLapAt + 4, 0xFFFFFFFF, 4},
+      {"measure 0 of rate code 0 (1 Hz)", kFirstMeasureAt + 70, 0, 2},
+      {"measure 0 of 2^31 samples", kFirstMeasureAt + 72, 0x80000000u, 4},
+      {"measure 0 of 0xFFFFFFFF samples", kFirstMeasureAt + 72, 0xFFFFFFFFu, 4},
+      {"no recorded measure", kHeaderAt + 100, 0, 2, true},
+      {"no measure", kHeaderAt + 96, 0, 2, true},
+  };
+  companion_test::RrkBuilder rrk;
+  rrk.Section(Fixes(80));
+  int index = 0;
+  for (const Case& c : cases) {
+    Bytes bytes = EightSeconds();
+    if (c.width == 2) drk_test::PutAt<uint16_t>(bytes, c.at, static_cast<uint16_t>(c.value));
+    if (c.width == 4) drk_test::PutAt<uint32_t>(bytes, c.at, c.value);
+    if (c.bigFloatBlock) drk_test::PutAt<uint32_t>(bytes, kHeaderAt + 92, 470u << 20);
+    drk_test::RefreshDrkSums(bytes.data(), bytes.size());
+    const std::string stem = data_.File("claim" + std::to_string(index++));
+    DrkFileBuilder::WriteBytes(stem + ".drk", bytes);
+    companion_test::WriteFile(stem + ".rrk", rrk.bytes());
+    const int opened = library_->OpenFile(stem + ".drk");
+    if (opened <= 0) {
+      EXPECT_FALSE(library_->LastOpenError().empty()) << c.what;
+      continue;
+    }
+    // No more samples than the file holds: 4 x 80 stored, 80 fixes.
+    for (const ChannelSamples& channel : Channels(opened)) EXPECT_LE(channel.values.size(), 320u) << c.what;
+    const std::vector<ChannelSamples> gps = Channels(opened, "GPS_");
+    const ChannelSamples* speed = Find(gps, "GPS Speed");
+    ASSERT_NE(speed, nullptr) << c.what;
+    if (c.bigFloatBlock) {
+      EXPECT_LE(speed->values.size(), 160u) << c.what;
+    } else if (c.width == 0) {
+      // The window of whole seconds past the last sample, at 10 Hz, as ever.
+      EXPECT_EQ(speed->values.size(), 90u);
+    } else {
+      // Past the 7.9 s of fixes the grid holds the last values for no longer than the fixes span.
+      EXPECT_GE(speed->values.size(), 80u) << c.what;
+      EXPECT_LE(speed->values.size(), 160u) << c.what;
+    }
+    for (const ChannelSamples& channel : Channels(opened, "GPS_raw_"))
+      EXPECT_LE(channel.values.size(), 80u) << c.what;
+    EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
 
 TEST_F(DrkOpenFile, FilesCutShortAreRefusedWithATextAndLeaveNothingBehind) {
   // With a ".rrk" beside them, so each failed open has made its "rrk/" work folder first.
