@@ -42,7 +42,8 @@ changed_since() {
     -prune -o -newer "$1" -print -quit
 }
 if [ -f build/run.stamp ] && [ "$(run_stamp)" = "$(<build/run.stamp)" ] &&
-  [ -x "build/$preset/src/pacewise" ] && [ -f src-frontend/dist/index.html ] &&
+  [ -x "build/$preset/src/pacewise" ] && [ -f "build/$preset/src/dlls/Kelvane-2022-64-ReleaseU.so" ] &&
+  [ -f src-frontend/dist/index.html ] &&
   [ -f src-frontend/node_modules/.package-lock.json ] && [ -z "$(changed_since build/run.stamp)" ]; then
   say "nothing changed since the last build"
   if ((start)); then exec "build/$preset/src/pacewise"; fi
