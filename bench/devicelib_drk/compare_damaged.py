@@ -32,7 +32,7 @@ def run(tool, path, library, work):
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 3):
         raise SystemExit(f"{path}: exit {code}")
-    opened, copied, count = out.split()
+    opened, copied, count, *_fingerprint = out.split()
     return float(opened) + float(copied), int(count), code == 3, usage.ru_maxrss * 1024
 
 

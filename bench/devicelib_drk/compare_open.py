@@ -7,8 +7,12 @@ alternating too), so both see the same machine load. Printed per pair and as min
   rate     samples copied out per second of open + copies
   memory   peak RSS of the open side / file size
 
+With --baseline-library another build's open takes its turn in every pair as well, printed
+with the same figures and as its time against this build's open; the two builds' channels
+copied out (names, times, values) must have the same fingerprint.
+
     compare_open.py --tools <folder of write_long_drk and drk_open_once> --library <.so>
-                    [--size-mb 100] [--pairs 5]
+                    [--baseline-library <.so>] [--size-mb 100] [--pairs 5]
 """
 import argparse
 import os
@@ -27,8 +31,8 @@ def run(tool, side, path, library, work):
     _, status, usage = os.wait4(child.pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit(f"{side} failed")
-    opened, copied, count = out.split()
-    return float(opened), float(copied), int(count), usage.ru_maxrss * 1024
+    opened, copied, count, *fingerprint = out.split()
+    return float(opened), float(copied), int(count), usage.ru_maxrss * 1024, "".join(fingerprint)
 
 
 def mib(n):
@@ -39,6 +43,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tools", required=True)
     parser.add_argument("--library", required=True)
+    parser.add_argument("--baseline-library")
     parser.add_argument("--size-mb", type=int, default=100)
     parser.add_argument("--pairs", type=int, default=5)
     args = parser.parse_args()
@@ -57,10 +62,14 @@ def main():
         os.mkdir(work)
         run(tool, "read", path, library, work)  # the file into the page cache once
         times, memories, rates = [], [], []
+        base_times, base_memories, speedups = [], [], []
+        sides = [("open", "open", library), ("read", "read", library)]
+        if args.baseline_library:
+            sides.append(("baseline", "open", os.path.abspath(args.baseline_library)))
         for pair in range(args.pairs):
-            order = ["open", "read"] if pair % 2 == 0 else ["read", "open"]
-            result = {side: run(tool, side, path, library, work) for side in order}
-            opened, copied, samples, rss = result["open"]
+            order = sides if pair % 2 == 0 else list(reversed(sides))
+            result = {name: run(tool, side, path, lib, work) for name, side, lib in order}
+            opened, copied, samples, rss, fingerprint = result["open"]
             read_s = result["read"][0]
             ratio = (opened + copied) / read_s
             rate = samples / (opened + copied)
@@ -70,9 +79,26 @@ def main():
             print(f"pair {pair + 1}: open {opened:.3f} s + copies {copied:.3f} s, {samples} samples, "
                   f"{mib(rss):.1f} MiB peak; read {read_s:.4f} s; time {ratio:.1f}x, "
                   f"{rate / 1e6:.1f} M samples/s, memory {rss / size:.2f}x the file")
+            if args.baseline_library:
+                b_opened, b_copied, _, b_rss, b_fingerprint = result["baseline"]
+                if b_fingerprint != fingerprint:
+                    raise SystemExit(f"the channels copied out differ from the baseline's "
+                                     f"({fingerprint} against {b_fingerprint})")
+                base_times.append((b_opened + b_copied) / read_s)
+                base_memories.append(b_rss / size)
+                speedups.append((opened + copied) / (b_opened + b_copied))
+                print(f"        baseline open {b_opened:.3f} s + copies {b_copied:.3f} s, {mib(b_rss):.1f} MiB peak; "
+                      f"time {base_times[-1]:.1f}x, memory {base_memories[-1]:.2f}x the file; "
+                      f"this build / baseline {speedups[-1]:.2f}; channels copied out the same ({fingerprint})")
         print(f"time   (open + copies) / read: min {min(times):.1f}, median {statistics.median(times):.1f}")
         print(f"rate   samples/s:             max {max(rates) / 1e6:.1f} M, median {statistics.median(rates) / 1e6:.1f} M")
         print(f"memory peak RSS / file:       min {min(memories):.2f}, median {statistics.median(memories):.2f}")
+        if args.baseline_library:
+            print(f"baseline (open + copies) / read: min {min(base_times):.1f}, "
+                  f"median {statistics.median(base_times):.1f}")
+            print(f"baseline peak RSS / file:        min {min(base_memories):.2f}, "
+                  f"median {statistics.median(base_memories):.2f}")
+            print(f"this build / baseline time:      min {min(speedups):.2f}, median {statistics.median(speedups):.2f}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -3,8 +3,9 @@
 //   open  the library loaded as the desktop program loads it, open_file, every channel of the
 //         three sets copied out, close_file_i;
 //   read  the file read once with a 256 KiB read loop.
-// Prints the seconds of the open, the seconds of the copies and the samples copied; an open that
-// the library refuses prints its seconds and exits with 3.
+// Prints the seconds of the open, the seconds of the copies and the samples copied; the open side
+// adds a fingerprint of what it copied (names, times and values), for comparing two builds. An
+// open that the library refuses prints its seconds and exits with 3.
 //
 //     drk_open_once <open|read> <file> <library>
 #include <dlfcn.h>
@@ -35,7 +36,13 @@ F Find(void* library, const char* name) {
   return reinterpret_cast<F>(f);
 }
 
-uint64_t CopySet(void* library, int file, const std::string& set) {
+// FNV-1a over the bytes, 64 bits.
+void Mix(uint64_t& hash, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+}
+
+uint64_t CopySet(void* library, int file, const std::string& set, uint64_t& fingerprint) {
   auto count = Find<kelvane_file_fn>(library, ("get_" + set + "channels_count").c_str());
   auto samplesCount =
       Find<kelvane_samples_count_fn>(library, ("get_" + set + "channel_samples_count").c_str());
@@ -43,11 +50,17 @@ uint64_t CopySet(void* library, int file, const std::string& set) {
   auto name = Find<kelvane_channel_text_fn>(library, ("get_" + set + "channel_name").c_str());
   uint64_t total = 0;
   for (int c = 0; c < count(file); ++c) {
-    name(file, c);
+    const char* channel = name(file, c);
+    if (channel) Mix(fingerprint, channel, std::strlen(channel) + 1);
     const int n = samplesCount(file, c);
     if (n <= 0) continue;
     std::vector<double> times(static_cast<size_t>(n)), values(static_cast<size_t>(n));
-    total += static_cast<uint64_t>(samples(file, c, times.data(), values.data(), n));
+    const int got = samples(file, c, times.data(), values.data(), n);
+    total += static_cast<uint64_t>(got);
+    if (got > 0) {
+      Mix(fingerprint, times.data(), sizeof(double) * static_cast<size_t>(got));
+      Mix(fingerprint, values.data(), sizeof(double) * static_cast<size_t>(got));
+    }
   }
   return total;
 }
@@ -86,10 +99,11 @@ int main(int argc, char** argv) {
   }
   const double opened = Since(start);
   const auto copyStart = std::chrono::steady_clock::now();
-  uint64_t samples = 0;
-  for (const char* set : {"", "GPS_", "GPS_raw_"}) samples += CopySet(library, file, set);
+  uint64_t samples = 0, fingerprint = 0xcbf29ce484222325ull;
+  for (const char* set : {"", "GPS_", "GPS_raw_"}) samples += CopySet(library, file, set, fingerprint);
   Find<kelvane_file_fn>(library, "close_file_i")(file);
   dlclose(library);
-  std::printf("%.6f %.6f %llu\n", opened, Since(copyStart), static_cast<unsigned long long>(samples));
+  std::printf("%.6f %.6f %llu %016llx\n", opened, Since(copyStart), static_cast<unsigned long long>(samples),
+              static_cast<unsigned long long>(fingerprint));
   return 0;
 }

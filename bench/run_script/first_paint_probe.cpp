@@ -1,11 +1,17 @@
 // Starts a program and answers how long it took until its window, found by its title, showed
-// anything but one flat colour: the first painted page. Polls the X server every 2 ms.
+// anything but one flat colour: the first painted page. It waits on the X server's events (new
+// windows, their titles, and the Damage extension's reports of drawing into the window) and
+// looks at the pixels only when something was drawn, so it takes no processor time of its own
+// while the program starts.
 //
 //     first_paint_probe <window title> <program> [<argument>...]
-// Prints the seconds; exits 1 when no such paint came within 60 s. The program is ended after.
+// Prints the seconds (the program's output goes to stderr); exits 1 when no such paint came within 60 s. The
+// program is ended after.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -64,25 +69,69 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(IgnoreErrors);
+  int damageEvent = 0, damageError = 0;
+  if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+    std::fprintf(stderr, "no Damage extension\n");
+    return 2;
+  }
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
+    dup2(2, 1);  // the program's own output stays off the line with the seconds
     execvp(argv[2], argv + 2);
     _exit(127);
   }
   int result = 1;
   Window window = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-    if (!window) window = FindByTitle(display, DefaultRootWindow(display), argv[1]);
-    if (window && Painted(display, window)) {
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::printf("%.4f\n", took.count());
-      result = 0;
-      break;
+  bool painted = false;
+  // The window is looked for again whenever a window comes or a title changes; once found, its
+  // pixels are read only after the server reports drawing into it.
+  auto look = [&] {
+    if (!window) {
+      window = FindByTitle(display, root, argv[1]);
+      if (!window) return;
+      XDamageCreate(display, window, XDamageReportNonEmpty);
+      XSelectInput(display, window, StructureNotifyMask);
     }
-    if (waitpid(child, nullptr, WNOHANG) == child) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    painted = Painted(display, window);
+  };
+  look();
+  const int connection = ConnectionNumber(display);
+  while (!painted && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    if (!XPending(display)) {
+      // Woken by the server; the timeout only notices a program that ended without a window.
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(connection, &readable);
+      timeval wait{0, 200000};
+      select(connection + 1, &readable, nullptr, nullptr, &wait);
+      if (waitpid(child, nullptr, WNOHANG) == child) break;
+      if (!XPending(display)) continue;
+    }
+    bool again = false;
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == CreateNotify && !window) {
+        XSelectInput(display, event.xcreatewindow.window, PropertyChangeMask | StructureNotifyMask);
+        again = true;
+      } else if (event.type == damageEvent + XDamageNotify) {
+        XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, None, None);
+        again = true;
+      } else if (event.type == PropertyNotify || event.type == MapNotify || event.type == ReparentNotify) {
+        again = true;
+      }
+    }
+    if (again) look();
+  }
+  if (painted) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.4f\n", took.count());
+    result = 0;
   }
   kill(-child, SIGTERM);
   waitpid(child, nullptr, 0);

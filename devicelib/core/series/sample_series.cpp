@@ -147,26 +147,25 @@ void SampleSeries<T>::ResampleWhole(uint32_t periodMs, SampleSeries& out, bool i
 }
 
 namespace {
-// The union of both time sets: b's pairs as they are, and at each time of a that b lacks,
-// b's value there (its end values outside it, its line or held value between two pairs).
-template <typename T>
+// The union of both time sets, handed to emit in order: b's pairs as they are, and at each time
+// of a that b lacks, b's value there (its end values outside it, its line or held value between
+// two pairs).
+template <typename T, typename Emit>
 void MergeAtTimes(const std::vector<TimeValuePair<T>>& a, const std::vector<TimeValuePair<T>>& b,
-                  bool interpolate, std::vector<TimeValuePair<T>>& merged) {
-  merged.clear();
+                  bool interpolate, Emit&& emit) {
   if (b.empty()) return;
-  merged.reserve(a.size() + b.size());
   size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
     if (j < b.size() && (i >= a.size() || b[j].time <= a[i].time)) {
       if (i < a.size() && a[i].time == b[j].time) ++i;
-      merged.push_back(b[j++]);
+      emit(b[j++]);
       continue;
     }
     const uint64_t t = a[i++].time;
     if (j == 0) {
-      merged.push_back(MakeTimeValuePair(t, b.front().value));
+      emit(MakeTimeValuePair(t, b.front().value));
     } else if (j == b.size()) {
-      merged.push_back(MakeTimeValuePair(t, b.back().value));
+      emit(MakeTimeValuePair(t, b.back().value));
     } else {
       const TimeValuePair<T>& k = b[j - 1];
       const TimeValuePair<T>& next = b[j];
@@ -174,7 +173,7 @@ void MergeAtTimes(const std::vector<TimeValuePair<T>>& a, const std::vector<Time
       if (interpolate && next.value != k.value)
         slope = (static_cast<double>(next.value) - static_cast<double>(k.value)) /
                 static_cast<double>(next.time - k.time);
-      merged.push_back(MakeTimeValuePair(
+      emit(MakeTimeValuePair(
           t, static_cast<T>(static_cast<double>(k.value) + static_cast<double>(t - k.time) * slope)));
     }
   }
@@ -183,21 +182,27 @@ void MergeAtTimes(const std::vector<TimeValuePair<T>>& a, const std::vector<Time
 
 template <typename T>
 void SampleSeries<T>::KeepCommonTimes(const SampleSeries& other, SampleSeries& out, bool interpolate) const {
-  // out may be this series or the other one: work on copies of what is read.
-  const std::vector<Pair> own = pairs_;
-  SampleSeries merged(other.name_, other.tagA_, other.tagB_);
-  MergeAtTimes(own, other.pairs_, interpolate, merged.pairs_);
-  out.Clear();
-  if (own.empty()) return;
+  // The union is walked as it is made and only the pairs at own times are kept, into a vector of
+  // their own: out may be this series or the other one, and neither is read once out is filled.
+  const std::u16string name = other.name_;
+  const int32_t tagA = other.tagA_, tagB = other.tagB_;
+  const std::vector<Pair>& own = pairs_;
+  if (own.empty()) {
+    out.Clear();
+    return;
+  }
+  std::vector<Pair> kept;
+  if (!other.pairs_.empty()) kept.reserve(own.size());
   size_t next = 0;
-  for (const Pair& pair : merged.pairs_) {
-    if (next >= own.size()) break;
-    if (pair.time == own[next].time) {
-      out.Append(pair);
+  MergeAtTimes(own, other.pairs_, interpolate, [&](const Pair& pair) {
+    if (next < own.size() && pair.time == own[next].time) {
+      kept.push_back(pair);
       ++next;
     }
-  }
-  out.AdoptDescription(merged.name_, merged.tagA_, merged.tagB_);
+  });
+  out.Clear();
+  out.pairs_.swap(kept);
+  out.AdoptDescription(name, tagA, tagB);
   out.UpdateExtremes();
 }
 

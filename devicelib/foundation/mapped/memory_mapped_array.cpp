@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "foundation/log/log.h"
@@ -135,7 +134,10 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
 }
 
 bool MemoryMappedArray::UseAppendWindow() {
-  if (!appendWindow_) appendWindow_.reset(new (std::nothrow) uint8_t[windowSize_]());
+  // Left unfilled: every record handed out is written whole before the window goes to the file,
+  // and only the records in use are written, so a fill would only touch pages a short file
+  // never uses.
+  if (!appendWindow_) appendWindow_.reset(new (std::nothrow) uint8_t[windowSize_]);
   if (!appendWindow_) {
     LogWithPath(kWindowName, u"Could not allocate the window for File %s . System Error Code : 0x%x", path_,
                 ENOMEM);
@@ -152,7 +154,6 @@ void MemoryMappedArray::WriteAppendWindow() {
   if (!os::WriteFileAt(file_, viewBase_, used, int64_t(windowSize_) * windowIndex_, &error))
     LogWithPath(kWindowName, u"Could not write the window of File %s . System Error Code : 0x%x", path_,
                 error);
-  std::memset(viewBase_, 0, used);
 }
 
 void MemoryMappedArray::UnmapFileFromMemory() {

@@ -24,7 +24,8 @@ class MemoryMappedArray {
   MemoryMappedArray(const MemoryMappedArray&) = delete;
   MemoryMappedArray& operator=(const MemoryMappedArray&) = delete;
 
-  // Mode 2: the slot of the next record; true when this call started a new window.
+  // Mode 2: the slot of the next record, to be written whole (the window is not cleared); true
+  // when this call started a new window.
   bool AppendRecord(void** record);
   // Modes 3 and 4: the next stored record, null at the end; true when the window moved.
   bool NextRecord(void** record);
@@ -48,7 +49,7 @@ class MemoryMappedArray {
   size_t ViewLength() const;
 
   uint8_t* viewBase_ = nullptr;
-  std::unique_ptr<uint8_t[]> appendWindow_;  // mode 2: zeroed except for the records in use
+  std::unique_ptr<uint8_t[]> appendWindow_;  // mode 2: only the records in use are set
   uint32_t recordSize_;
   uint32_t recordsUsed_ = 0;
   uint32_t windowSize_;

@@ -183,6 +183,12 @@ TEST(SampleSeriesKeepCommonTimes, SharedTimesSinglePairAndEmptySeries) {
   empty.KeepCommonTimes(b, out, true);
   EXPECT_TRUE(out.Empty());
 
+  auto other = Series<double>({{10, 1}, {20, 3}}, u"b", 7, 8);
+  a.KeepCommonTimes(other, other, true);  // into the series it reads
+  EXPECT_EQ(Contents(other), (Expected{{10, 1}, {12, 1.4}, {20, 3}}));
+  EXPECT_EQ(other.Name(), u"b");
+  EXPECT_EQ(other.TagA(), 7);
+
   a.KeepCommonTimes(b, a, true);  // into itself
   EXPECT_EQ(Contents(a), (Expected{{10, 1}, {12, 1.4}, {20, 3}}));
 }

@@ -43,8 +43,10 @@ bool DrkInput::Read(void* into, size_t size) {
 void DrkInput::ReadOrZero(void* into, size_t size) {
   // An empty block may have no buffer at all.
   if (size == 0) return;
+  // Only what the read leaves is cleared: a sample block is read whole, and clearing it first
+  // would pass over all of it once more.
   const size_t present = static_cast<size_t>(std::min<uint64_t>(size, Left()));
-  std::memset(into, 0, size);
-  if (present > 0 && !Read(into, present)) std::memset(into, 0, size);
+  if (present > 0 && !Read(into, present)) std::memset(into, 0, present);
+  if (size > present) std::memset(static_cast<uint8_t*>(into) + present, 0, size - present);
   position_ += size - present;
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""GPS processing of one length and rate (ComputeChannelsFresh: the per-fix series and the
+accelerations built, then the grid filled) against copying the same fixes into the output
+arrays (CopyFixesIntoArrays), in one run. Each side is a process of its own and the sides take
+turns (which goes first alternating too), so both see the same machine load. With --baseline,
+another build's benchmark takes a turn in every pair as well.
+Printed per pair and as minimum and median: processing seconds / copy seconds (goal <= 1.5).
+
+    compare_gps.py --bench build/release/bench/devicelib_gps/devicelib_gps_bench
+                   [--baseline <other devicelib_gps_bench>] [--interval-ms 100] [--hours 1]
+                   [--pairs 5]
+"""
+import argparse
+import json
+import statistics
+import subprocess
+
+
+def seconds(binary, name, interval, hours):
+    out = subprocess.run([binary, "--benchmark_filter=^%s/interval_ms:%d/hours:%d$" % (name, interval, hours),
+                          "--benchmark_format=json", "--benchmark_min_time=0.2",
+                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                         check=True, capture_output=True, text=True).stdout
+    runs = json.loads(out)["benchmarks"]
+    # The minimum of three: the least disturbed of the turn's runs on a loaded machine.
+    times = [r["real_time"] for r in runs if r.get("aggregate_name") == "min"]
+    if not times:
+        times = [min(r["real_time"] for r in runs if r.get("aggregate_name") in ("mean", "median"))]
+    unit = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[runs[0]["time_unit"]]
+    return times[0] * unit
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bench", required=True)
+    parser.add_argument("--baseline")
+    parser.add_argument("--interval-ms", type=int, default=100)
+    parser.add_argument("--hours", type=int, default=1)
+    parser.add_argument("--pairs", type=int, default=5)
+    args = parser.parse_args()
+    sides = [("copy", args.bench, "CopyFixesIntoArrays"), ("processing", args.bench, "ComputeChannelsFresh")]
+    if args.baseline:
+        sides.append(("baseline processing", args.baseline, "ComputeChannelsFresh"))
+    ratios = {name: [] for name, _, _ in sides[1:]}
+    for pair in range(args.pairs):
+        order = sides if pair % 2 == 0 else list(reversed(sides))
+        got = {name: seconds(binary, bench, args.interval_ms, args.hours) for name, binary, bench in order}
+        line = ["pair %d: copy %.1f ms" % (pair + 1, got["copy"] * 1e3)]
+        for name in ratios:
+            ratios[name].append(got[name] / got["copy"])
+            line.append("%s %.1f ms (%.2fx)" % (name, got[name] * 1e3, ratios[name][-1]))
+        print(", ".join(line), flush=True)
+    for name, values in ratios.items():
+        print("%s / copy: min %.2f, median %.2f%s" % (name, min(values), statistics.median(values),
+                                                     " (goal <= 1.5)" if name == "processing" else ""))
+
+
+if __name__ == "__main__":
+    main()
