@@ -14,7 +14,7 @@ import type {
   TrackPath,
 } from '../../api/sessionTypes';
 import { scheduleIdle } from './idleCallback';
-import { invalidationPrefixes, sessionKeys } from './sessionKeys';
+import { invalidationPrefixes, sessionKeys } from '../../api/queryKeys';
 import {
   buildTimingByScope,
   buildTransitionMarkers,
