@@ -5,7 +5,11 @@ import { invalidatedBy, screenRead, useInvalidate } from './invalidation';
 import { screenKeys } from './queryKeys';
 
 export const useAdminStats = () =>
-  useQuery({ queryKey: screenKeys.adminStats(), queryFn: adminApi.getStats, ...screenRead });
+  useQuery({
+    queryKey: screenKeys.adminStats(),
+    queryFn: () => adminApi.getStats(),
+    ...screenRead,
+  });
 
 export const useAdminUsage = () =>
   useQuery({

@@ -1,7 +1,8 @@
 // /dashboard: the five latest sessions, the quick actions and a coach's waiting invitations.
 import { Link } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
-import { usePendingInvites, useSessionList } from '../../api/dashboardQueries';
+import { usePendingInvites } from '../../api/coachingQueries';
+import { useSessionList } from '../../api/sessionListQueries';
 import { Spinner } from '../../components/Spinner';
 
 export function DashboardPage() {

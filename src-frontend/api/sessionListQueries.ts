@@ -1,0 +1,39 @@
+// Lists of sessions and circuits, as the list screens read them.
+import { useQuery } from '@tanstack/react-query';
+import { circuitsApi } from './circuitsApi';
+import { screenRead } from './invalidation';
+import { screenKeys } from './queryKeys';
+import { sessionsApi } from './sessionsApi';
+import type { ListOptions } from './sessionQueries';
+
+export const useSessionList = (options: ListOptions) =>
+  useQuery({
+    queryKey: screenKeys.sessions(options),
+    queryFn: () => sessionsApi.list(options),
+    ...screenRead,
+  });
+
+/** A driver's sessions as a coach sees them; none on a failure. */
+export const useDriverSessions = (driverUserId: string | null) =>
+  useQuery({
+    queryKey: screenKeys.driverSessions(driverUserId),
+    queryFn: () =>
+      sessionsApi
+        .listDriverSessions(driverUserId!)
+        .then((reply) => reply.sessions ?? [])
+        .catch(() => []),
+    enabled: driverUserId !== null,
+    ...screenRead,
+  });
+
+/** The circuit names for a list; none on a failure. */
+export const useCircuitIds = () =>
+  useQuery({
+    queryKey: screenKeys.circuitIds(),
+    queryFn: () =>
+      circuitsApi
+        .listIds()
+        .then((list) => (Array.isArray(list) ? list : []))
+        .catch(() => []),
+    ...screenRead,
+  });
