@@ -68,7 +68,8 @@ export const sessionKeys = {
 /** The keys of the screens outside one session's page. */
 export const screenKeys = {
   sessions: (options: ListOptions) => ['sessions', options] as const,
-  circuitIds: () => ['circuitIds'] as const,
+  /** The header keeps its list for the visit; a list screen asks afresh, under its own key. */
+  circuitIds: (reader: 'header' | 'list') => ['circuitIds', reader] as const,
   driverSessions: (driverUserId: string | null) => ['driverSessions', driverUserId] as const,
   myCoaches: () => ['coaches', 'mine'] as const,
   pendingInvites: () => ['coaches', 'pending'] as const,

@@ -29,7 +29,7 @@ export const useDriverSessions = (driverUserId: string | null) =>
 /** The circuit names for a list; none on a failure. */
 export const useCircuitIds = () =>
   useQuery({
-    queryKey: screenKeys.circuitIds(),
+    queryKey: screenKeys.circuitIds('list'),
     queryFn: () =>
       circuitsApi
         .listIds()
