@@ -10,8 +10,12 @@ import { invalidationPrefixes, screenKeys } from './queryKeys';
 export const screenRead = { retry: false, staleTime: 0, gcTime: 0 } as const;
 
 export const invalidatedBy = {
-  upload: (): QueryKey[] => [['sessions'], ['driverSessions']],
-  reprocess: (sessionId: string): QueryKey[] => [...invalidationPrefixes(sessionId), ['sessions']],
+  upload: (): QueryKey[] => [['sessions'], ['sessionIds'], ['driverSessions']],
+  reprocess: (sessionId: string): QueryKey[] => [
+    ...invalidationPrefixes(sessionId),
+    ['sessions'],
+    ['allLaps', sessionId],
+  ],
   /** A coach took a driver on: the coach's drivers and the driver's coaches. */
   coachAssignment: (): QueryKey[] => [screenKeys.myDrivers(), screenKeys.myCoaches()],
   /** A driver invited, revoked or re-levelled a coach. */

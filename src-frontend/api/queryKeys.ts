@@ -70,6 +70,9 @@ export const screenKeys = {
   sessions: (options: ListOptions) => ['sessions', options] as const,
   /** The header keeps its list for the visit; a list screen asks afresh, under its own key. */
   circuitIds: (reader: 'header' | 'list') => ['circuitIds', reader] as const,
+  sessionIds: () => ['sessionIds'] as const,
+  allLaps: (sessionId: string) => ['allLaps', sessionId] as const,
+  sessionChannels: (sessionId: string) => ['sessionChannels', sessionId] as const,
   driverSessions: (driverUserId: string | null) => ['driverSessions', driverUserId] as const,
   myCoaches: () => ['coaches', 'mine'] as const,
   pendingInvites: () => ['coaches', 'pending'] as const,

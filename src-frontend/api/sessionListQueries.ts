@@ -37,3 +37,29 @@ export const useCircuitIds = () =>
         .catch(() => []),
     ...screenRead,
   });
+
+/** The sessions to choose a benchmark from. */
+export const useSessionIds = () =>
+  useQuery({
+    queryKey: screenKeys.sessionIds(),
+    queryFn: () => sessionsApi.listIds().then((list) => (Array.isArray(list) ? list : [])),
+    ...screenRead,
+  });
+
+/** A chosen session's laps, asked for once it is chosen. */
+export const useAllLaps = (sessionId: string) =>
+  useQuery({
+    queryKey: screenKeys.allLaps(sessionId),
+    queryFn: () => sessionsApi.getAllLaps(sessionId),
+    enabled: sessionId !== '',
+    ...screenRead,
+  });
+
+/** A chosen session's channel keys; none on a failure. */
+export const useSessionChannels = (sessionId: string) =>
+  useQuery({
+    queryKey: screenKeys.sessionChannels(sessionId),
+    queryFn: () => sessionsApi.getChannels(sessionId).catch(() => []),
+    enabled: sessionId !== '',
+    ...screenRead,
+  });

@@ -22,7 +22,9 @@ export function AssignCoachDropdown({ sessionId, currentCoachId }: AssignCoachDr
   const [open, setOpen] = useState(false);
   // Asked each time the list opens; none on a failure.
   const myCoaches = useMyCoaches(open);
-  const coaches = (myCoaches.data ?? []).filter((c) => c.status === 'active');
+  const coaches = myCoaches.isError
+    ? []
+    : (myCoaches.data ?? []).filter((c) => c.status === 'active');
   const assignment = useAssignCoach(sessionId);
   const assigning = assignment.isPending;
 
