@@ -11,6 +11,7 @@ export const screenRead = { retry: false, staleTime: 0, gcTime: 0 } as const;
 
 export const invalidatedBy = {
   upload: (): QueryKey[] => [['sessions'], ['sessionIds'], ['driverSessions']],
+  sessionDeleted: (): QueryKey[] => [['sessions'], ['sessionIds'], ['driverSessions']],
   reprocess: (sessionId: string | undefined): QueryKey[] => [
     ...invalidationPrefixes(sessionId),
     ['sessions'],

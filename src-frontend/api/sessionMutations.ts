@@ -27,3 +27,12 @@ export function useUploadSession() {
     onSuccess: () => void invalidate(invalidatedBy.upload()),
   });
 }
+
+/** Deletes a session; the lists that showed it load again when next shown. */
+export function useDeleteSession() {
+  const invalidate = useInvalidate();
+  return useMutation({
+    mutationFn: (sessionId: string) => sessionsApi.delete(sessionId),
+    onSuccess: () => void invalidate(invalidatedBy.sessionDeleted()),
+  });
+}
