@@ -19,6 +19,25 @@ export default tseslint.config(
       ],
     },
   },
+  // The page's layers depend one way: client ← api ← components ← pages.
+  ...[
+    ['client', ['api', 'components', 'pages']],
+    ['api', ['components', 'pages']],
+    ['components', ['pages']],
+  ].map(([layer, above]) => ({
+    files: [`${layer}/**/*.{ts,tsx}`],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: above.map((name) => ({
+            group: [`**/${name}`, `**/${name}/**`],
+            message: `${layer}/ sits below ${name}/ and may not import from it.`,
+          })),
+        },
+      ],
+    },
+  })),
   {
     // Test doubles stand in for loosely typed shell replies.
     files: ['**/testing/**/*.ts'],

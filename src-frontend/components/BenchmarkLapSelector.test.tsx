@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -45,15 +46,18 @@ function Holder({
   excludeSessionId?: string;
 }) {
   const [value, setValue] = useState<BenchmarkLap | null>(null);
+  const [client] = useState(() => new QueryClient());
   return (
-    <BenchmarkLapSelector
-      value={value}
-      excludeSessionId={excludeSessionId}
-      onChange={(next) => {
-        changes.push(next);
-        setValue(next);
-      }}
-    />
+    <QueryClientProvider client={client}>
+      <BenchmarkLapSelector
+        value={value}
+        excludeSessionId={excludeSessionId}
+        onChange={(next) => {
+          changes.push(next);
+          setValue(next);
+        }}
+      />
+    </QueryClientProvider>
   );
 }
 

@@ -1,9 +1,7 @@
 // The form control that chooses a benchmark lap: a session, one of its complete laps (or a
 // number typed by hand) and optionally the throttle and brake channels. It keeps no copy of the
 // value: every choice goes out through onChange.
-import { useEffect, useState } from 'react';
-import { sessionsApi } from '../api/sessionsApi';
-import type { LapRecord, SessionIdRecord } from '../api/sessionTypes';
+import { useAllLaps, useSessionChannels, useSessionIds } from '../api/sessionListQueries';
 import { filterCompleteLaps, listedSessionName, type BenchmarkLap } from './benchmarkLaps';
 import { Spinner } from './Spinner';
 
@@ -15,11 +13,6 @@ export interface BenchmarkLapSelectorProps {
   disabled?: boolean;
 }
 
-interface SessionData {
-  laps?: LapRecord[];
-  channels?: string[];
-}
-
 export function BenchmarkLapSelector({
   value,
   onChange,
@@ -27,50 +20,18 @@ export function BenchmarkLapSelector({
   excludeSessionId,
   disabled = false,
 }: BenchmarkLapSelectorProps) {
-  const [sessions, setSessions] = useState<SessionIdRecord[]>([]);
-  const [sessionsLoading, setSessionsLoading] = useState(true);
-  const [error, setError] = useState('');
-  // Laps and channels by session, so a late reply for a session no longer chosen is never shown.
-  const [bySession, setBySession] = useState<Record<string, SessionData>>({});
+  const ids = useSessionIds();
+  const sessions = ids.data ?? [];
+  const sessionsLoading = ids.isLoading;
   const ownSessionId = currentSessionId ?? excludeSessionId;
   const chosenId = value?.session_id ?? '';
-
-  useEffect(() => {
-    let live = true;
-    sessionsApi
-      .listIds()
-      .then((list) => live && setSessions(Array.isArray(list) ? list : []))
-      .catch(() => live && setError('Failed to load sessions'))
-      .finally(() => live && setSessionsLoading(false));
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  useEffect(() => {
-    if (!chosenId) return;
-    let live = true;
-    const update = (patch: SessionData) =>
-      live && setBySession((all) => ({ ...all, [chosenId]: { ...all[chosenId], ...patch } }));
-    sessionsApi
-      .getAllLaps(chosenId)
-      .then((laps) => update({ laps }))
-      .catch(() => {
-        if (live) setError('Failed to load laps');
-        update({ laps: [] });
-      });
-    sessionsApi
-      .getChannels(chosenId)
-      .then((channels) => update({ channels }))
-      .catch(() => update({ channels: [] }));
-    return () => {
-      live = false;
-    };
-  }, [chosenId]);
-
-  const current = chosenId ? bySession[chosenId] : undefined;
-  const lapsLoading = Boolean(chosenId) && current?.laps === undefined;
-  const channels = current?.channels ?? [];
+  // Keyed by session, so a late reply for a session no longer chosen is never shown.
+  const laps = useAllLaps(chosenId);
+  const channelKeys = useSessionChannels(chosenId);
+  const error = laps.isError ? 'Failed to load laps' : ids.isError ? 'Failed to load sessions' : '';
+  const lapsLoading = laps.isLoading;
+  const channels = channelKeys.data ?? [];
+  const current = { laps: laps.data };
   const offered = filterCompleteLaps(current?.laps ?? []);
   const bestLap = offered.find((lap) => lap.is_best)?.lap_number;
 

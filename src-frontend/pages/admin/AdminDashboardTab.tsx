@@ -1,5 +1,5 @@
-import { useEffect, useState } from 'react';
-import { adminApi, type AdminStats } from '../../api/adminApi';
+import type { AdminStats } from '../../api/adminApi';
+import { useAdminStats } from '../../api/adminQueries';
 import { Spinner } from '../../components/Spinner';
 import { failureText } from '../shared/formParts';
 
@@ -12,19 +12,10 @@ const CARDS: Array<{ label: string; field: keyof AdminStats }> = [
 ];
 
 export function AdminDashboardTab() {
-  const [stats, setStats] = useState<AdminStats | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState('');
+  const { data: stats, isPending, error: failure } = useAdminStats();
+  const error = failure ? failureText(failure, 'Failed to load stats') : '';
 
-  useEffect(() => {
-    adminApi
-      .getStats()
-      .then(setStats)
-      .catch((failure: unknown) => setError(failureText(failure, 'Failed to load stats')))
-      .finally(() => setLoading(false));
-  }, []);
-
-  if (loading) return <Spinner />;
+  if (isPending) return <Spinner />;
   if (error) return <div className="alert alert-error">{error}</div>;
   if (!stats) return <p>No stats available.</p>;
   return (

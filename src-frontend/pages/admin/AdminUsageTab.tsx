@@ -1,23 +1,14 @@
-import { useEffect, useState } from 'react';
-import { adminApi, type UsageRecord } from '../../api/adminApi';
+import { useAdminUsage } from '../../api/adminQueries';
 import { Spinner } from '../../components/Spinner';
 
 export const localDate = (text: string | undefined | null) =>
   text ? new Date(text).toLocaleDateString() : '—';
 
 export function AdminUsageTab() {
-  const [rows, setRows] = useState<UsageRecord[]>([]);
-  const [loading, setLoading] = useState(true);
+  // A failed read shows as no data.
+  const { data: rows = [], isLoading } = useAdminUsage();
 
-  useEffect(() => {
-    adminApi
-      .getUsageRaw()
-      .then((reply) => setRows(Array.isArray(reply) ? reply : []))
-      .catch(() => setRows([]))
-      .finally(() => setLoading(false));
-  }, []);
-
-  if (loading) return <Spinner />;
+  if (isLoading) return <Spinner />;
   if (rows.length === 0) return <p className="text-muted">No usage data for the current period.</p>;
   return (
     <>

@@ -1,10 +1,10 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import {
-  adminApi,
-  type AdminUser,
-  type AdminUserChanges,
-  type UsageRecord,
-} from '../../api/adminApi';
+  useAdminChange,
+  useAdminUsageHistory,
+  useAdminUser,
+  type AdminAction,
+} from '../../api/adminQueries';
 import { Badge } from '../../components/Badge';
 import { Spinner } from '../../components/Spinner';
 import { localDate } from './AdminUsageTab';
@@ -13,7 +13,6 @@ import { failureText } from '../shared/formParts';
 export interface AdminUserDetailProps {
   userId: string;
   onClose: () => void;
-  onUserChanged: () => void;
 }
 
 type View = 'profile' | 'usage';
@@ -40,58 +39,30 @@ const ROLES: Array<{ flag: RoleFlag; on: string; off: string; onStyle: string; l
 const localDateTime = (text: string | undefined) => (text ? new Date(text).toLocaleString() : '');
 
 /** One user's account, roles, counts, relationships and usage, with the account actions. */
-export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDetailProps) {
-  const [user, setUser] = useState<AdminUser | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState('');
+export function AdminUserDetail({ userId, onClose }: AdminUserDetailProps) {
+  const userQuery = useAdminUser(userId);
+  const user = userQuery.data ?? null;
+  const loading = userQuery.isFetching;
+  const error = userQuery.error ? failureText(userQuery.error, 'Failed to load user') : '';
   const [view, setView] = useState<View>('profile');
-  const [history, setHistory] = useState<UsageRecord[]>([]);
-  const [historyLoading, setHistoryLoading] = useState(false);
+  const historyQuery = useAdminUsageHistory(userId, view === 'usage');
+  // A failed history shows as none.
+  const history = historyQuery.data ?? [];
+  const historyLoading = historyQuery.isFetching;
   const [busy, setBusy] = useState('');
+  const change = useAdminChange(userId);
 
-  const fetchUser = useCallback(
-    () =>
-      adminApi
-        .getUser(userId)
-        .then(setUser)
-        .catch((failure: unknown) => setError(failureText(failure, 'Failed to load user')))
-        .finally(() => setLoading(false)),
-    [userId],
-  );
-  const loadUser = () => {
-    setLoading(true);
-    setError('');
-    return fetchUser();
-  };
-
-  useEffect(() => {
-    void fetchUser();
-  }, [fetchUser]);
-
-  const showUsage = async () => {
+  const showUsage = () => {
+    if (view === 'usage') void historyQuery.refetch();
     setView('usage');
-    setHistoryLoading(true);
-    try {
-      const reply = await adminApi.getUserUsageHistory(userId);
-      setHistory(Array.isArray(reply) ? reply : []);
-    } catch {
-      setHistory([]);
-    } finally {
-      setHistoryLoading(false);
-    }
   };
 
-  // Runs one action; `after` is what follows its success (a reload of this user, by default).
-  const runAction = async (label: string, request: () => Promise<unknown>, after?: () => void) => {
+  // Runs one account change; `after` is what follows its success (besides the reloads).
+  const runAction = async (label: string, action: AdminAction, after?: () => void) => {
     setBusy(label);
     try {
-      await request();
-      if (after) {
-        after();
-      } else {
-        await loadUser();
-        onUserChanged();
-      }
+      await change.mutateAsync(action);
+      after?.();
     } catch (failure) {
       window.alert(failureText(failure, `${label} failed`));
     } finally {
@@ -104,13 +75,12 @@ export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDet
     const value = Boolean(user[role.flag]);
     if (role.flag === 'is_admin' && !window.confirm(`${value ? 'Remove' : 'Grant'} admin access?`))
       return;
-    const changes: AdminUserChanges = { [role.flag]: !value };
-    void runAction(`Toggle ${role.label}`, () => adminApi.updateUser(userId, changes));
+    void runAction(`Toggle ${role.label}`, { update: { [role.flag]: !value } });
   };
 
-  const confirmThen = (question: string, label: string, request: () => Promise<unknown>) => {
+  const confirmThen = (question: string, label: string, action: AdminAction) => {
     if (!window.confirm(question)) return;
-    void runAction(label, request);
+    void runAction(label, action);
   };
 
   // A deleted user cannot be loaded again: the dialog closes and the list reloads.
@@ -118,14 +88,7 @@ export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDet
     if (!user) return;
     if (!window.confirm(`Permanently delete user ${user.email}? This cannot be undone.`)) return;
     if (!window.confirm('Are you absolutely sure? All user data will be removed.')) return;
-    void runAction(
-      'Delete',
-      () => adminApi.deleteUser(userId),
-      () => {
-        onClose();
-        onUserChanged();
-      },
-    );
+    void runAction('Delete', 'delete', onClose);
   };
 
   const actionButton = (text: string, style: string, label: string, onClick: () => void) => (
@@ -177,7 +140,7 @@ export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDet
           <button
             type="button"
             className={view === 'usage' ? 'active' : undefined}
-            onClick={() => void showUsage()}
+            onClick={showUsage}
           >
             Usage History
           </button>
@@ -220,7 +183,7 @@ export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDet
                     confirmThen(
                       'Suspend this user? They will be blocked from logging in.',
                       'Suspend',
-                      () => adminApi.suspendUser(userId),
+                      'suspend',
                     ),
                   )}
                 {suspended &&
@@ -228,14 +191,14 @@ export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDet
                     '▶ Reactivate Account',
                     'btn-success',
                     'Reactivate',
-                    () => void runAction('Reactivate', () => adminApi.reactivateUser(userId)),
+                    () => void runAction('Reactivate', 'reactivate'),
                   )}
                 {user.mfa_enabled &&
                   actionButton('🔓 Reset MFA', 'btn-secondary', 'Reset MFA', () =>
                     confirmThen(
                       'Reset MFA for this user? They will need to set it up again.',
                       'Reset MFA',
-                      () => adminApi.resetMfa(userId),
+                      'resetMfa',
                     ),
                   )}
                 {!user.email_confirmed &&
@@ -243,10 +206,7 @@ export function AdminUserDetail({ userId, onClose, onUserChanged }: AdminUserDet
                     '📧 Resend Confirmation',
                     'btn-secondary',
                     'Resend confirmation',
-                    () =>
-                      void runAction('Resend confirmation', () =>
-                        adminApi.resendConfirmation(userId),
-                      ),
+                    () => void runAction('Resend confirmation', 'resendConfirmation'),
                   )}
                 {actionButton('🗑 Delete User', 'btn-danger', 'Delete', deleteUser)}
               </div>

@@ -1,5 +1,5 @@
-import { useEffect, useState, type FormEvent } from 'react';
-import { adminApi, type AdminUser } from '../../api/adminApi';
+import { useState, type FormEvent } from 'react';
+import { useAdminUsers } from '../../api/adminQueries';
 import { Badge } from '../../components/Badge';
 import { Spinner } from '../../components/Spinner';
 import { AdminUserDetail } from './AdminUserDetail';
@@ -12,50 +12,26 @@ export function AdminUsersTab() {
   const [page, setPage] = useState(1);
   const [search, setSearch] = useState('');
   const [filter, setFilter] = useState<AccountFilter>('');
-  const [users, setUsers] = useState<AdminUser[]>([]);
-  const [total, setTotal] = useState(0);
-  const [pages, setPages] = useState(1);
   const [openUser, setOpenUser] = useState<string | null>(null);
+  const list = useAdminUsers({
+    page,
+    limit: PAGE_SIZE,
+    search: search || undefined,
+    is_active: filter === '' ? undefined : filter === 'true',
+  });
+  const reply = list.data;
+  const users = Array.isArray(reply?.users) ? reply.users : [];
+  const total = typeof reply?.total === 'number' ? reply.total : 0;
+  const pages = typeof reply?.pages === 'number' ? reply.pages : Math.ceil(total / PAGE_SIZE);
+  // Every request shows the loading state, also one that asks again for the same page.
+  const loading = list.isFetching;
+  const error = list.error && !loading ? failureText(list.error, 'Failed to load users') : '';
+
   // A submit or a change in the detail loads again even when page and filters are unchanged.
-  const [reloads, setReloads] = useState(0);
-  const requestKey = JSON.stringify([page, search, filter, reloads]);
-  // Which request the shown state belongs to: loading until the current one has ended.
-  const [settledKey, setSettledKey] = useState('');
-  const [error, setError] = useState({ key: '', text: '' });
-  const loading = settledKey !== requestKey;
-
-  useEffect(() => {
-    let current = true;
-    adminApi
-      .listUsers({
-        page,
-        limit: PAGE_SIZE,
-        search: search || undefined,
-        is_active: filter === '' ? undefined : filter === 'true',
-      })
-      .then((reply) => {
-        if (!current) return;
-        const count = typeof reply.total === 'number' ? reply.total : 0;
-        setUsers(Array.isArray(reply.users) ? reply.users : []);
-        setTotal(count);
-        setPages(typeof reply.pages === 'number' ? reply.pages : Math.ceil(count / PAGE_SIZE));
-      })
-      .catch((failure: unknown) => {
-        console.error('[AdminUsersTab] ', failure);
-        if (current)
-          setError({ key: requestKey, text: failureText(failure, 'Failed to load users') });
-      })
-      .finally(() => current && setSettledKey(requestKey));
-    return () => {
-      current = false;
-    };
-  }, [page, search, filter, requestKey]);
-
-  const reload = () => setReloads((n) => n + 1);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    setPage(1);
-    reload();
+    if (page === 1) void list.refetch();
+    else setPage(1);
   };
   const reset = () => {
     setSearch('');
@@ -91,9 +67,9 @@ export function AdminUsersTab() {
           Reset
         </button>
       </form>
-      {error.key === requestKey && error.text && (
+      {error && (
         <div className="alert alert-error" style={{ marginBottom: '1rem' }}>
-          {error.text}
+          {error}
         </div>
       )}
       {loading ? (
@@ -185,13 +161,7 @@ export function AdminUsersTab() {
           )}
         </>
       )}
-      {openUser && (
-        <AdminUserDetail
-          userId={openUser}
-          onClose={() => setOpenUser(null)}
-          onUserChanged={reload}
-        />
-      )}
+      {openUser && <AdminUserDetail userId={openUser} onClose={() => setOpenUser(null)} />}
     </>
   );
 }

@@ -1,14 +1,21 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Link } from 'react-router';
-import { coachesApi, type CoachAccess } from '../../api/coachesApi';
-import { sessionsApi } from '../../api/sessionsApi';
+import type { CoachAccess } from '../../api/coachesApi';
+import {
+  useAcceptInvite,
+  useAllocateSession,
+  useDeclineInvite,
+  useMyDrivers,
+  usePendingInvites,
+} from '../../api/coachingQueries';
+import { useDriverSessions, useSessionList } from '../../api/sessionListQueries';
 import type { TelemetrySession } from '../../api/sessionTypes';
 import { Badge } from '../../components/Badge';
 import { Modal } from '../../components/Modal';
 import { Spinner } from '../../components/Spinner';
 import { failureText } from '../shared/formParts';
 
-const OWN_SESSIONS_LIMIT = 100;
+const OWN_SESSIONS = { limit: 100 };
 
 type DriverSession = Pick<TelemetrySession, 'id' | 'name' | 'track_name' | 'date' | 'status'>;
 
@@ -21,54 +28,29 @@ function StatusBadge({ status }: { status: string }) {
 
 /** A coach's side of the relationships: invitations, drivers' sessions, allocations. */
 export function CoachPanelPage() {
-  const [invites, setInvites] = useState<CoachAccess[]>([]);
-  const [drivers, setDrivers] = useState<CoachAccess[]>([]);
-  const [loading, setLoading] = useState(true);
+  const pending = usePendingInvites();
+  const active = useMyDrivers();
+  const own = useSessionList(OWN_SESSIONS);
+  const invites = pending.data ?? [];
+  const drivers = active.data ?? [];
+  const loading = pending.isLoading || active.isLoading;
+  const ownSessions = own.data?.sessions ?? [];
+  const ownLoading = own.isLoading;
   const [selected, setSelected] = useState<string | null>(null);
-  // The sessions of the driver they were loaded for; loading while that is not the selection.
-  const [driverSessions, setDriverSessions] = useState<{ driver: string; list: DriverSession[] }>({
-    driver: '',
-    list: [],
-  });
-  const [ownSessions, setOwnSessions] = useState<TelemetrySession[]>([]);
-  const [ownLoading, setOwnLoading] = useState(true);
+  const driverSessionsQuery = useDriverSessions(selected);
+  const driverSessions = { list: (driverSessionsQuery.data ?? []) as DriverSession[] };
+  const driverSessionsLoading = driverSessionsQuery.isLoading;
   const [allocating, setAllocating] = useState<TelemetrySession | null>(null);
   const [chosenDriver, setChosenDriver] = useState('');
-  const [busy, setBusy] = useState(false);
   const [allocateError, setAllocateError] = useState('');
-
-  useEffect(() => {
-    const pending = coachesApi.listPendingInvites().then(setInvites);
-    const active = coachesApi.listMyDrivers().then(setDrivers);
-    Promise.all([pending, active])
-      .catch(() => undefined)
-      .finally(() => setLoading(false));
-    sessionsApi
-      .list({ limit: OWN_SESSIONS_LIMIT })
-      .then((reply) => setOwnSessions(reply.sessions ?? []))
-      .catch(() => setOwnSessions([]))
-      .finally(() => setOwnLoading(false));
-  }, []);
-
-  useEffect(() => {
-    if (!selected) return;
-    let current = true;
-    sessionsApi
-      .listDriverSessions(selected)
-      .then((reply) => (reply.sessions ?? []) as DriverSession[])
-      .catch(() => [] as DriverSession[])
-      .then((list) => current && setDriverSessions({ driver: selected, list }));
-    return () => {
-      current = false;
-    };
-  }, [selected]);
-  const driverSessionsLoading = selected !== null && driverSessions.driver !== selected;
+  const acceptInvite = useAcceptInvite();
+  const declineInvite = useDeclineInvite();
+  const allocation = useAllocateSession(OWN_SESSIONS);
+  const busy = allocation.isPending;
 
   const accept = async (invite: CoachAccess) => {
     try {
-      await coachesApi.acceptInvite(invite.id);
-      setInvites((list) => list.filter((i) => i.id !== invite.id));
-      setDrivers(await coachesApi.listMyDrivers());
+      await acceptInvite.mutateAsync(invite.id);
     } catch (failure) {
       window.alert(failureText(failure, 'Failed to accept invite'));
     }
@@ -76,8 +58,7 @@ export function CoachPanelPage() {
 
   const decline = async (invite: CoachAccess) => {
     try {
-      await coachesApi.declineInvite(invite.id);
-      setInvites((list) => list.filter((i) => i.id !== invite.id));
+      await declineInvite.mutateAsync(invite.id);
     } catch (failure) {
       window.alert(failureText(failure, 'Failed to decline invite'));
     }
@@ -95,20 +76,13 @@ export function CoachPanelPage() {
 
   const allocate = async () => {
     if (!allocating || !chosenDriver) return;
-    setBusy(true);
     setAllocateError('');
     try {
-      await coachesApi.allocateSession(allocating.id, chosenDriver);
-      const sessionId = allocating.id;
-      setOwnSessions((list) =>
-        list.map((s) => (s.id === sessionId ? { ...s, allocated_driver_id: chosenDriver } : s)),
-      );
+      await allocation.mutateAsync({ sessionId: allocating.id, driverUserId: chosenDriver });
       setAllocating(null);
       setChosenDriver('');
     } catch (failure) {
       setAllocateError(failureText(failure, 'Failed to allocate session'));
-    } finally {
-      setBusy(false);
     }
   };
 

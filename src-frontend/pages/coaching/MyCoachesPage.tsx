@@ -1,5 +1,12 @@
-import { useCallback, useEffect, useState, type FormEvent } from 'react';
-import { coachesApi, type AccessLevel, type CoachAccess } from '../../api/coachesApi';
+import { useState, type FormEvent } from 'react';
+import type { AccessLevel } from '../../api/coachesApi';
+import {
+  useChangeAccessLevel,
+  useInviteCoach,
+  useMyCoaches,
+  useRevokeCoach,
+  useSetDefaultCoach,
+} from '../../api/coachingQueries';
 import { useAuthStore } from '../../client/authStore';
 import { Badge, type BadgeVariant } from '../../components/Badge';
 import { Modal } from '../../components/Modal';
@@ -22,47 +29,36 @@ const STATUS_VARIANT: Record<string, BadgeVariant> = {
 export function MyCoachesPage() {
   const user = useAuthStore((s) => s.user);
   const setUser = useAuthStore((s) => s.setUser);
-  const [coaches, setCoaches] = useState<CoachAccess[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState('');
+  const coachesQuery = useMyCoaches();
+  const coaches = coachesQuery.data ?? [];
+  const loading = coachesQuery.isPending && !coachesQuery.isError;
+  const [inviteError, setInviteError] = useState('');
+  const error =
+    inviteError ||
+    (coachesQuery.error ? failureText(coachesQuery.error, 'Failed to load coaches') : '');
   const [inviteOpen, setInviteOpen] = useState(false);
   const [email, setEmail] = useState('');
   const [level, setLevel] = useState<AccessLevel>('view');
-  const [sending, setSending] = useState(false);
-
-  const load = useCallback(
-    () =>
-      coachesApi
-        .listMyCoaches()
-        .then(setCoaches)
-        .catch((failure: unknown) => setError(failureText(failure, 'Failed to load coaches')))
-        .finally(() => setLoading(false)),
-    [],
-  );
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const inviteCoach = useInviteCoach();
+  const sending = inviteCoach.isPending;
+  const levelChange = useChangeAccessLevel();
+  const revocation = useRevokeCoach();
+  const defaultCoach = useSetDefaultCoach();
 
   const invite = async (event: FormEvent) => {
     event.preventDefault();
-    setSending(true);
     try {
-      await coachesApi.inviteCoach({ coach_email: email, access_level: level });
+      await inviteCoach.mutateAsync({ coach_email: email, access_level: level });
       setInviteOpen(false);
       setEmail('');
-      void load();
     } catch (failure) {
-      setError(failureText(failure, 'Failed to send invite'));
-    } finally {
-      setSending(false);
+      setInviteError(failureText(failure, 'Failed to send invite'));
     }
   };
 
   const changeLevel = async (id: string, value: AccessLevel) => {
     try {
-      await coachesApi.updateAccessLevel(id, value);
-      await load();
+      await levelChange.mutateAsync({ id, level: value });
     } catch (failure) {
       // The select goes on showing the stored level; the user hears why, as for the row's other
       // actions.
@@ -72,7 +68,7 @@ export function MyCoachesPage() {
 
   const makeDefault = async (coachUserId: string) => {
     try {
-      await coachesApi.setDefaultCoach(coachUserId);
+      await defaultCoach.mutateAsync(coachUserId);
       const current = useAuthStore.getState().user;
       if (current) setUser({ ...current, default_coach_id: coachUserId });
     } catch (failure) {
@@ -83,8 +79,7 @@ export function MyCoachesPage() {
   const revoke = async (id: string) => {
     if (!window.confirm("Revoke this coach's access?")) return;
     try {
-      await coachesApi.revokeCoachAccess(id);
-      await load();
+      await revocation.mutateAsync(id);
     } catch (failure) {
       window.alert(failureText(failure, 'Failed to revoke access'));
     }

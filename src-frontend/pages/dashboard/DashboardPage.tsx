@@ -1,37 +1,19 @@
 // /dashboard: the five latest sessions, the quick actions and a coach's waiting invitations.
-import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
-import { coachesApi, type CoachAccess } from '../../api/coachesApi';
-import { sessionsApi } from '../../api/sessionsApi';
-import type { TelemetrySession } from '../../api/sessionTypes';
+import { usePendingInvites } from '../../api/coachingQueries';
+import { useSessionList } from '../../api/sessionListQueries';
 import { Spinner } from '../../components/Spinner';
 
 export function DashboardPage() {
   const user = useAuthStore((s) => s.user);
   const canCoach = user?.can_coach === true;
-  const [sessions, setSessions] = useState<TelemetrySession[]>([]);
-  const [invites, setInvites] = useState<CoachAccess[]>([]);
-  const [loading, setLoading] = useState(true);
-
-  useEffect(() => {
-    let live = true;
-    // A failed call leaves its list empty; the page shows no error.
-    const recent = sessionsApi
-      .list({ limit: 5 })
-      .then((reply) => live && setSessions(Array.isArray(reply?.sessions) ? reply.sessions : []))
-      .catch(() => live && setSessions([]));
-    const pending = canCoach
-      ? coachesApi
-          .listPendingInvites()
-          .then((list) => live && setInvites(list))
-          .catch(() => live && setInvites([]))
-      : Promise.resolve();
-    void Promise.allSettled([recent, pending]).then(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [canCoach]);
+  // A failed call leaves its list empty; the page shows no error.
+  const recent = useSessionList({ limit: 5 });
+  const pending = usePendingInvites(canCoach);
+  const sessions = Array.isArray(recent.data?.sessions) ? recent.data.sessions : [];
+  const invites = pending.data ?? [];
+  const loading = recent.isLoading || pending.isLoading;
 
   if (loading)
     return (

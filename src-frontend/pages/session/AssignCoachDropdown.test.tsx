@@ -1,5 +1,7 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, cleanup, fireEvent, render as renderBare, waitFor } from '@testing-library/react';
+import type { ReactElement } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { coachesApi, type CoachAccess } from '../../api/coachesApi';
 import { AssignCoachDropdown } from './AssignCoachDropdown';
@@ -12,6 +14,9 @@ const coach = (id: string, status: CoachAccess['status'], email = ''): CoachAcce
   status,
   access_level: 'view',
 });
+
+const render = (ui: ReactElement) =>
+  renderBare(<QueryClientProvider client={new QueryClient()}>{ui}</QueryClientProvider>);
 
 afterEach(() => {
   cleanup();
@@ -28,11 +33,13 @@ describe('AssignCoachDropdown', () => {
     const view = render(<AssignCoachDropdown sessionId="s1" currentCoachId="c2" />);
     const button = view.getByRole('button', { name: 'Change Coach' });
     await act(async () => fireEvent.click(button));
-    const items = [...view.container.querySelectorAll('.dropdown-item')];
-    expect(items.map((e) => [e.textContent, e.classList.contains('active')])).toEqual([
-      ['one@example.test', false],
-      ['c2', true],
-    ]);
+    await waitFor(() => {
+      const items = [...view.container.querySelectorAll('.dropdown-item')];
+      expect(items.map((e) => [e.textContent, e.classList.contains('active')])).toEqual([
+        ['one@example.test', false],
+        ['c2', true],
+      ]);
+    });
   });
 
   it('reads "Assign Coach" without a current coach', () => {

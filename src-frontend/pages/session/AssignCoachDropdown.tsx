@@ -1,8 +1,8 @@
 import clsx from 'clsx';
 import { useState } from 'react';
 import { isApiError } from '../../client/apiClient';
-import { coachesApi, type CoachAccess } from '../../api/coachesApi';
-import { sessionsApi } from '../../api/sessionsApi';
+import type { CoachAccess } from '../../api/coachesApi';
+import { useAssignCoach, useMyCoaches } from '../../api/coachingQueries';
 
 export function assignFailureText(error: unknown): string {
   if (isApiError(error))
@@ -20,26 +20,21 @@ export interface AssignCoachDropdownProps {
 
 export function AssignCoachDropdown({ sessionId, currentCoachId }: AssignCoachDropdownProps) {
   const [open, setOpen] = useState(false);
-  const [coaches, setCoaches] = useState<CoachAccess[]>([]);
-  const [assigning, setAssigning] = useState(false);
+  // Asked each time the list opens; none on a failure.
+  const myCoaches = useMyCoaches(open);
+  const coaches = myCoaches.isError
+    ? []
+    : (myCoaches.data ?? []).filter((c) => c.status === 'active');
+  const assignment = useAssignCoach(sessionId);
+  const assigning = assignment.isPending;
 
-  const toggle = () => {
-    if (open) return setOpen(false);
-    setOpen(true);
-    coachesApi
-      .listMyCoaches()
-      .then((list) => setCoaches(list.filter((c) => c.status === 'active')))
-      .catch(() => setCoaches([]));
-  };
+  const toggle = () => setOpen(!open);
   const assign = async (coach: CoachAccess) => {
-    setAssigning(true);
     try {
-      await sessionsApi.assignCoach(sessionId, coach.coach_user_id);
+      await assignment.mutateAsync(coach.coach_user_id);
       setOpen(false);
     } catch (error) {
       window.alert(assignFailureText(error));
-    } finally {
-      setAssigning(false);
     }
   };
   return (

@@ -6,7 +6,7 @@ import type { AnalysisOptions } from '../../api/analysisTypes';
 import { isApiError } from '../../client/apiClient';
 import { useAuthStore } from '../../client/authStore';
 import { inDesktopShell } from '../../client/bridge';
-import { sessionsApi } from '../../api/sessionsApi';
+import { useDeleteSession } from '../../api/sessionMutations';
 import type { TelemetrySession } from '../../api/sessionTypes';
 import { Badge } from '../../components/Badge';
 import { filterCompleteLaps, type BenchmarkLap } from '../../components/benchmarkLaps';
@@ -56,6 +56,7 @@ export function SessionDetailPage() {
 
 function SessionDetail({ id }: { id: string }) {
   const navigate = useNavigate();
+  const deletion = useDeleteSession();
   const isAdmin = useAuthStore((s) => !!(s.user as { is_admin?: boolean } | null)?.is_admin);
   // Until the user chooses, the lap follows the best valid lap and the benchmark the one the
   // session record names; derived rather than copied so that a late reply still applies.
@@ -153,7 +154,7 @@ function SessionDetail({ id }: { id: string }) {
   const remove = async () => {
     if (!window.confirm('Delete this session? This cannot be undone.')) return;
     try {
-      await sessionsApi.delete(session.id);
+      await deletion.mutateAsync(session.id);
       void navigate('/sessions');
     } catch (error) {
       window.alert(deleteFailureText(error));

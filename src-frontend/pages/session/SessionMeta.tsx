@@ -2,6 +2,7 @@
 // the separators of what it does not give.
 import { useQuery } from '@tanstack/react-query';
 import { circuitsApi } from '../../api/circuitsApi';
+import { screenKeys } from '../../api/queryKeys';
 import type { TelemetrySession } from '../../api/sessionTypes';
 
 export function sessionMetaText(
@@ -17,7 +18,7 @@ export function SessionMeta({ session }: { session: TelemetrySession }) {
   const circuitId = session.circuit_id;
   // The record names its circuit by id; its name comes from the circuit list, as in the list page.
   const circuits = useQuery({
-    queryKey: ['circuitIds'],
+    queryKey: screenKeys.circuitIds('header'),
     queryFn: () => circuitsApi.listIds(),
     enabled: !session.track_name && !!circuitId,
   });

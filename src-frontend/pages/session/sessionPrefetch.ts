@@ -2,7 +2,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { sessionsApi } from '../../api/sessionsApi';
 import type { ChannelSeries, TrackPath } from '../../api/sessionTypes';
-import { sessionKeys } from './sessionKeys';
+import { sessionKeys } from '../../api/queryKeys';
 
 export const PREFETCH_CHANNELS = [
   'speed',

@@ -9,7 +9,7 @@ import { apiError } from '../../client/apiClient';
 import { sessionsApi } from '../../api/sessionsApi';
 import type { LapRecord, TelemetrySession } from '../../api/sessionTypes';
 import { IDLE_FALLBACK_MS } from './idleCallback';
-import { sessionKeys } from './sessionKeys';
+import { sessionKeys } from '../../api/queryKeys';
 import { DEBOUNCE_MS, useSessionData, type SessionDataInputs } from './useSessionData';
 
 const SESSION = {

@@ -14,7 +14,8 @@ import type {
   TrackPath,
 } from '../../api/sessionTypes';
 import { scheduleIdle } from './idleCallback';
-import { invalidationPrefixes, sessionKeys } from './sessionKeys';
+import { invalidatedBy } from '../../api/invalidation';
+import { sessionKeys } from '../../api/queryKeys';
 import {
   buildTimingByScope,
   buildTransitionMarkers,
@@ -242,7 +243,7 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
     [client, id],
   );
   const invalidateAll = useCallback(() => {
-    for (const queryKey of invalidationPrefixes(id)) void client.invalidateQueries({ queryKey });
+    for (const queryKey of invalidatedBy.reprocess(id)) void client.invalidateQueries({ queryKey });
   }, [client, id]);
 
   return {

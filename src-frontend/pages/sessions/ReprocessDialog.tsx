@@ -3,8 +3,7 @@
 import { isApiError } from '../../client/apiClient';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
-import type { PipelineResult } from '../../api/processing';
-import { sessionsApi } from '../../api/sessionsApi';
+import type { PipelineOptions, PipelineResult } from '../../api/processing';
 import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
 import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { Modal } from '../../components/Modal';
@@ -47,10 +46,12 @@ export function pipelineSummary(result: PipelineResult): string[] {
   return parts;
 }
 
-/** Runs the pipeline for a target; answers the success text (or null) and the error text. */
+/** Runs the pipeline for a target through `trigger`; answers the success text (or null) and the
+ * error text. */
 export async function runReprocessing(
   target: ReprocessTarget,
-): Promise<{ success: string | null; error: string; reload: boolean }> {
+  trigger: (sessionId: string, options: PipelineOptions) => Promise<PipelineResult>,
+): Promise<{ success: string | null; error: string }> {
   useProgressStore.getState().beginProcessing(target.sessionId);
   try {
     await wsClient.ensureConnected();
@@ -59,7 +60,7 @@ export async function runReprocessing(
   }
   try {
     const lap = target.benchmarkLap;
-    const result = await sessionsApi.triggerProcessingPipeline(target.sessionId, {
+    const result = await trigger(target.sessionId, {
       circuit_id: target.circuitId,
       smoothing_context: target.smoothingContext,
       reference_session_id: lap?.session_id,
@@ -71,7 +72,6 @@ export async function runReprocessing(
     return {
       success: parts.length > 0 ? parts.join(' · ') : null,
       error: result.errors.join('\n'),
-      reload: parts.length > 0,
     };
   } catch (failure) {
     const error =
@@ -80,7 +80,7 @@ export async function runReprocessing(
         : isApiError(failure)
           ? failure.message
           : 'Processing failed';
-    return { success: null, error, reload: false };
+    return { success: null, error };
   }
 }
 

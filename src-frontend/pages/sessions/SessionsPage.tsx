@@ -1,10 +1,10 @@
 // /sessions: the user's sessions, 20 to a page, with a circuit filter and the re-process dialog.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Link } from 'react-router';
 import { isApiError } from '../../client/apiClient';
 import { useProgressStore } from '../../client/progressStore';
-import { circuitsApi, type CircuitSummary } from '../../api/circuitsApi';
-import { sessionsApi } from '../../api/sessionsApi';
+import { useReprocess } from '../../api/reprocessing';
+import { useCircuitIds, useSessionList } from '../../api/sessionListQueries';
 import type { SessionStatus, TelemetrySession } from '../../api/sessionTypes';
 import { Badge, type BadgeVariant } from '../../components/Badge';
 import { ErrorMessage } from '../../components/ErrorMessage';
@@ -28,51 +28,23 @@ function listError(failure: unknown): string {
 }
 
 export function SessionsPage() {
-  const [sessions, setSessions] = useState<TelemetrySession[]>([]);
-  const [total, setTotal] = useState(0);
   const [page, setPage] = useState(1);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState('');
-  const [circuits, setCircuits] = useState<CircuitSummary[]>([]);
   const [circuitFilter, setCircuitFilter] = useState('');
+  const list = useSessionList({ page, limit: PAGE_SIZE, circuit_id: circuitFilter || undefined });
+  const sessions = Array.isArray(list.data?.sessions) ? list.data.sessions : [];
+  const total = typeof list.data?.total === 'number' ? list.data.total : 0;
+  // Every load of the list, also a reload after a re-processing, shows the loading state.
+  const loading = list.isFetching;
+  const error = list.error && !loading ? listError(list.error) : '';
+  const circuits = useCircuitIds().data ?? [];
   const [target, setTarget] = useState<ReprocessTarget | null>(null);
   const [running, setRunning] = useState(false);
   const [successText, setSuccessText] = useState<string | null>(null);
   const [reprocessError, setReprocessError] = useState('');
   const resetProcessing = useProgressStore((s) => s.resetProcessing);
+  const reprocess = useReprocess();
 
-  const [reloads, setReloads] = useState(0);
-
-  useEffect(() => {
-    let live = true;
-    sessionsApi
-      .list({ page, limit: PAGE_SIZE, circuit_id: circuitFilter || undefined })
-      .then((reply) => {
-        if (!live) return;
-        setSessions(Array.isArray(reply?.sessions) ? reply.sessions : []);
-        setTotal(typeof reply?.total === 'number' ? reply.total : 0);
-      })
-      .catch((failure) => live && setError(listError(failure)))
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [page, circuitFilter, reloads]);
-
-  // Every change that loads the list again shows the loading state and clears the error first.
-  const loadWith = (change: () => void) => {
-    setLoading(true);
-    setError('');
-    change();
-  };
-  const load = () => loadWith(() => setReloads((n) => n + 1));
-
-  useEffect(() => {
-    circuitsApi
-      .listIds()
-      .then((list) => setCircuits(Array.isArray(list) ? list : []))
-      .catch(() => setCircuits([]));
-  }, []);
+  const load = () => void list.refetch();
 
   const circuitNames = new Map(circuits.map((c) => [c.id, c.name]));
 
@@ -103,10 +75,11 @@ export function SessionsPage() {
     setSuccessText(null);
     setReprocessError('');
     try {
-      const outcome = await runReprocessing(target);
+      const outcome = await runReprocessing(target, (sessionId, options) =>
+        reprocess.mutateAsync({ sessionId, options }),
+      );
       setReprocessError(outcome.error);
       if (outcome.success) setSuccessText(outcome.success);
-      if (outcome.reload) load();
     } finally {
       setRunning(false);
     }
@@ -136,10 +109,8 @@ export function SessionsPage() {
           value={circuitFilter}
           onChange={(e) => {
             const value = e.target.value;
-            loadWith(() => {
-              setCircuitFilter(value);
-              setPage(1);
-            });
+            setCircuitFilter(value);
+            setPage(1);
           }}
         >
           <option value="">All Circuits</option>
@@ -233,7 +204,7 @@ export function SessionsPage() {
             type="button"
             className="btn btn-secondary"
             disabled={page === 1}
-            onClick={() => loadWith(() => setPage((p) => p - 1))}
+            onClick={() => setPage((p) => p - 1)}
           >
             Previous
           </button>
@@ -244,7 +215,7 @@ export function SessionsPage() {
             type="button"
             className="btn btn-secondary"
             disabled={page * PAGE_SIZE >= total}
-            onClick={() => loadWith(() => setPage((p) => p + 1))}
+            onClick={() => setPage((p) => p + 1)}
           >
             Next
           </button>

@@ -9,7 +9,7 @@ import { inDesktopShell, invoke, pickOnePath } from '../../client/bridge';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { circuitsApi, type CircuitSummary } from '../../api/circuitsApi';
-import { sessionsApi } from '../../api/sessionsApi';
+import { useUploadSession } from '../../api/sessionMutations';
 import {
   isHeldRecord,
   type HeldRecord,
@@ -78,6 +78,7 @@ export function UploadPage() {
   const [loggerSupport, setLoggerSupport] = useState(false);
   const [name, setName] = useState('');
   const [circuitId, setCircuitId] = useState('');
+  const uploadSession = useUploadSession();
   const [circuits, setCircuits] = useState<CircuitSummary[]>([]);
   const [circuitsLoading, setCircuitsLoading] = useState(true);
   const [car, setCar] = useState('');
@@ -271,12 +272,19 @@ export function UploadPage() {
     const control = new AbortController();
     runningUpload.current = control;
     try {
-      const reply = parsed
-        ? await sessionsApi.uploadParsed(parsed, fields, options, {
-            signal: control.signal,
-            onProgress: (sent, total) => setSending({ sent, total }),
-          })
-        : await sessionsApi.upload(chosen!.file, fields, options);
+      const reply = await uploadSession.mutateAsync({
+        source: parsed
+          ? {
+              parsed,
+              transfer: {
+                signal: control.signal,
+                onProgress: (sent, total) => setSending({ sent, total }),
+              },
+            }
+          : { file: chosen!.file },
+        fields,
+        options,
+      });
       if (filePath) {
         const folder = folderOf(filePath);
         if (folder) localStorage.setItem(`vboDir:${reply.session_id}`, folder);

@@ -1,5 +1,9 @@
-// Cache keys of the session page's queries. The idle prefetch builds its keys here too, so that a
-// prefetched entry is found by the query that later asks for the same view.
+// The page's one scheme of cache keys: a resource name first, then what picks one of it, so that
+// a prefix names every entry of a resource. The session page's idle prefetch builds its keys here
+// too, so that a prefetched entry is found by the query that later asks for the same view.
+import type { ListUsersOptions } from './adminApi';
+import type { ListOptions } from './sessionQueries';
+
 export type Lap = number | null | undefined;
 export type Scope = string | null | undefined;
 
@@ -59,6 +63,25 @@ export const sessionKeys = {
     ['transitions', id, dataVersion] as const,
   timingMetrics: (id: string | undefined, dataVersion: number) =>
     ['timingMetrics', id, dataVersion] as const,
+};
+
+/** The keys of the screens outside one session's page. */
+export const screenKeys = {
+  sessions: (options: ListOptions) => ['sessions', options] as const,
+  /** The header keeps its list for the visit; a list screen asks afresh, under its own key. */
+  circuitIds: (reader: 'header' | 'list') => ['circuitIds', reader] as const,
+  sessionIds: () => ['sessionIds'] as const,
+  allLaps: (sessionId: string) => ['allLaps', sessionId] as const,
+  sessionChannels: (sessionId: string) => ['sessionChannels', sessionId] as const,
+  driverSessions: (driverUserId: string | null) => ['driverSessions', driverUserId] as const,
+  myCoaches: () => ['coaches', 'mine'] as const,
+  pendingInvites: () => ['coaches', 'pending'] as const,
+  myDrivers: () => ['coaches', 'drivers'] as const,
+  adminStats: () => ['admin', 'stats'] as const,
+  adminUsers: (options: ListUsersOptions) => ['admin', 'users', options] as const,
+  adminUser: (id: string) => ['admin', 'user', id] as const,
+  adminUsage: () => ['admin', 'usage'] as const,
+  adminUsageHistory: (id: string) => ['admin', 'usageHistory', id] as const,
 };
 
 /** Key prefixes that a re-processing makes stale. */
