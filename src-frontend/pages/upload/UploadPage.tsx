@@ -58,6 +58,15 @@ function errorText(error: unknown): string {
   return String(error);
 }
 
+// Seen, not read out: the field's accessible name stays its label, and `required` says the rest.
+function RequiredMark() {
+  return (
+    <span className="required-mark" aria-hidden="true">
+      {' *'}
+    </span>
+  );
+}
+
 export function UploadPage() {
   const navigate = useNavigate();
   const uploadProgress = useProgressStore((s) => s.upload);
@@ -351,6 +360,8 @@ export function UploadPage() {
           ) : chosen ? (
             <div className="file-info">
               <span className="file-name">{chosen.file.name}</span>
+              {/* A line break, not a box: the name and its summary stay one text to a screen reader. */}
+              <br />
               {parsed ? (
                 <span className="file-size parse-success">{parseStatus}</span>
               ) : (
@@ -377,8 +388,9 @@ export function UploadPage() {
 
         <div className="form-row">
           <div className="form-group">
-            <label htmlFor="name" className="required">
+            <label htmlFor="name">
               Session Name
+              <RequiredMark />
             </label>
             <input
               id="name"
@@ -391,8 +403,9 @@ export function UploadPage() {
             />
           </div>
           <div className="form-group">
-            <label htmlFor="circuit" className="required">
+            <label htmlFor="circuit">
               Circuit
+              <RequiredMark />
             </label>
             <select
               id="circuit"
@@ -415,8 +428,9 @@ export function UploadPage() {
         </div>
         <div className="form-row">
           <div className="form-group">
-            <label htmlFor="car" className="required">
+            <label htmlFor="car">
               Car
+              <RequiredMark />
             </label>
             <input
               id="car"
@@ -429,8 +443,9 @@ export function UploadPage() {
             />
           </div>
           <div className="form-group">
-            <label htmlFor="date" className="required">
+            <label htmlFor="date">
               Date
+              <RequiredMark />
             </label>
             <input
               id="date"
