@@ -129,11 +129,12 @@ class DesktopLongUploadTest(unittest.TestCase):
             # Once the body was out the line said so until the answer; it never went back to the
             # start of an upload.
             lines = r["lines"]
+            going = [i for i, line in enumerate(lines) if line.startswith("Sending parsed data")]
+            self.assertTrue(going, lines)
+            self.assertFalse([line for line in lines[going[0]:] if "Preparing upload" in line], lines)
             sent = [i for i, line in enumerate(lines) if line.startswith("Sent ")]
             self.assertTrue(sent, lines)
-            after = lines[sent[0]:]
-            self.assertFalse([line for line in after if "Preparing upload" in line or "Sending parsed data" in line],
-                             lines)
+            self.assertFalse([line for line in lines[sent[0]:] if "Sending parsed data" in line], lines)
             mib = re.match(r"Sent ([\d.]+) MiB — waiting for the service to answer…", lines[sent[0]])
             self.assertIsNotNone(mib, lines[sent[0]])
 
