@@ -9,17 +9,20 @@ import urllib.request
 
 class FakeService:
     """FakeTelemetryService on a free loopback port; `fixture` (a JSON file) seeds sessions, bulk
-    data and analysis results; `log()` reads its request log back."""
+    data and analysis results; `args` are more of its options (e.g. `--upload-reply-delay-ms`);
+    `log()` reads its request log back."""
 
-    def __init__(self, frontend, fixture=None):
+    def __init__(self, frontend, fixture=None, args=()):
         self.frontend = frontend
         self.fixture = fixture
+        self.args = list(args)
 
     def __enter__(self):
         server = os.path.join(self.frontend, "e2e", "fake-service", "server.mjs")
         command = ["node", server, "--port", "0"]
         if self.fixture:
             command += ["--fixture", self.fixture]
+        command += self.args
         self.proc = subprocess.Popen(command, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
         first = self.proc.stdout.readline().strip()
         if not first.startswith("FakeTelemetryService on "):

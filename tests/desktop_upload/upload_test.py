@@ -92,6 +92,16 @@ PAGE_SCRIPT = PAGE_PRELUDE + r"""
 """ % {"open_and_pick": OPEN_AND_PICK, "logger": "%(logger)s"}
 
 
+def beside_real_library(session, program, library):
+    """Runs `session` with a copy of the program in a folder of its own, the library in its
+    `dlls/` as it is installed."""
+    folder = os.path.join(session.root, "program")
+    os.makedirs(os.path.join(folder, "dlls"))
+    session.program = os.path.join(folder, "pacewise")
+    shutil.copy2(program, session.program)
+    shutil.copy2(library, os.path.join(folder, "dlls", LIBRARY_NAME))
+
+
 class DesktopUploadTest(unittest.TestCase):
     def test_a_picked_vbo_file_goes_through_the_http_plugin_as_a_multipart_upload(self):
         with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:
@@ -137,11 +147,7 @@ class DesktopUploadTest(unittest.TestCase):
             page = os.path.join(tmp, "page")
             build_page(FRONTEND, service.base_url, page)
             with DesktopSession(PROGRAM) as session:
-                folder = os.path.join(session.root, "program")
-                os.makedirs(os.path.join(folder, "dlls"))
-                session.program = os.path.join(folder, "pacewise")
-                shutil.copy2(PROGRAM, session.program)
-                shutil.copy2(REAL_LIBRARY, os.path.join(folder, "dlls", LIBRARY_NAME))
+                beside_real_library(session, PROGRAM, REAL_LIBRARY)
                 # Ten seconds of fixes at 10 Hz driving north at 20 m/s, and one lap.
                 logger = os.path.join(session.home, "logs", "Track day.xrk")
                 os.makedirs(os.path.dirname(logger))
