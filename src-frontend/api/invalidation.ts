@@ -1,6 +1,6 @@
 // The one place that says which cached reads a change makes stale. Reads on screen load again at
 // once, in the order given; the others load when next shown.
-import { useQueryClient, type QueryKey } from '@tanstack/react-query';
+import { useQueryClient, type QueryClient, type QueryKey } from '@tanstack/react-query';
 import { invalidationPrefixes, screenKeys } from './queryKeys';
 
 /**
@@ -30,6 +30,11 @@ export const invalidatedBy = {
     screenKeys.adminUsageHistory(userId),
   ],
 };
+
+/** Marks stale what a change altered, all at once: the reads on screen load again side by side. */
+export function invalidateTogether(client: QueryClient, keys: QueryKey[]) {
+  for (const queryKey of keys) void client.invalidateQueries({ queryKey });
+}
 
 /** Marks stale what a change altered; resolves once the reads on screen have loaded again. */
 export function useInvalidate() {

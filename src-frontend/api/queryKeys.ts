@@ -20,6 +20,7 @@ export const sessionKeys = {
       ? (['aviTimes', id] as const)
       : (['aviTimes', id, dataVersion] as const),
   analyses: (id: string | undefined) => ['analyses', id] as const,
+  analysisResult: (id: string, resultId: string) => ['analysisResult', id, resultId] as const,
   channelData: (
     id: string | undefined,
     channels: string[],

@@ -3,7 +3,13 @@
 // value: every choice goes out through onChange.
 import { useAllLaps, useSessionChannels, useSessionIds } from '../api/sessionListQueries';
 import { filterCompleteLaps, listedSessionName, type BenchmarkLap } from './benchmarkLaps';
+import { ChannelSelector } from './ChannelSelector';
 import { Spinner } from './Spinner';
+
+const CHANNEL_ROLES = [
+  ['throttle_channel', 'throttle-channel', 'Throttle Channel'],
+  ['brake_channel', 'brake-channel', 'Brake Channel'],
+] as const;
 
 export interface BenchmarkLapSelectorProps {
   value: BenchmarkLap | null;
@@ -118,38 +124,18 @@ export function BenchmarkLapSelector({
           {channels.length > 0 && (
             <div className="channel-selectors">
               <div className="form-row">
-                <div className="form-group">
-                  <label htmlFor="throttle-channel">Throttle Channel</label>
-                  <select
-                    id="throttle-channel"
-                    value={value.throttle_channel ?? ''}
+                {CHANNEL_ROLES.map(([key, id, label]) => (
+                  <ChannelSelector
+                    key={key}
+                    id={id}
+                    label={label}
+                    noneLabel="— None (use g-force angle) —"
+                    channels={channels}
+                    value={value[key]}
                     disabled={disabled}
-                    onChange={(e) => change({ throttle_channel: e.target.value || undefined })}
-                  >
-                    <option value="">— None (use g-force angle) —</option>
-                    {channels.map((c) => (
-                      <option key={c} value={c}>
-                        {c}
-                      </option>
-                    ))}
-                  </select>
-                </div>
-                <div className="form-group">
-                  <label htmlFor="brake-channel">Brake Channel</label>
-                  <select
-                    id="brake-channel"
-                    value={value.brake_channel ?? ''}
-                    disabled={disabled}
-                    onChange={(e) => change({ brake_channel: e.target.value || undefined })}
-                  >
-                    <option value="">— None (use g-force angle) —</option>
-                    {channels.map((c) => (
-                      <option key={c} value={c}>
-                        {c}
-                      </option>
-                    ))}
-                  </select>
-                </div>
+                    onChange={(channel) => change({ [key]: channel })}
+                  />
+                ))}
               </div>
               <p className="text-muted channel-hint">
                 Select the telemetry channels to detect throttle and brake input. If omitted, the

@@ -1,26 +1,16 @@
 // The "Charts" tab: the session's channels against distance or time within the scope, the
 // benchmark's as dashed lines over them, and ΔT along the distance axis.
-import { useMemo } from 'react';
-import {
-  CartesianGrid,
-  Legend,
-  Line,
-  LineChart,
-  ReferenceLine,
-  ResponsiveContainer,
-  Tooltip,
-  XAxis,
-  YAxis,
-} from 'recharts';
+import { CartesianGrid, Legend, Line, LineChart, ResponsiveContainer, YAxis } from 'recharts';
 import type { ChannelSeries } from '../api/sessionTypes';
-import { ChartTooltip, DELTA_T_COLOR } from './ChartTooltip';
 import {
-  buildChartRows,
-  buildTimeByDistance,
-  originsOf,
-  type XAxisMode,
-} from './telemetryChartData';
-import { useLayoutSettled } from './useLayoutSettled';
+  chartTooltip,
+  deltaParts,
+  deltaYAxis,
+  scopeXAxis,
+  Y_AXIS_WIDTH,
+} from './telemetryChart/chartParts';
+import { useChartModel } from './telemetryChart/useChartModel';
+import type { XAxisMode } from './telemetryChartData';
 
 export { DELTA_T_COLOR } from './ChartTooltip';
 export const CHART_COLORS = ['#3b82f6', '#ef4444', '#22c55e', '#f59e0b', '#8b5cf6', '#ec4899'];
@@ -33,22 +23,6 @@ export interface TelemetryChartProps {
 }
 
 const NONE: ChannelSeries[] = [];
-const noDecimals = (value: number) => value.toFixed(0);
-const X_AXIS_HEIGHT = 48;
-// Five-digit ticks ("-1500", "12000") and the rotated title side by side.
-const Y_AXIS_WIDTH = 72;
-
-function useTimeTables(data: ChannelSeries[], benchmarkData: ChannelSeries[], enabled: boolean) {
-  return useMemo(() => {
-    if (!enabled) return undefined;
-    const s = originsOf(data, 'distance');
-    const b = originsOf(benchmarkData, 'distance');
-    return {
-      session: buildTimeByDistance(data, s.distance, s.time),
-      benchmark: buildTimeByDistance(benchmarkData, b.distance, b.time),
-    };
-  }, [data, benchmarkData, enabled]);
-}
 
 export function TelemetryChart({
   data,
@@ -56,64 +30,17 @@ export function TelemetryChart({
   benchmarkName,
   xAxisMode = 'distance',
 }: TelemetryChartProps) {
-  const mode: XAxisMode = xAxisMode === 'time' ? 'time' : 'distance';
-  const hasBenchmark = benchmarkData.length > 0;
-  const computeDelta = hasBenchmark && mode === 'distance';
-  const tables = useTimeTables(data, benchmarkData, computeDelta);
-  const rows = useMemo(
-    () => buildChartRows({ data, benchmarkData, xAxisMode: mode, tables }),
-    [data, benchmarkData, mode, tables],
+  const { mode, rows, laidOut, hasBenchmark, deltaInline, deltaBelow } = useChartModel(
+    data,
+    benchmarkData,
+    xAxisMode,
   );
-  // Each line's path is built once per new rows: until the charts have laid themselves out, the
-  // lines are registered (the legend lists them) but hidden, and the grid, which before the axes
-  // are registered would measure a tick label for every row, is left out.
-  const laidOut = useLayoutSettled(rows);
   if (data.length === 0)
     return (
       <div className="empty-state">
         <p>Select channels to display chart data.</p>
       </div>
     );
-  const deltaInline = computeDelta && data.length <= 2;
-  const deltaBelow = computeDelta && data.length >= 3;
-  const axisLabel = mode === 'time' ? 'Time in scope (s)' : 'Distance in scope (m)';
-  const tooltip = <Tooltip content={(props) => <ChartTooltip {...props} xAxisMode={mode} />} />;
-  const xAxis = (tickFontSize?: number) => (
-    <XAxis
-      dataKey="scopeX"
-      type="number"
-      stroke="#888"
-      domain={['dataMin', 'dataMax']}
-      tickFormatter={noDecimals}
-      tick={tickFontSize ? { fontSize: tickFontSize } : undefined}
-      // Room for the title below the ticks, so that the legend under the axis never covers it.
-      height={X_AXIS_HEIGHT}
-      label={{ value: axisLabel, position: 'insideBottom', offset: 0 }}
-    />
-  );
-  const deltaParts = (
-    <>
-      <ReferenceLine
-        y={0}
-        yAxisId="deltaT"
-        stroke={DELTA_T_COLOR}
-        strokeDasharray="4 4"
-        strokeOpacity={0.4}
-      />
-      <Line
-        yAxisId="deltaT"
-        dataKey="deltaT"
-        name="ΔT"
-        type="monotone"
-        stroke={DELTA_T_COLOR}
-        strokeWidth={2}
-        dot={false}
-        connectNulls={false}
-        isAnimationActive={false}
-        hide={!laidOut}
-      />
-    </>
-  );
   const refSuffix = benchmarkName ? ` (${benchmarkName})` : ' (ref)';
   return (
     <>
@@ -121,7 +48,7 @@ export function TelemetryChart({
         <ResponsiveContainer width="100%" height={400}>
           <LineChart data={rows}>
             {laidOut && <CartesianGrid strokeDasharray="3 3" stroke="#333" />}
-            {xAxis()}
+            {scopeXAxis(mode)}
             {data.map((s, i) => (
               <YAxis
                 key={`axis-${i}`}
@@ -139,22 +66,8 @@ export function TelemetryChart({
                 }}
               />
             ))}
-            {deltaInline && (
-              <YAxis
-                yAxisId="deltaT"
-                orientation="right"
-                width={Y_AXIS_WIDTH}
-                stroke={DELTA_T_COLOR}
-                tick={{ fill: DELTA_T_COLOR, fontSize: 11 }}
-                label={{
-                  value: 'ΔT (s)',
-                  angle: 90,
-                  position: 'insideRight',
-                  fill: DELTA_T_COLOR,
-                }}
-              />
-            )}
-            {tooltip}
+            {deltaInline && deltaYAxis('right')}
+            {chartTooltip(mode)}
             <Legend itemSorter="value" />
             {data.map((s, i) => (
               <Line
@@ -189,7 +102,7 @@ export function TelemetryChart({
                   hide={!laidOut}
                 />
               ))}
-            {deltaInline && deltaParts}
+            {deltaInline && deltaParts(laidOut)}
           </LineChart>
         </ResponsiveContainer>
       </div>
@@ -198,21 +111,10 @@ export function TelemetryChart({
           <ResponsiveContainer width="100%" height={140}>
             <LineChart data={rows}>
               {laidOut && <CartesianGrid strokeDasharray="3 3" stroke="#2a2a3a" />}
-              {xAxis(11)}
-              <YAxis
-                yAxisId="deltaT"
-                orientation="left"
-                stroke={DELTA_T_COLOR}
-                tick={{ fill: DELTA_T_COLOR, fontSize: 11 }}
-                label={{
-                  value: 'ΔT (s)',
-                  angle: -90,
-                  position: 'insideLeft',
-                  fill: DELTA_T_COLOR,
-                }}
-              />
-              {deltaParts}
-              {tooltip}
+              {scopeXAxis(mode, 11)}
+              {deltaYAxis('left')}
+              {deltaParts(laidOut)}
+              {chartTooltip(mode)}
             </LineChart>
           </ResponsiveContainer>
         </div>

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import type { AnalysisResult, Finding } from '../../api/analysisTypes';
 import { sessionsApi } from '../../api/sessionsApi';
 import { apiError } from '../../client/apiClient';
@@ -32,6 +34,11 @@ function analysis(findings: Finding[], extra: Partial<AnalysisResult> = {}): Ana
 }
 
 function show(result: AnalysisResult, props: Partial<Parameters<typeof FindingsPanel>[0]> = {}) {
+  // The note's save is a mutation: the panel sits under a query client, as on the page.
+  const client = new QueryClient();
+  const withClient = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
   return render(
     <FindingsPanel
       analysis={result}
@@ -40,6 +47,7 @@ function show(result: AnalysisResult, props: Partial<Parameters<typeof FindingsP
       onMapVideoFile={() => undefined}
       {...props}
     />,
+    { wrapper: withClient },
   );
 }
 

@@ -2,13 +2,12 @@
 // open at a time, with clips and notes.
 import { useState } from 'react';
 import type { AnalysisResult } from '../../api/analysisTypes';
-import { sessionsApi } from '../../api/sessionsApi';
-import { isApiError } from '../../client/apiClient';
 import { Spinner } from '../Spinner';
 import { AnalysisSummaryBar } from './AnalysisSummaryBar';
-import { FindingCard, type NoteForm } from './FindingCard';
+import { FindingCard } from './FindingCard';
 import { formatLocalDateTime } from './findingFormat';
 import type { VideoFileMap } from './clipPairs';
+import { useNoteForm } from './useNoteForm';
 
 export interface FindingsPanelProps {
   analysis: AnalysisResult;
@@ -17,15 +16,6 @@ export interface FindingsPanelProps {
   onMapVideoFile: (key: string) => void;
   onDeleteAnalysis?: () => void;
   onShowOnMap?: (findingId: string) => void;
-}
-
-function noteFailureText(error: unknown): string {
-  if (isApiError(error)) {
-    if (error.status === 403)
-      return 'Access denied. You do not have permission to annotate this session.';
-    if (error.message) return error.message;
-  }
-  return 'Failed to add annotation';
 }
 
 export function FindingsPanel({
@@ -37,8 +27,7 @@ export function FindingsPanel({
   onShowOnMap,
 }: FindingsPanelProps) {
   const [openId, setOpenId] = useState<string | null>(null);
-  const [noteText, setNoteText] = useState('');
-  const [noteFindingId, setNoteFindingId] = useState<string | null>(null);
+  const note = useNoteForm(sessionId);
 
   if (analysis.status === 'pending' || analysis.status === 'running') {
     return (
@@ -66,27 +55,6 @@ export function FindingsPanel({
       </div>
     );
   }
-
-  const note: NoteForm = {
-    text: noteText,
-    findingId: noteFindingId,
-    setText: setNoteText,
-    open: (id) => setNoteFindingId(id),
-    cancel: () => {
-      setNoteFindingId(null);
-      setNoteText('');
-    },
-    async save(findingId) {
-      if (noteText.trim() === '') return;
-      try {
-        await sessionsApi.addAnnotation(sessionId, findingId, noteText);
-        setNoteText('');
-        setNoteFindingId(null);
-      } catch (error) {
-        window.alert(noteFailureText(error));
-      }
-    },
-  };
 
   const confirmDelete = () => {
     if (window.confirm('Delete this analysis? You can always re-run it.')) onDeleteAnalysis?.();

@@ -2,6 +2,7 @@
 // the props a test hands to window.__mount; the panel's requests go to the fake service. The
 // telemetry chart too, alone, through window.__chart.
 import '../../styles/global.css';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { loadTokens } from '../../client/tokens';
@@ -45,7 +46,11 @@ function Host({ fixture }: { fixture: Fixture }) {
 const w = window as unknown as { __mount?: (fixture: Fixture) => Promise<void> };
 w.__mount = async (fixture) => {
   await loadTokens();
-  createRoot(document.getElementById('root')!).render(<Host fixture={fixture} />);
+  createRoot(document.getElementById('root')!).render(
+    <QueryClientProvider client={new QueryClient()}>
+      <Host fixture={fixture} />
+    </QueryClientProvider>,
+  );
 };
 
 interface ChartSpec {

@@ -4,8 +4,7 @@ import { useProgressStore } from '../../client/progressStore';
 import type { LapRecord } from '../../api/sessionTypes';
 import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
 import type { BenchmarkLap } from '../../components/benchmarkLaps';
-import { formatLapTime } from '../../components/format';
-import { isGenericSubSector } from '../../components/format';
+import { formatLapTime, isGenericSubSector, shownTime as time } from '../../components/format';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
 import { AdminDebugPanel, benchmarkText } from './AdminDebugPanel';
@@ -23,8 +22,6 @@ export interface BenchmarkTabProps {
   onPendingChange: (value: BenchmarkLap | null) => void;
   onRefresh: () => void;
 }
-
-const time = (ms: number | undefined) => (ms !== undefined && ms > 0 ? formatLapTime(ms) : '-');
 
 function DetailRow({ label, children }: { label: string; children: React.ReactNode }) {
   return (

@@ -1,5 +1,6 @@
 import clsx from 'clsx';
 import type { ChannelSeries } from '../../api/sessionTypes';
+import { ChannelSelector } from '../../components/ChannelSelector';
 import { TelemetryChart } from '../../components/TelemetryChart';
 import { defaultChannels } from './defaultChannels';
 
@@ -26,22 +27,12 @@ export function ChartsTab(props: ChartsTabProps) {
   return (
     <div className="charts-panel">
       <div className="chart-controls">
-        <div className="channel-selector">
-          <label>Channels:</label>
-          <div className="channel-chips">
-            {channels.map((key, i) => (
-              // channel lists may repeat a key, so chips are keyed by position
-              <button
-                type="button"
-                key={i}
-                className={clsx('chip', selectedChannels.includes(key) && 'active')}
-                onClick={() => toggle(key)}
-              >
-                {key}
-              </button>
-            ))}
-          </div>
-        </div>
+        <ChannelSelector
+          label="Channels:"
+          channels={channels}
+          selected={selectedChannels}
+          onToggle={toggle}
+        />
         <div className="xaxis-selector">
           <label>X-Axis:</label>
           <div className="period-toggle">

@@ -1,8 +1,5 @@
-// Committing the chosen benchmark and re-running the session's processing against it.
-import { isApiError } from '../../client/apiClient';
-import { useProgressStore } from '../../client/progressStore';
-import { wsClient } from '../../client/wsClient';
-import { sessionsApi } from '../../api/sessionsApi';
+// The session page's benchmark choice: whether the pending one differs from the committed one,
+// and the one a session record names. Committing it is the refresh in api/.
 import type { BenchmarkLap } from '../../components/benchmarkLaps';
 
 export function isBenchmarkDirty(pending: BenchmarkLap | null, committed: BenchmarkLap | null) {
@@ -32,59 +29,5 @@ export function benchmarkFromRecord(record: {
   };
 }
 
-function failureText(error: unknown): string {
-  if (isApiError(error)) return error.message;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
-
-export interface RefreshOutcome {
-  warnings: string[];
-  /** The pipeline ran: the page moves to a new data version. */
-  ran: boolean;
-}
-
-export async function refreshBenchmark(
-  sessionId: string,
-  circuitId: string | undefined,
-  benchmark: BenchmarkLap | null,
-): Promise<RefreshOutcome> {
-  const progress = useProgressStore.getState();
-  progress.beginProcessing(sessionId);
-  try {
-    try {
-      await wsClient.ensureConnected();
-    } catch {
-      // progress messages are a nicety; the run goes on without them
-    }
-    let referenceId = benchmark?.session_id;
-    if (benchmark && referenceId === sessionId) {
-      try {
-        const clone = await sessionsApi.cloneSession(sessionId);
-        referenceId = clone.session_id;
-      } catch (error) {
-        return {
-          warnings: [
-            `Clone failed: ${failureText(error)}. Cannot use same session as reference without cloning.`,
-          ],
-          ran: false,
-        };
-      }
-    }
-    try {
-      const result = await sessionsApi.triggerProcessingPipeline(sessionId, {
-        circuit_id: circuitId,
-        reference_session_id: referenceId,
-        reference_lap: benchmark?.lap_number,
-        throttle_channel: benchmark?.throttle_channel,
-        brake_channel: benchmark?.brake_channel,
-      });
-      return { warnings: result.errors ?? [], ran: true };
-    } catch {
-      // the pipeline lists its steps' failures itself; a throw leaves the data as they are
-      return { warnings: [], ran: false };
-    }
-  } finally {
-    useProgressStore.getState().resetProcessing(sessionId);
-  }
-}
+// Kept reachable here, beside the choice it commits.
+export { refreshBenchmark } from '../../api/benchmarkRefresh';

@@ -14,7 +14,7 @@ import type {
   TrackPath,
 } from '../../api/sessionTypes';
 import { scheduleIdle } from './idleCallback';
-import { invalidatedBy } from '../../api/invalidation';
+import { invalidatedBy, invalidateTogether } from '../../api/invalidation';
 import { sessionKeys } from '../../api/queryKeys';
 import {
   buildTimingByScope,
@@ -242,9 +242,10 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
     (list: AnalysisResult[]) => client.setQueryData(sessionKeys.analyses(id), list),
     [client, id],
   );
-  const invalidateAll = useCallback(() => {
-    for (const queryKey of invalidatedBy.reprocess(id)) void client.invalidateQueries({ queryKey });
-  }, [client, id]);
+  const invalidateAll = useCallback(
+    () => invalidateTogether(client, invalidatedBy.reprocess(id)),
+    [client, id],
+  );
 
   return {
     session,

@@ -1,0 +1,40 @@
+// The findings panel's one note form: which finding it is open on, its text, and the save.
+import { useState } from 'react';
+import { useAddAnnotation } from '../../api/analysisQueries';
+import { isApiError } from '../../client/apiClient';
+import type { NoteForm } from './FindingCard';
+
+function noteFailureText(error: unknown): string {
+  if (isApiError(error)) {
+    if (error.status === 403)
+      return 'Access denied. You do not have permission to annotate this session.';
+    if (error.message) return error.message;
+  }
+  return 'Failed to add annotation';
+}
+
+export function useNoteForm(sessionId: string): NoteForm {
+  const [text, setText] = useState('');
+  const [findingId, setFindingId] = useState<string | null>(null);
+  const adding = useAddAnnotation(sessionId);
+  return {
+    text,
+    findingId,
+    setText,
+    open: (id) => setFindingId(id),
+    cancel: () => {
+      setFindingId(null);
+      setText('');
+    },
+    async save(id) {
+      if (text.trim() === '') return;
+      try {
+        await adding.mutateAsync({ findingId: id, text });
+        setText('');
+        setFindingId(null);
+      } catch (error) {
+        window.alert(noteFailureText(error));
+      }
+    },
+  };
+}
