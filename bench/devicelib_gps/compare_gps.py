@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """GPS processing of one length and rate (ComputeChannelsFresh: the per-fix series and the
 accelerations built, then the grid filled) against copying the same fixes into the output
-arrays (CopyFixesIntoArrays), in one run. Each side is a process of its own and the sides take
+arrays (CopyFixesIntoArrays), in one run, with the transcendental calls the results need
+(RequiredTranscendentals) beside them: the part of the processing no restructuring removes. Each side is a process of its own and the sides take
 turns (which goes first alternating too), so both see the same machine load. With --baseline,
 another build's benchmark takes a turn in every pair as well.
-Printed per pair and as minimum and median: processing seconds / copy seconds (goal <= 1.5).
+Printed per pair and as minimum and median: processing seconds / copy seconds (goal <= 1.5), and
+the transcendental floor / copy.
 
     compare_gps.py --bench build/release/bench/devicelib_gps/devicelib_gps_bench
                    [--baseline <other devicelib_gps_bench>] [--interval-ms 100] [--hours 1]
@@ -12,15 +14,21 @@ Printed per pair and as minimum and median: processing seconds / copy seconds (g
 """
 import argparse
 import json
+import os
 import statistics
 import subprocess
+
+# Every side takes its memory from the heap and gets it back there: without it, a block above
+# malloc's moving mmap threshold is fresh pages (a fault per 4 KiB) in some iterations and not in
+# others, depending on what ran before, and the sides would not see the same memory set-up.
+HEAP_ONLY = {"MALLOC_MMAP_THRESHOLD_": str(32 << 20), "MALLOC_TRIM_THRESHOLD_": str(1 << 40)}
 
 
 def seconds(binary, name, interval, hours):
     out = subprocess.run([binary, "--benchmark_filter=^%s/interval_ms:%d/hours:%d$" % (name, interval, hours),
                           "--benchmark_format=json", "--benchmark_min_time=0.2",
                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
-                         check=True, capture_output=True, text=True).stdout
+                         check=True, capture_output=True, text=True, env=dict(os.environ, **HEAP_ONLY)).stdout
     runs = json.loads(out)["benchmarks"]
     # The minimum of three: the least disturbed of the turn's runs on a loaded machine.
     times = [r["real_time"] for r in runs if r.get("aggregate_name") == "min"]
@@ -38,7 +46,8 @@ def main():
     parser.add_argument("--hours", type=int, default=1)
     parser.add_argument("--pairs", type=int, default=5)
     args = parser.parse_args()
-    sides = [("copy", args.bench, "CopyFixesIntoArrays"), ("processing", args.bench, "ComputeChannelsFresh")]
+    sides = [("copy", args.bench, "CopyFixesIntoArrays"), ("processing", args.bench, "ComputeChannelsFresh"),
+             ("transcendentals", args.bench, "RequiredTranscendentals")]
     if args.baseline:
         sides.append(("baseline processing", args.baseline, "ComputeChannelsFresh"))
     ratios = {name: [] for name, _, _ in sides[1:]}

@@ -5,13 +5,20 @@
 //   Fresh: a new source, so the per-fix series and the smoothed accelerations are built first
 //          (what the first get_GPS_channels_count of a file costs).
 //   Resample: the series already built; only the grid is filled.
+//   RequiredTranscendentals: the transcendental calls whose results the channels carry and that
+//          no restructuring can drop or share (each fix's geodetic position, heading and slope,
+//          each grid point's turn angle), on the fixes' own values and with nothing stored: what
+//          bounds the processing from below, next to the copy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "gps/fix_series.h"
 #include "gps/tests/support/tracks.h"
 
 namespace {
@@ -102,6 +109,33 @@ void CopyFixesIntoArrays(benchmark::State& state) {
   CountPerFix(state, fixes.size());
 }
 
+// Per fix: EcefToGeodeticFast (an atan2, an atan, four square roots), the heading's acos and the
+// slope's atan2; per step of the fix-rate grid: the acos of the turn between two velocities.
+void RequiredTranscendentals(benchmark::State& state) {
+  auto source = FedSource(Fixes(state));
+  source->ComputeDerivedSeries();
+  const GpsFixSeries& s = source->Series();
+  const size_t n = s.fixTimesUs.size();
+  for (auto _ : state) {
+    double sum = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const Vec3& p = s.ecefPositionsM[k];
+      const GeodeticPosition g = EcefToGeodeticFast(p.x, p.y, p.z);
+      const Vec3& v = s.enuVelocitiesMps[k];
+      const double h = s.fixDynamics[k].horizontalSpeed;
+      sum += g.latitude + g.longitude + g.height + HeadingFromVelocityAndSpeed(v.x, v.y, h) +
+             SlopeFromVerticalAndSpeed(v.z, h);
+      if (k > 0) {
+        const Vec3& w = s.enuVelocitiesMps[k - 1];
+        const double product = std::sqrt(w.x * w.x + w.y * w.y) * h;
+        if (product > 1) sum += std::acos(std::min(product, w.x * v.x + w.y * v.y) / product);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  CountPerFix(state, n);
+}
+
 void RatesAndLengths(benchmark::internal::Benchmark* b) {
   b->ArgNames({"interval_ms", "hours"});
   for (int64_t interval : {100, 40})
@@ -115,3 +149,4 @@ void RatesAndLengths(benchmark::internal::Benchmark* b) {
 BENCHMARK(CopyFixesIntoArrays)->Apply(RatesAndLengths);
 BENCHMARK(ComputeChannelsResample)->Apply(RatesAndLengths);
 BENCHMARK(ComputeChannelsFresh)->Apply(RatesAndLengths);
+BENCHMARK(RequiredTranscendentals)->Apply(RatesAndLengths);

@@ -127,8 +127,13 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
       loaded = later;
     }
     const uint64_t t0 = times[earlier], t1 = times[later];
-    FixValues v;
-    for (size_t c = 0; c < kChannels; ++c) v[c] = Interpolate(x0[c], x1[c], t, t0, t1);
+    FixValues v = x0;
+    if (t1 != t0) {
+      // Interpolate's arithmetic, with what all channels share worked out once.
+      const double since = static_cast<double>(t) - static_cast<double>(t0);
+      const double span = static_cast<double>(t1) - static_cast<double>(t0);
+      for (size_t c = 0; c < kChannels; ++c) v[c] = x0[c] + since * (x1[c] - x0[c]) / span;
+    }
     v[kNsat] = x0[kNsat];
     v[kHeading] = InterpolateHeading(x0[kHeading], x1[kHeading], t, t0, t1);
     for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {

@@ -1,11 +1,15 @@
 // Turn rate and accelerations of a 56-byte source: the ENU velocities are put on the fix-rate grid,
 // smoothed by a sliding degree-4 polynomial, differenced and brought back to the fixes' times.
+// All of it runs in one walk along the grid with a window of velocities in hand, so no series
+// of the length of the fixes is built on the way.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
-#include "core/numeric/channel_transform.h"
 #include "core/numeric/cubic_spline.h"
-#include "core/series/data_stream_slice.h"
+#include "core/numeric/window_fit.h"
 #include "core/series/sample_series.h"
 #include "core/series/series_search.h"
 #include "foundation/log/log.h"
@@ -15,18 +19,140 @@
 namespace {
 
 constexpr char kAccelerationsName[] = "CNavSolSamples::ComputeAccelerations";
+constexpr uint32_t kSmoothingDegree = 4;
 
-SampleSeries<double> Smoothed(const SampleSeries<double>& raw, uint32_t periodMs, uint32_t window) {
-  SampleSeries<double> resampled;
-  raw.ResampleWhole(periodMs, resampled, true);
-  SampleSeries<double> smoothed;
-  if (resampled.Empty()) return smoothed;
-  DataStreamSlice<double> slice;
-  slice.SetRange(resampled, resampled[0].time, resampled[resampled.Size() - 1].time);
-  const CPolyFitParameters parameters(window, 4);
-  CPolyFitTransform(&parameters).Apply(slice, smoothed);
-  return smoothed;
+// The grid of a resampling from the first time to the last, rounded up to a whole step: between
+// fixes the line through the two around, from the last time on the last velocity held. The
+// points are the ones SampleSeries::ResampleWhole lays out, one at a time.
+class VelocityGrid {
+ public:
+  VelocityGrid(const uint64_t* timesUs, const Vec3* velocities, size_t count, uint64_t step)
+      : times_(timesUs), velocities_(velocities), count_(count), step_(step), t_(timesUs[0]) {
+    end_ = timesUs[count - 1];
+    const uint64_t remainder = (end_ - t_) % step;
+    if (remainder != 0) end_ = end_ > kNoTime - (step - remainder) ? kNoTime : end_ + (step - remainder);
+  }
+
+  // The next grid point's time and velocity; false after the last.
+  bool Next(uint64_t& time, Vec3& velocity) {
+    if (!more_) return false;
+    while (i_ < count_ && t_ >= times_[i_]) ++i_;
+    if (i_ < count_) {
+      velocity = {Between(i_, &Vec3::x), Between(i_, &Vec3::y), Between(i_, &Vec3::z)};
+    } else if (t_ <= end_) {
+      velocity = velocities_[count_ - 1];
+    } else {
+      return more_ = false;
+    }
+    time = t_;
+    if (t_ > kNoTime - step_) {
+      more_ = false;
+    } else {
+      t_ += step_;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint64_t kNoTime = std::numeric_limits<uint64_t>::max();
+
+  double Between(size_t i, double Vec3::*axis) const {
+    return InterpolatePair(MakeTimeValuePair(times_[i - 1], velocities_[i - 1].*axis),
+                           MakeTimeValuePair(times_[i], velocities_[i].*axis), t_)
+        .value;
+  }
+
+  const uint64_t* times_;
+  const Vec3* velocities_;
+  size_t count_;
+  uint64_t step_;
+  uint64_t t_;
+  uint64_t end_;
+  size_t i_ = 1;
+  bool more_ = true;
+};
+
+size_t GridLength(const uint64_t* timesUs, const Vec3* velocities, size_t count, uint64_t step) {
+  VelocityGrid grid(timesUs, velocities, count, step);
+  size_t length = 0;
+  uint64_t time;
+  Vec3 velocity;
+  while (grid.Next(time, velocity)) ++length;
+  return length;
 }
+
+// The last `length` grid points, each kept twice over so that any `length` in a row lie one
+// after another in memory, as the window fit reads them.
+struct GridWindow {
+  explicit GridWindow(size_t length) : length(length), times(length), axes{} {
+    for (auto& axis : axes) axis.resize(2 * length);
+  }
+  void Put(size_t m, uint64_t time, const Vec3& v) {
+    const size_t slot = m % length;
+    times[slot] = time;
+    const double values[3] = {v.x, v.y, v.z};
+    for (size_t a = 0; a < 3; ++a) axes[a][slot] = axes[a][slot + length] = values[a];
+  }
+  uint64_t Time(size_t m) const { return times[m % length]; }
+  double Value(size_t axis, size_t m) const { return axes[axis][m % length]; }
+  // The `length` values of the axis from point m on.
+  const double* From(size_t axis, size_t m) const { return axes[axis].data() + m % length; }
+
+  size_t length;
+  std::vector<uint64_t> times;
+  std::array<std::vector<double>, 3> axes;
+};
+
+struct GridAccelerations {
+  uint64_t time;
+  double values[3];  // gyro, lateral, inline
+};
+
+// Each fix time takes the value of the grid accelerations there: the grid point at that time,
+// the first or last grid values outside the grid, else the line between the two grid points
+// around it. The walk follows the union of both time sets as SampleSeries::KeepCommonTimes does.
+class AtFixTimes {
+ public:
+  AtFixTimes(const uint64_t* timesUs, size_t count, GpsFixAccelerations* out)
+      : times_(timesUs), count_(count), out_(out) {}
+
+  void Add(const GridAccelerations& point) {
+    while (i_ < count_ && times_[i_] < point.time) {
+      Write(i_, have_ ? Between(previous_, point, times_[i_]) : point);
+      ++i_;
+    }
+    if (i_ < count_ && times_[i_] == point.time) Write(i_++, point);
+    previous_ = point;
+    have_ = true;
+  }
+
+  void Finish() {
+    for (; i_ < count_; ++i_) Write(i_, previous_);
+  }
+
+ private:
+  static GridAccelerations Between(const GridAccelerations& k, const GridAccelerations& next, uint64_t t) {
+    GridAccelerations at{t, {}};
+    for (size_t c = 0; c < 3; ++c) {
+      double slope = 0.0;
+      if (next.values[c] != k.values[c])
+        slope = (next.values[c] - k.values[c]) / static_cast<double>(next.time - k.time);
+      at.values[c] = k.values[c] + static_cast<double>(t - k.time) * slope;
+    }
+    return at;
+  }
+
+  void Write(size_t i, const GridAccelerations& point) {
+    out_[i] = {point.values[0], point.values[1], point.values[2]};
+  }
+
+  const uint64_t* times_;
+  size_t count_;
+  GpsFixAccelerations* out_;
+  GridAccelerations previous_{};
+  bool have_ = false;
+  size_t i_ = 0;
+};
 
 }  // namespace
 
@@ -34,74 +160,92 @@ bool CNavSolSamples::ComputeAccelerations(const uint64_t* timesUs, const Vec3* e
                                           GpsFixAccelerations* out) {
   DetectSampleRate();
   if (samplePeriodMs_ == 0) return false;
+  // One fix, or a last time before the first, makes no grid to smooth.
+  if (count < 2 || timesUs[count - 1] < timesUs[0]) return false;
+  const uint64_t step = uint64_t{samplePeriodMs_} * 1000;
+  const size_t gridLength = GridLength(timesUs, enuVelocities, count, step);
+  if (gridLength < 2) return false;
+
   const double rate = 1000.0 / samplePeriodMs_;
-  SampleSeries<double> east, north, up;
-  east.Reserve(count);
-  north.Reserve(count);
-  up.Reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    east.Append(timesUs[i], enuVelocities[i].x);
-    north.Append(timesUs[i], enuVelocities[i].y);
-    up.Append(timesUs[i], enuVelocities[i].z);
-  }
-  const uint32_t window = sampleRateHz_ < 10 ? 7 : static_cast<uint32_t>(sampleRateHz_ + 1);
-  const SampleSeries<double> e = Smoothed(east, samplePeriodMs_, window);
-  const SampleSeries<double> n = Smoothed(north, samplePeriodMs_, window);
-  const SampleSeries<double> u = Smoothed(up, samplePeriodMs_, window);
-  if (e.Empty() || e.Size() != n.Size() || e.Size() != u.Size()) return false;
+  const size_t window = sampleRateHz_ < 10 ? 7 : static_cast<uint32_t>(sampleRateHz_ + 1);
+  // A point is fitted over the window that starts `half` points before it; the first half + 1
+  // and the last `window` points keep their resampled values, and so do all of a grid no longer
+  // than one window.
+  const size_t half = (window + 1) / 2;
+  const size_t ahead = window - 1 - half;
+  const bool fits = window < gridLength && kSmoothingDegree + 1 < window;
+  auto fitted = [&](size_t m) { return fits && m > half && m + window < gridLength; };
+  // On the even grid every window has the same abscissae.
+  std::vector<double> x(window);
+  for (size_t k = 0; k < window; ++k) x[k] = static_cast<double>(k * step) * 1e-6;
+  CWindowFit fit(window, kSmoothingDegree, half);
+  GridWindow held(window);
 
-  SampleSeries<double> gyro, lateral, inlineG;
-  gyro.Reserve(e.Size());
-  lateral.Reserve(e.Size());
-  inlineG.Reserve(e.Size());
-  gyro.Append(e[0].time, 0);
-  lateral.Append(e[0].time, 0);
-  inlineG.Append(e[0].time, 0);
+  AtFixTimes atFixes(timesUs, count, out);
   double lastLateral = 0, lastInline = 0;
-  for (size_t k = 1; k < e.Size(); ++k) {
-    const double ek = e[k].value, nk = n[k].value, uk = u[k].value;
-    const double ep = e[k - 1].value, np = n[k - 1].value;
-    const double h = std::sqrt(ek * ek + nk * nk);
-    const double s = std::sqrt(ek * ek + nk * nk + uk * uk);
-    double inlineValue = 0, lateralValue = 0;
-    if (s > 0.3) {
-      const double aE = (ek - ep) * rate, aN = (nk - np) * rate, aU = (uk - u[k - 1].value) * rate;
-      inlineValue = (aE * ek + aN * nk + aU * uk) / (s * kStandardGravity);
-      lateralValue = (aE * nk - aN * ek) / (h * kStandardGravity);
-      lastLateral = lateralValue;
-      lastInline = inlineValue;
+  Vec3 previous{};
+  // Point s of the grid, smoothed, once the points up to s + ahead are held.
+  auto take = [&](size_t s) {
+    Vec3 v;
+    if (fitted(s)) {
+      const size_t from = s - half;
+      const double* windows[3] = {held.From(0, from), held.From(1, from), held.From(2, from)};
+      double smoothed[3];
+      fit.FittedAt(x.data(), windows, 3, smoothed);
+      v = {smoothed[0], smoothed[1], smoothed[2]};
+    } else {
+      v = {held.Value(0, s), held.Value(1, s), held.Value(2, s)};
     }
-    if (lastLateral > 3 || lastLateral < -3) {
-      DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
-                    u" *** OUTLIER Lateral index: %lld time: %lld value: %f", static_cast<long long>(k),
-                    static_cast<long long>(e[k].time), lastLateral);
+    const uint64_t time = held.Time(s);
+    GridAccelerations point{time, {0, 0, 0}};
+    if (s > 0) {
+      const double ek = v.x, nk = v.y, uk = v.z;
+      const double ep = previous.x, np = previous.y;
+      const double h = std::sqrt(ek * ek + nk * nk);
+      const double speed = std::sqrt(ek * ek + nk * nk + uk * uk);
+      double inlineValue = 0, lateralValue = 0;
+      if (speed > 0.3) {
+        const double aE = (ek - ep) * rate, aN = (nk - np) * rate, aU = (uk - previous.z) * rate;
+        inlineValue = (aE * ek + aN * nk + aU * uk) / (speed * kStandardGravity);
+        lateralValue = (aE * nk - aN * ek) / (h * kStandardGravity);
+        lastLateral = lateralValue;
+        lastInline = inlineValue;
+      }
+      if (lastLateral > 3 || lastLateral < -3) {
+        DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
+                      u" *** OUTLIER Lateral index: %lld time: %lld value: %f", static_cast<long long>(s),
+                      static_cast<long long>(time), lastLateral);
+      }
+      if (lastInline > 2 || lastInline < -4) {
+        DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
+                      u" *** OUTLIER Inline index: %lld time: %lld value: %f", static_cast<long long>(s),
+                      static_cast<long long>(time), lastInline);
+      }
+      double gyroValue = 0;
+      const double p = std::sqrt(ep * ep + np * np) * h;
+      if (p > 1) {
+        const double c = std::min(p, ep * ek + np * nk) / p;
+        const double sign = ep * nk > ek * np ? -1.0 : 1.0;
+        gyroValue = std::acos(c) * sign * rate * kRadToDeg;
+      }
+      point.values[0] = gyroValue;
+      point.values[1] = lateralValue;
+      point.values[2] = inlineValue;
     }
-    if (lastInline > 2 || lastInline < -4) {
-      DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
-                    u" *** OUTLIER Inline index: %lld time: %lld value: %f", static_cast<long long>(k),
-                    static_cast<long long>(e[k].time), lastInline);
-    }
-    double gyroValue = 0;
-    const double p = std::sqrt(ep * ep + np * np) * h;
-    if (p > 1) {
-      const double c = std::min(p, ep * ek + np * nk) / p;
-      const double sign = ep * nk > ek * np ? -1.0 : 1.0;
-      gyroValue = std::acos(c) * sign * rate * kRadToDeg;
-    }
-    gyro.Append(e[k].time, gyroValue);
-    lateral.Append(e[k].time, lateralValue);
-    inlineG.Append(e[k].time, inlineValue);
-  }
-  for (auto* series : {&gyro, &lateral, &inlineG}) series->UpdateExtremes();
+    previous = v;
+    atFixes.Add(point);
+  };
 
-  SampleSeries<double> gyroAtFixes, lateralAtFixes, inlineAtFixes;
-  east.UpdateExtremes();
-  east.KeepCommonTimes(gyro, gyroAtFixes, true);
-  east.KeepCommonTimes(lateral, lateralAtFixes, true);
-  east.KeepCommonTimes(inlineG, inlineAtFixes, true);
-  const size_t m = std::min({count, gyroAtFixes.Size(), lateralAtFixes.Size(), inlineAtFixes.Size()});
-  for (size_t j = 0; j < m; ++j)
-    out[j] = {gyroAtFixes[j].value, lateralAtFixes[j].value, inlineAtFixes[j].value};
+  VelocityGrid grid(timesUs, enuVelocities, count, step);
+  uint64_t time;
+  Vec3 velocity;
+  size_t m = 0;
+  for (; grid.Next(time, velocity); ++m) {
+    held.Put(m, time, velocity);
+    if (m >= ahead) take(m - ahead);
+  }
+  for (size_t s = m > ahead ? m - ahead : 0; s < m; ++s) take(s);
+  atFixes.Finish();
   return true;
 }
 

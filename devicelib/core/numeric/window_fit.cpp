@@ -57,8 +57,50 @@ void CWindowFit::Eliminate(const double* x) {
   ready_ = true;
 }
 
-double CWindowFit::FittedAt(const double* x, const double* y) {
-  if (!ready_ || std::memcmp(x_.data(), x, length_ * sizeof(double)) != 0) Eliminate(x);
+// The right-hand side's operations are the same in both forms and in the same order for each
+// window; with the sizes known, the sums stay in registers instead of being stored one by one,
+// and the elimination steps of several windows, each a chain of divisions and products, overlap.
+template <size_t Columns, size_t Windows>
+void CWindowFit::Replay(const double* const* ys, double* fitted) const {
+  double b[Windows][Columns];
+#pragma GCC unroll 16
+  for (size_t w = 0; w < Windows; ++w)
+#pragma GCC unroll 16
+    for (size_t i = 0; i < Columns; ++i) b[w][i] = 0.0;
+  for (size_t k = 0; k < length_; ++k) {
+    const double* row = &design_[k * Columns];
+#pragma GCC unroll 16
+    for (size_t w = 0; w < Windows; ++w) {
+      const double yk = ys[w][k];
+#pragma GCC unroll 16
+      for (size_t i = 0; i < Columns; ++i) b[w][i] += row[i] * yk;
+    }
+  }
+#pragma GCC unroll 16
+  for (size_t step = 0; step < Columns; ++step) {
+    const auto [r, c, d] = steps_[step];
+    const double* f = &factors_[step * Columns];
+#pragma GCC unroll 16
+    for (size_t w = 0; w < Windows; ++w) {
+      if (r != c) std::swap(b[w][r], b[w][c]);
+      b[w][c] /= d;
+      const double bc = b[w][c];
+#pragma GCC unroll 16
+      for (size_t i = 0; i < Columns; ++i)
+        if (i != c) b[w][i] -= f[i] * bc;
+    }
+  }
+  const double* row = &design_[at_ * Columns];
+#pragma GCC unroll 16
+  for (size_t w = 0; w < Windows; ++w) {
+    double sum = 0.0;
+#pragma GCC unroll 16
+    for (size_t j = 0; j < Columns; ++j) sum += row[j] * b[w][j];
+    fitted[w] = sum;
+  }
+}
+
+double CWindowFit::ReplayAnySize(const double* y) {
   const size_t size = columns_;
   double* b = b_.data();
   for (size_t i = 0; i < size; ++i) b[i] = 0.0;
@@ -78,4 +120,21 @@ double CWindowFit::FittedAt(const double* x, const double* y) {
   double sum = 0.0;
   for (size_t j = 0; j < size; ++j) sum += row[j] * b[j];
   return sum;
+}
+
+double CWindowFit::FittedAt(const double* x, const double* y) {
+  double fitted = 0;
+  FittedAt(x, &y, 1, &fitted);
+  return fitted;
+}
+
+void CWindowFit::FittedAt(const double* x, const double* const* ys, size_t count, double* fitted) {
+  if (!ready_ || std::memcmp(x_.data(), x, length_ * sizeof(double)) != 0) Eliminate(x);
+  // Degree 4 is the GPS smoothing's, of its three velocity axes.
+  size_t w = 0;
+  if (columns_ == 5) {
+    for (; w + 3 <= count; w += 3) Replay<5, 3>(ys + w, fitted + w);
+    for (; w < count; ++w) Replay<5, 1>(ys + w, fitted + w);
+  }
+  for (; w < count; ++w) fitted[w] = ReplayAnySize(ys[w]);
 }

@@ -15,9 +15,16 @@ class CWindowFit {
 
   // The fitted value at point `at` of the window (x, y), length points each.
   double FittedAt(const double* x, const double* y);
+  // The same for `count` windows with the one abscissae x, ordinates ys[w], into fitted[w]; each
+  // value is what FittedAt answers for its window. Three at once run side by side.
+  void FittedAt(const double* x, const double* const* ys, size_t count, double* fitted);
 
  private:
   void Eliminate(const double* x);
+  // The replay for a window's ordinates, with the sums kept off the heap for a known size.
+  template <size_t Columns, size_t Windows>
+  void Replay(const double* const* ys, double* fitted) const;
+  double ReplayAnySize(const double* y);
 
   struct Step {
     size_t row;

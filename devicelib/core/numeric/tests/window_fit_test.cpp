@@ -68,4 +68,34 @@ TEST(CWindowFit, AnswersWhatAWholeFitAnswersBitForBit) {
   }
 }
 
+// Several windows over one abscissae at once (three side by side, then the rest one by one), each
+// against a whole fit of its own.
+TEST(CWindowFit, WindowsTakenTogetherAnswerAsEachAlone) {
+  for (const Case& c : kCases) {
+    const size_t at = (c.length + 1) / 2;
+    CWindowFit fit(c.length, c.degree, at);
+    for (size_t w = 0; w < 12; ++w) {
+      std::vector<double> x(c.length);
+      for (size_t k = 0; k < c.length; ++k) x[k] = c.x(w, k);
+      const size_t count = 1 + w % 5;
+      std::vector<std::vector<double>> ys(count, std::vector<double>(c.length));
+      std::vector<const double*> pointers;
+      for (size_t j = 0; j < count; ++j) {
+        for (size_t k = 0; k < c.length; ++k)
+          ys[j][k] = std::cos(0.29 * static_cast<double>(w + 3 * j + k)) * 50;
+        if (j == 1) ys[j][0] = std::numeric_limits<double>::quiet_NaN();
+        pointers.push_back(ys[j].data());
+      }
+      std::vector<double> got(count);
+      fit.FittedAt(x.data(), pointers.data(), count, got.data());
+      for (size_t j = 0; j < count; ++j) {
+        const double expected = Reference(x, ys[j], c.degree, at);
+        EXPECT_TRUE(SameBits(got[j], expected))
+            << c.name << ", window " << w << " of " << count << ", ordinates " << j << ": " << got[j]
+            << " vs " << expected;
+      }
+    }
+  }
+}
+
 }  // namespace
