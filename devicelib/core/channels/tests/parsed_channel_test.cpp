@@ -469,8 +469,10 @@ TEST_F(ParsedChannelTest, EveryReaderSeesTheShiftedTimes) {
   std::vector<TimeValuePair<float>> records(total);
   ASSERT_EQ(channel->GetValori(records.data(), total), total);
   for (uint64_t i = 0; i < total; i += 4099) {
-    EXPECT_EQ(records[i].time, first + i * 10) << i;
-    EXPECT_EQ(records[i].value, float(i % 7)) << i;
+    const uint64_t time = records[i].time;  // packed: no reference to the field itself
+    const float value = records[i].value;
+    EXPECT_EQ(time, first + i * 10) << i;
+    EXPECT_EQ(value, float(i % 7)) << i;
   }
 
   double inTimes[3], inValues[3];
