@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """A long tagged logger file imported through the real library (open_file, every channel of
-the three sets copied out, the import record built and written) against its single-threaded
-floor, in one run: the same file read once into a buffer of its size and a buffer of the
-record's size written once. Each side runs in a process of its own; the sides alternate
-(A B A B ..., which goes first alternating too), so both see the same machine load.
+the three sets copied out, the import record built and written) against its floor, in one
+run: the same file read once and the record's bytes written once, into memory obtained and
+backed as the import backs its large outputs (large pages asked for, every page touched on
+every core first) and written on as many threads (see README.md). Each side runs in a process
+of its own; the sides alternate (A B A B ..., which goes first alternating too), so both see
+the same machine load.
 Printed per pair and as minimum and median:
-  time    import seconds / floor seconds
+  time    import seconds / floor seconds                                      (goal <= 1.5)
+  cores   import CPU seconds (user + system) / its seconds: the cores it kept busy (goal >= 4)
   memory  import peak RSS / (file size + record size + a plain read loop's own peak RSS)
 
 A first import writes the record and its channels' fingerprints into the work folder; with
@@ -38,7 +41,8 @@ def run(tool, side, path, library_folder, work, extra=()):
     if child.returncode != 0:
         raise SystemExit(f"{side} failed ({child.returncode})")
     seconds, record, channels = out.split()
-    return float(seconds), usage.ru_maxrss * 1024, int(record), int(channels)
+    cores = (usage.ru_utime + usage.ru_stime) / max(float(seconds), 1e-9)
+    return float(seconds), usage.ru_maxrss * 1024, int(record), int(channels), cores
 
 
 def compare_records(record_path, expected):
@@ -77,24 +81,29 @@ def main():
         print(f"file: {mib(size):.1f} MiB ({made.stdout.strip()})")
         work = os.path.join(folder, "work")
         os.mkdir(work)
-        _, read_rss, _, _ = run(tool, "read", path, library_folder, work)  # the file into the page cache once
+        _, read_rss, _, _, _ = run(tool, "read", path, library_folder, work)  # the file into the page cache once
         record_path = args.keep_record or os.path.join(folder, "record.json")
-        _, _, record, _ = run(tool, "import", path, library_folder, work, [record_path])
-        times, memories = [], []
+        _, _, record, _, _ = run(tool, "import", path, library_folder, work, [record_path])
+        times, memories, cores = [], [], []
         for pair in range(args.pairs):
             order = ["import", "floor"] if pair % 2 == 0 else ["floor", "import"]
             result = {side: run(tool, side, path, library_folder, work, [str(record)] if side == "floor" else [])
                       for side in order}
-            import_s, import_rss, record, channels = result["import"]
-            floor_s, floor_rss, _, _ = result["floor"]
+            import_s, import_rss, record, channels, import_cores = result["import"]
+            floor_s, floor_rss, _, _, floor_cores = result["floor"]
             time_ratio = import_s / floor_s
             memory_ratio = import_rss / (size + record + read_rss)
             times.append(time_ratio)
             memories.append(memory_ratio)
-            print(f"pair {pair + 1}: import {import_s:.3f} s, {mib(import_rss):.1f} MiB peak, "
-                  f"{channels} channels, record {mib(record):.1f} MiB; floor {floor_s:.3f} s, "
-                  f"{mib(floor_rss):.1f} MiB peak; time {time_ratio:.2f}x, memory {memory_ratio:.2f}x")
-        print(f"time   import / floor:                min {min(times):.2f}, median {statistics.median(times):.2f}")
+            cores.append(import_cores)
+            print(f"pair {pair + 1}: import {import_s:.3f} s on {import_cores:.2f} cores, "
+                  f"{mib(import_rss):.1f} MiB peak, {channels} channels, record {mib(record):.1f} MiB; "
+                  f"floor {floor_s:.3f} s on {floor_cores:.2f} cores, {mib(floor_rss):.1f} MiB peak; "
+                  f"time {time_ratio:.2f}x, memory {memory_ratio:.2f}x", flush=True)
+        print(f"time   import / floor:                min {min(times):.2f}, median {statistics.median(times):.2f} "
+              f"(goal <= 1.5)")
+        print(f"cores  the import kept busy:          min {min(cores):.2f}, median {statistics.median(cores):.2f} "
+              f"(goal >= 4)")
         print(f"memory import / (file + record + read): min {min(memories):.2f}, "
               f"median {statistics.median(memories):.2f}")
         same = compare_records(record_path, args.expect) if args.expect else None

@@ -4,8 +4,10 @@
 //           the three sets copied out, the laps, then the import record built and written as
 //           the desktop import builds and writes it;
 //   read    the file read once with a plain read loop;
-//   floor   the single-threaded floor of the import: the file read once into a buffer of its
-//           size, then a buffer of the record's size written once.
+//   floor   the floor of the import: the file read once into a buffer of its size, then the
+//           record's bytes written once, both into memory obtained and backed as the import
+//           backs its large outputs (large pages asked for, every page touched on every core
+//           first) and written on as many threads as the import's record writer uses.
 // Prints the seconds taken, the size of the record written (0 for the others) and the channels.
 //
 //     import_once <import|read> <file> <library folder> [<where to write the record>]
@@ -24,8 +26,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/parallel_ranges.h"
 #include "fof_parser/channel_keys.h"
 #include "fof_parser/device_library.h"
+#include "fof_parser/fresh_pages.h"
 #include "fof_parser/resampling.h"
 #include "fof_parser/session_json.h"
 
@@ -50,25 +54,33 @@ size_t ReadLoop(const char* path) {
   return total;
 }
 
-// Fresh buffers, as the import has them: new char[] leaves the pages untouched until written.
+// Below this a range of the floor is not worth a thread of its own.
+constexpr size_t kFloorBytesPerRange = size_t{4} << 20;
+
+// Fresh buffers obtained and backed as the import obtains and backs its outputs, written on
+// every core: anything slower is not a floor of an import that does the same.
 void Floor(const char* path, size_t recordBytes) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  ::lseek(fd, 0, SEEK_SET);
-  std::unique_ptr<char[]> file(new char[static_cast<size_t>(size)]);
-  size_t used = 0;
-  while (used < static_cast<size_t>(size)) {
-    const ssize_t got = ::read(fd, file.get() + used, static_cast<size_t>(size) - used);
-    if (got < 0) throw std::runtime_error("read failed");
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
+  const auto size = static_cast<size_t>(::lseek(fd, 0, SEEK_END));
+  std::unique_ptr<char[]> file(new char[size]);
+  back_fresh_pages(file.get(), size);
+  pacewise::parallel_ranges(
+      size, pacewise::parallel_workers(size, kFloorBytesPerRange), [&](size_t begin, size_t end, size_t) {
+        while (begin < end) {
+          const ssize_t got = ::pread(fd, file.get() + begin, end - begin, off_t(begin));
+          if (got <= 0) throw std::runtime_error("read failed");
+          begin += static_cast<size_t>(got);
+        }
+      });
   ::close(fd);
   std::unique_ptr<char[]> record(new char[recordBytes]);
-  std::memset(record.get(), ' ', recordBytes);
+  back_fresh_pages(record.get(), recordBytes);
+  pacewise::parallel_ranges(
+      recordBytes, pacewise::parallel_workers(recordBytes, kFloorBytesPerRange),
+      [&](size_t begin, size_t end, size_t) { std::memset(record.get() + begin, ' ', end - begin); });
   // Read back so that neither buffer is optimised away.
-  volatile char sink = static_cast<char>(file[used / 2] + record[recordBytes / 2]);
+  volatile char sink = static_cast<char>(file[size / 2] + record[recordBytes / 2]);
   (void)sink;
 }
 

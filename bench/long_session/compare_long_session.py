@@ -16,7 +16,7 @@ Printed per pair and as minimum and median, with the goals:
 Without the window there is no web process; the page holds only the summary and the handle.
 
     compare_long_session.py --tools <folder with long_session/ and devicelib_tagged/>
-                            --library-folder <folder of the device library> [--size-mb 100] [--pairs 3]
+                            --library-folder <folder of the device library> [--size-mb 100] [--pairs 5]
 """
 import argparse
 import hashlib
@@ -83,7 +83,7 @@ def main():
     parser.add_argument("--tools", required=True)
     parser.add_argument("--library-folder", required=True)
     parser.add_argument("--size-mb", type=int, default=100)
-    parser.add_argument("--pairs", type=int, default=3)
+    parser.add_argument("--pairs", type=int, default=5)
     args = parser.parse_args()
 
     tool = os.path.join(args.tools, "long_session", "long_session_once")

@@ -266,8 +266,9 @@ uint64_t CParsedChannel<T>::CopySamples(double* times, double* values, int32_t c
   // A negative capacity is below every count: compare before widening it.
   if (capacity < 0 || static_cast<uint64_t>(capacity) < count) return 0;
   if (count != 0 && (times == nullptr || values == nullptr)) return 0;
-  auto convert = [times, values](const Record& record, uint64_t at) {
-    times[at] = static_cast<double>(record.time) * 1e-6;
+  const uint64_t shift = timeShift_;
+  auto convert = [times, values, shift](const Record& record, uint64_t at) {
+    times[at] = static_cast<double>(record.time + shift) * 1e-6;
     values[at] = static_cast<double>(record.value);
   };
   // The whole store in one view, converted by ranges on the cores; the store is then left in
@@ -309,10 +310,11 @@ uint32_t CParsedChannel<T>::CopySamplesInRange(uint64_t start, uint64_t end, dou
     store_->NextRecord(&slot);
     if (slot == nullptr) break;
     const Record* record = static_cast<const Record*>(slot);
-    if (record->time >= end) break;
-    if (record->time < start) continue;
+    const uint64_t time = record->time + timeShift_;
+    if (time >= end) break;
+    if (time < start) continue;
     if (canCopy && inRange < capacity) {
-      times[inRange] = static_cast<double>(record->time) * 1e-6;
+      times[inRange] = static_cast<double>(time) * 1e-6;
       values[inRange] = static_cast<double>(record->value);
     }
     ++inRange;
@@ -329,9 +331,9 @@ uint64_t CParsedChannel<T>::CountSamplesInRange(uint64_t start, uint64_t end) {
   for (;;) {
     store_->NextRecord(&slot);
     if (slot == nullptr) break;
-    const Record* record = static_cast<const Record*>(slot);
-    if (record->time >= end) break;
-    if (record->time >= start) ++inRange;
+    const uint64_t time = static_cast<const Record*>(slot)->time + timeShift_;
+    if (time >= end) break;
+    if (time >= start) ++inRange;
   }
   return inRange;
 }
@@ -348,6 +350,7 @@ uint64_t CParsedChannel<T>::CopyRecords(Record* out, uint64_t capacity) {
     store_->NextRecord(&slot);
     if (slot == nullptr) break;
     std::memcpy(out + copied, slot, sizeof(Record));
+    out[copied].time += timeShift_;
     ++copied;
   }
   return copied;
@@ -394,6 +397,7 @@ bool CParsedChannel<T>::ReadEvery(uint64_t period, uint64_t start, uint64_t end,
     store_->NextRecord(&slot);
     if (slot == nullptr) return false;
     std::memcpy(&into, slot, sizeof(Record));
+    into.time += timeShift_;
     return true;
   };
   Record current;
@@ -496,17 +500,11 @@ bool CParsedChannel<T>::GetValoriOgni(uint64_t period, uint64_t start, uint64_t 
 template <typename T>
 void CParsedChannel<T>::ShiftTimes(uint64_t from, uint64_t to) {
   const uint64_t d = to - from;  // wraps: a target before the origin shifts backwards
+  // Added on the way out instead of rewriting every stored record: the sum wraps alike either
+  // way, and the store takes no records once closed here.
   ForgetSampleReferences();
-  void* base = nullptr;
-  store_->Reopen(MemoryMappedArray::kReadWrite, &base);
-  void* slot = nullptr;
-  for (;;) {
-    store_->NextRecord(&slot);
-    if (slot == nullptr) break;
-    Record* record = static_cast<Record*>(slot);
-    record->time = record->time + d;
-  }
   store_->Close();
+  timeShift_ += d;
   firstTime_ += d;
   lastTime_ += d;
 }

@@ -163,6 +163,7 @@ class CParsedChannel final : public IRkChannel {
   Record* previousSample_ = nullptr;
   uint64_t firstTime_;
   uint64_t lastTime_ = 0;
+  uint64_t timeShift_ = 0;  // added to every stored time read out (ShiftTimes)
   T minValue_;
   T maxValue_;
   uint8_t speedFlag_ = 0;

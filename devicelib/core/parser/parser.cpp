@@ -49,6 +49,12 @@ CParser::CParser(std::u16string workFolder, std::u16string filePath)
 CParser::~CParser() {
   // Sources first, then channels (each removes its own store), then sessions with their laps.
   gpsSources_.clear();
+  // Each channel removes its own store, and a removal waits on the file system: one per core.
+  try {
+    ParallelEach(channels_, [](std::unique_ptr<IRkChannel>& channel) { channel.reset(); });
+  } catch (...) {
+    // No room for the threads: the clear below removes them here.
+  }
   channels_.clear();
   sessions_.clear();
   pendingSession_.reset();

@@ -175,7 +175,9 @@ void MemoryMappedArray::UnmapFileFromMemory() {
     if (!os::SetFileLength(file_, end, &error))
       LogCode(u"Failed to Set End of File for Memory Mapped File. System Error Code : 0x%x", error);
   }
-  if (!IsReadMode(mode_) && !os::FlushFile(file_, &error))
+  // A file removed on close is read back only through the page cache: handing it to the disk
+  // would only make its removal wait for the writes.
+  if (!IsReadMode(mode_) && !deleteOnClose_ && !os::FlushFile(file_, &error))
     LogCode(u"Failed to Flash File Buffers for Memory Mapped File. System Error Code : 0x%x", error);
   if (!os::CloseFile(file_, &error))
     LogCode(u"Failed to Close Handle for File. System Error Code : 0x%x", error);

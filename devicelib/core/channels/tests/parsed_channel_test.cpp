@@ -447,6 +447,47 @@ TEST_F(ParsedChannelTest, ShiftMovesEveryTime) {
   EXPECT_EQ(Samples(*channel)[2].first, Us(1001000));
 }
 
+// Every reader hands out the shifted times, also a store read in one view, and two shifts add
+// up, backwards too, with the same wrap as a sum of the times.
+TEST_F(ParsedChannelTest, EveryReaderSeesTheShiftedTimes) {
+  const uint64_t total = 262144 + 3;  // large enough for the copy-out in one view
+  auto channel = Make();
+  for (uint64_t i = 0; i < total; ++i)
+    ASSERT_EQ(channel->StoreValore(1000 + i * 10, float(i % 7)), kStoreStored);
+  channel->CloseStore();
+  channel->ShiftTimes(1000, 1000000);
+  channel->ShiftTimes(1000, 0);  // back by 1000: the first sample at 999000 us
+  const uint64_t first = 999000;
+  ASSERT_EQ(channel->GetSampleCount(), total);
+  EXPECT_EQ(channel->GetFirstTime(), first);
+  EXPECT_EQ(channel->GetLastTime(), first + (total - 1) * 10);
+
+  std::vector<double> times(total), values(total);
+  ASSERT_EQ(channel->CopySamples(times.data(), values.data(), static_cast<int32_t>(total)), total);
+  for (uint64_t i = 0; i < total; ++i) ASSERT_DOUBLE_EQ(times[i], Us(first + i * 10)) << i;
+
+  std::vector<TimeValuePair<float>> records(total);
+  ASSERT_EQ(channel->GetValori(records.data(), total), total);
+  for (uint64_t i = 0; i < total; i += 4099) {
+    const uint64_t time = records[i].time;  // packed: no reference to the field itself
+    const float value = records[i].value;
+    EXPECT_EQ(time, first + i * 10) << i;
+    EXPECT_EQ(value, float(i % 7)) << i;
+  }
+
+  double inTimes[3], inValues[3];
+  EXPECT_EQ(channel->CopySamplesInRange(first + 20, first + 50, inTimes, inValues, 3), 3u);
+  EXPECT_DOUBLE_EQ(inTimes[0], Us(first + 20));
+  EXPECT_DOUBLE_EQ(inTimes[2], Us(first + 40));
+  EXPECT_EQ(channel->CountSamplesInRange(0, first), 0u);
+  EXPECT_EQ(channel->CountSamplesInRange(first, first + 100), 10u);
+
+  float grid[2];
+  channel->GetValoriOgniHold(10, first + 15, first + 35, grid, 0, 0);
+  EXPECT_EQ(grid[0], 1.0f);
+  EXPECT_EQ(grid[1], 2.0f);
+}
+
 TEST_F(ParsedChannelTest, ManyWindowsOfSamples) {
   const uint64_t perWindow = os::AllocationGranularity();
   const uint64_t total = perWindow * 2 + 10;
