@@ -1,21 +1,31 @@
-// The session page's one data source: every query its tabs need, through the shared cache.
-import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo } from 'react';
+// The session page's one data source: the reads its tabs need, composed from the session's query
+// hooks, with the selections debounced and the views likely next warmed when the browser is idle.
+import { useEffect, useMemo } from 'react';
 import { isApiError } from '../../client/apiClient';
-import { sessionsApi } from '../../api/sessionsApi';
 import type { AnalysisResult } from '../../api/analysisTypes';
+import { usePrefetchSessionViews, type BenchmarkRef } from '../../api/sessionPrefetch';
 import type {
   AviTimes,
   ChannelSeries,
   LapRecord,
-  MetricsReply,
   SectorHierarchy,
   TelemetrySession,
   TrackPath,
 } from '../../api/sessionTypes';
+import {
+  useAviTimes,
+  useBenchmarkChannelData,
+  useBenchmarkTrackPath,
+  useChannelData,
+  useLapTiming,
+  useSectorHierarchy,
+  useSession,
+  useSessionAnalyses,
+  useSessionCacheWrites,
+  useSessionMetrics,
+  useTrackPath,
+} from '../../api/sessionViewQueries';
 import { scheduleIdle } from './idleCallback';
-import { invalidatedBy, invalidateTogether } from '../../api/invalidation';
-import { sessionKeys } from '../../api/queryKeys';
 import {
   buildTimingByScope,
   buildTransitionMarkers,
@@ -25,13 +35,6 @@ import {
   type TimingByScope,
   type TransitionMarker,
 } from './sessionDerivations';
-import {
-  benchmarkTrackPath,
-  PREFETCH_STALE_MS,
-  prefetchPlan,
-  runPrefetch,
-  type BenchmarkRef,
-} from './sessionPrefetch';
 import { useDebouncedValue } from './useDebouncedValue';
 import { readVboDir } from './vboFolders';
 
@@ -85,7 +88,7 @@ export function sessionErrorText(error: unknown): string {
 
 export function useSessionData(inputs: SessionDataInputs): SessionData {
   const { sessionId: id, activeTab, benchmarkLap: benchmark, dataVersion: v } = inputs;
-  const client = useQueryClient();
+  const prefetch = usePrefetchSessionViews();
   const lap = useDebouncedValue(inputs.selectedLap, DEBOUNCE_MS);
   const channels = useDebouncedValue(inputs.selectedChannels, DEBOUNCE_MS);
   const sector = useDebouncedValue(inputs.selectedSector, DEBOUNCE_MS);
@@ -97,89 +100,32 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
   const map = activeTab === 'map';
   const lapSelected = lap !== undefined && lap !== null;
 
-  const sessionQuery = useQuery({
-    queryKey: sessionKeys.session(id),
-    queryFn: () => sessionsApi.get(id!),
-    enabled: hasId,
-  });
-  const lapTiming = useQuery({
-    queryKey: sessionKeys.lapTiming(id, v),
-    queryFn: () => sessionsApi.getLapTiming(id!),
-    enabled: hasId,
-  });
-  const hierarchy = useQuery({
-    queryKey: sessionKeys.sectorHierarchy(id, v),
-    queryFn: () => sessionsApi.getSectorHierarchy(id!),
-    enabled: hasId,
-  });
-  const aviTimes = useQuery({
-    queryKey: sessionKeys.aviTimes(id, v),
-    queryFn: () => sessionsApi.getTimingAviTimes(id!),
-    enabled: hasId,
-  });
-  const benchAviTimes = useQuery({
-    queryKey: sessionKeys.aviTimes(benchId),
-    queryFn: () => sessionsApi.getTimingAviTimes(benchId!),
-    enabled: !!benchmark,
-  });
-  const analyses = useQuery({
-    queryKey: sessionKeys.analyses(id),
-    queryFn: () => sessionsApi.listSessionAnalyses(id!),
-    enabled: hasId,
-  });
-  const channelData = useQuery({
-    queryKey: sessionKeys.channelData(id, channels, lap, sector, subSector, v),
-    queryFn: () => sessionsApi.getChannelData(id!, channels, lap, sector, subSector),
-    enabled: hasId && channels.length > 0 && charts,
-    placeholderData: keepPreviousData,
-  });
-  const benchChannelData = useQuery({
-    queryKey: sessionKeys.benchmarkChannelData(benchId, benchLap, channels, sector, subSector, v),
-    queryFn: () =>
-      sessionsApi.getReferenceChannelData(benchId!, channels, benchLap, sector, subSector),
-    enabled: !!benchmark && channels.length > 0 && charts,
-    placeholderData: keepPreviousData,
-  });
-  const trackPath = useQuery({
-    queryKey: sessionKeys.trackPath(id, lap, sector, subSector, v),
-    queryFn: () => sessionsApi.getTrackPath(id!, lap, sector, subSector),
-    enabled: hasId && map,
-    placeholderData: keepPreviousData,
-  });
-  const trackPathRef = useQuery({
-    queryKey: sessionKeys.trackPathRef(benchId, benchLap, sector, subSector, v),
-    queryFn: () => benchmarkTrackPath(benchmark!, sector, subSector),
-    enabled: !!benchmark && map,
-    placeholderData: keepPreviousData,
-  });
-  const transitions = useQuery({
-    queryKey: sessionKeys.transitions(id, v),
-    queryFn: (): Promise<MetricsReply> => sessionsApi.getMetrics(id!, 'transitions'),
-    enabled: hasId && map && lapSelected,
-    staleTime: PREFETCH_STALE_MS,
-  });
-  const benchTransitions = useQuery({
-    queryKey: sessionKeys.transitions(benchId, v),
-    queryFn: (): Promise<MetricsReply> => sessionsApi.getMetrics(benchId!, 'transitions'),
-    enabled: !!benchmark && map && lapSelected,
-    staleTime: PREFETCH_STALE_MS,
-  });
-  const timingMetrics = useQuery({
-    queryKey: sessionKeys.timingMetrics(id, v),
-    queryFn: (): Promise<MetricsReply> => sessionsApi.getMetrics(id!, 'timing'),
-    enabled: hasId && map,
-    staleTime: PREFETCH_STALE_MS,
-  });
-  const benchSession = useQuery({
-    queryKey: sessionKeys.session(benchId),
-    queryFn: () => sessionsApi.get(benchId!),
-    enabled: !!benchmark,
-  });
-  const benchLapTiming = useQuery({
-    queryKey: sessionKeys.lapTiming(benchId),
-    queryFn: () => sessionsApi.getLapTiming(benchId!),
-    enabled: !!benchmark,
-  });
+  const scope = { lap, sector, subSector, dataVersion: v };
+  const sessionQuery = useSession(id);
+  const lapTiming = useLapTiming(id, v);
+  const hierarchy = useSectorHierarchy(id, v);
+  const aviTimes = useAviTimes(id, v);
+  const benchAviTimes = useAviTimes(benchId, undefined, !!benchmark);
+  const analyses = useSessionAnalyses(id);
+  const channelData = useChannelData(id, channels, scope, hasId && channels.length > 0 && charts);
+  const benchChannelData = useBenchmarkChannelData(
+    benchmark,
+    channels,
+    scope,
+    !!benchmark && channels.length > 0 && charts,
+  );
+  const trackPath = useTrackPath(id, scope, hasId && map);
+  const trackPathRef = useBenchmarkTrackPath(benchmark, scope, !!benchmark && map);
+  const transitions = useSessionMetrics('transitions', id, v, hasId && map && lapSelected);
+  const benchTransitions = useSessionMetrics(
+    'transitions',
+    benchId,
+    v,
+    !!benchmark && map && lapSelected,
+  );
+  const timingMetrics = useSessionMetrics('timing', id, v, hasId && map);
+  const benchSession = useSession(benchId, !!benchmark);
+  const benchLapTiming = useLapTiming(benchId, undefined, !!benchmark);
 
   const laps = lapTiming.data ?? EMPTY;
   const validLaps = useMemo(() => filterValidLaps(laps), [laps]);
@@ -217,35 +163,18 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
   useEffect(() => {
     if (!id || bestLap === undefined || !sessionChannels || sessionChannels.length === 0) return;
     return scheduleIdle(() =>
-      runPrefetch(
-        client,
-        prefetchPlan({
-          sessionId: id,
-          bestLap,
-          channels: sessionChannels,
-          sectorNames,
-          benchmark: benchId === undefined ? null : { session_id: benchId, lap_number: benchLap! },
-          dataVersion: v,
-        }),
-      ),
+      prefetch({
+        sessionId: id,
+        bestLap,
+        channels: sessionChannels,
+        sectorNames,
+        benchmark: benchId === undefined ? null : { session_id: benchId, lap_number: benchLap! },
+        dataVersion: v,
+      }),
     );
-  }, [client, id, bestLap, sessionChannels, sectorNames, benchId, benchLap, v]);
+  }, [prefetch, id, bestLap, sessionChannels, sectorNames, benchId, benchLap, v]);
 
-  const patchSession = useCallback(
-    (fields: Partial<TelemetrySession>) =>
-      client.setQueryData<TelemetrySession>(sessionKeys.session(id), (old) =>
-        old ? { ...old, ...fields } : old,
-      ),
-    [client, id],
-  );
-  const setAnalyses = useCallback(
-    (list: AnalysisResult[]) => client.setQueryData(sessionKeys.analyses(id), list),
-    [client, id],
-  );
-  const invalidateAll = useCallback(
-    () => invalidateTogether(client, invalidatedBy.reprocess(id)),
-    [client, id],
-  );
+  const { patchSession, setAnalyses, invalidateAll } = useSessionCacheWrites(id);
 
   return {
     session,

@@ -1,8 +1,10 @@
-// The views a user is likely to open next, warmed while the browser is idle.
-import type { QueryClient } from '@tanstack/react-query';
-import { sessionsApi } from '../../api/sessionsApi';
-import type { ChannelSeries, TrackPath } from '../../api/sessionTypes';
-import { sessionKeys } from '../../api/queryKeys';
+// The views a user is likely to open next on a session's page, warmed in the shared cache under
+// the keys that the page's reads ask for. When to warm them is the page's choice.
+import { useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useCallback } from 'react';
+import { sessionsApi } from './sessionsApi';
+import type { ChannelSeries, TrackPath } from './sessionTypes';
+import { sessionKeys } from './queryKeys';
 
 export const PREFETCH_CHANNELS = [
   'speed',
@@ -108,4 +110,13 @@ export function runPrefetch(client: QueryClient, plan: PrefetchEntry[]): void {
   for (const entry of plan)
     // A failed prefetch stays silent; the page's own query fetches again.
     void client.prefetchQuery({ ...entry, staleTime: PREFETCH_STALE_MS });
+}
+
+/** Starts the prefetches for the inputs given, in the plan's order. */
+export function usePrefetchSessionViews() {
+  const client = useQueryClient();
+  return useCallback(
+    (inputs: PrefetchInputs) => runPrefetch(client, prefetchPlan(inputs)),
+    [client],
+  );
 }
