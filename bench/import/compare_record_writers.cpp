@@ -205,10 +205,14 @@ std::string agreement(const std::string& own, const std::string& other) {
   };
   const auto a = pieces(own), b = pieces(other);
   std::size_t differing = 0;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) differing += a[i] != b[i];
+  std::string example;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] == b[i]) continue;
+    if (differing++ == 0) example = ", e.g. " + std::string(b[i]) + " for " + std::string(a[i]);
+  }
   return std::to_string(other.size()) + " bytes against " + std::to_string(own.size()) + ", " +
          std::to_string(differing) + " of " + std::to_string(a.size()) + " pieces spelled otherwise (" +
-         (a.size() == b.size() ? "the same pieces" : "other pieces") + ")";
+         (a.size() == b.size() ? "the same pieces" : "other pieces") + ")" + example;
 }
 
 }  // namespace
