@@ -1,8 +1,12 @@
-#include <benchmark/benchmark.h>
+// Text decoding against the C library's iconv on the same bytes into the same kind of output,
+// and the mapped record file against plain write and read calls of the same records, each in
+// alternating pairs in one run (README.md says what the baselines are and why).
+//   devicelib_foundation_bench [pairs, at least 5]
 #include <fcntl.h>
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "foundation/mapped/memory_mapped_array.h"
 #include "foundation/text/encoding.h"
+#include "support/alternating_pairs.h"
 
 namespace {
 
@@ -36,34 +41,6 @@ std::u16string IconvToUtf16(iconv_t cd, const std::string& in) {
   return out;
 }
 
-void BM_Utf8ToWStr(benchmark::State& state) {
-  const std::string text = SampleUtf8();
-  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToWStr(text));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-void BM_IconvUtf8(benchmark::State& state) {
-  const std::string text = SampleUtf8();
-  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
-  for (auto _ : state) benchmark::DoNotOptimize(IconvToUtf16(cd, text));
-  iconv_close(cd);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-void BM_Cp1252ToWStr(benchmark::State& state) {
-  const std::string text = SampleCp1252();
-  for (auto _ : state) benchmark::DoNotOptimize(StrCp1252ToWStr(text));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-void BM_IconvCp1252(benchmark::State& state) {
-  const std::string text = SampleCp1252();
-  iconv_t cd = iconv_open("UTF-16LE", "CP1252");
-  for (auto _ : state) benchmark::DoNotOptimize(IconvToUtf16(cd, text));
-  iconv_close(cd);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
 std::string TempPath(const char* name) {
   const char* tmp = std::getenv("TMPDIR");
   return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(::getpid());
@@ -71,12 +48,11 @@ std::string TempPath(const char* name) {
 
 constexpr uint32_t kRecord = 12;
 
-// Appends then reads back state.range(0) 12-byte records through the moving mapped window.
-void BM_MappedAppendAndRead(benchmark::State& state) {
+// Appends then reads back `count` 12-byte records through the moving mapped window.
+uint64_t MappedAppendAndRead(uint64_t count) {
   const std::string path = TempPath("mapped-bench");
   const std::u16string wide(path.begin(), path.end());
-  const uint64_t count = static_cast<uint64_t>(state.range(0));
-  for (auto _ : state) {
+  {
     MemoryMappedArray a(wide, kRecord, MemoryMappedArray::kAppend, true);
     for (uint64_t i = 0; i < count; ++i) {
       void* slot = nullptr;
@@ -92,28 +68,26 @@ void BM_MappedAppendAndRead(benchmark::State& state) {
       std::memcpy(&t, slot, 8);
       sum += t;
     }
-    benchmark::DoNotOptimize(sum);
+    return sum;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(count * kRecord) * 2);
 }
 
 // The same records written with one write per window's worth and read back with read.
-void BM_PlainWriteAndRead(benchmark::State& state) {
+uint64_t PlainWriteAndRead(uint64_t count) {
   const std::string path = TempPath("plain-bench");
-  const uint64_t count = static_cast<uint64_t>(state.range(0));
-  std::vector<char> buffer(65536 * kRecord);
-  for (auto _ : state) {
+  std::vector<char> buffer(65536 * kRecord);  // a window's worth, new for each run as the window is
+  {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     size_t used = 0;
     for (uint64_t i = 0; i < count; ++i) {
       std::memcpy(buffer.data() + used, &i, 8);
       used += kRecord;
       if (used == buffer.size()) {
-        benchmark::DoNotOptimize(::write(fd, buffer.data(), used));
+        if (::write(fd, buffer.data(), used) != static_cast<ssize_t>(used)) std::abort();
         used = 0;
       }
     }
-    if (used) benchmark::DoNotOptimize(::write(fd, buffer.data(), used));
+    if (used && ::write(fd, buffer.data(), used) != static_cast<ssize_t>(used)) std::abort();
     ::lseek(fd, 0, SEEK_SET);
     uint64_t sum = 0;
     for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
@@ -122,18 +96,33 @@ void BM_PlainWriteAndRead(benchmark::State& state) {
         std::memcpy(&t, buffer.data() + k, 8);
         sum += t;
       }
-    benchmark::DoNotOptimize(sum);
     ::close(fd);
     ::unlink(path.c_str());
+    return sum;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(count * kRecord) * 2);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Utf8ToWStr);
-BENCHMARK(BM_IconvUtf8);
-BENCHMARK(BM_Cp1252ToWStr);
-BENCHMARK(BM_IconvCp1252);
-BENCHMARK(BM_MappedAppendAndRead)->Arg(1000)->Arg(200000);
-BENCHMARK(BM_PlainWriteAndRead)->Arg(1000)->Arg(200000);
+int main(int argc, char** argv) {
+  namespace bench = pacewise::bench;
+  const int pairs = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 5);
+  std::size_t kept = 0;  // so that no output goes unused
+  const std::string utf8 = SampleUtf8(), cp1252 = SampleCp1252();
+  iconv_t from_utf8 = iconv_open("UTF-16LE", "UTF-8");
+  iconv_t from_cp1252 = iconv_open("UTF-16LE", "CP1252");
+  bench::alternate_pairs("64 KiB of UTF-8 to UTF-16",
+                         {"Utf8ToWStr", [&] { kept += Utf8ToWStr(utf8).size(); }},
+                         {"iconv", [&] { kept += IconvToUtf16(from_utf8, utf8).size(); }}, pairs, 200);
+  bench::alternate_pairs("64 KiB of CP1252 to UTF-16",
+                         {"StrCp1252ToWStr", [&] { kept += StrCp1252ToWStr(cp1252).size(); }},
+                         {"iconv", [&] { kept += IconvToUtf16(from_cp1252, cp1252).size(); }}, pairs, 200);
+  iconv_close(from_utf8);
+  iconv_close(from_cp1252);
+  for (const uint64_t count : {uint64_t{1000}, uint64_t{200000}})
+    bench::alternate_pairs(std::to_string(count) + " records of 12 bytes written and read back",
+                           {"mapped record file", [&] { kept += MappedAppendAndRead(count); }},
+                           {"write and read calls", [&] { kept += PlainWriteAndRead(count); }}, pairs,
+                           count < 200000 ? 200 : 5);
+  return kept == 0;
+}

@@ -1,17 +1,23 @@
-// The import record's own writer against nlohmann-json's dump() of a prebuilt tree of the same
-// record and against RapidJSON's Writer fed from the record, on one large record (an hour at
-// 100 Hz with every key) in one run. The three take turns (A B C, B C A, C A B, ...: which
-// goes first moves on each round), each writing into memory; the record is copied before
-// the own writer's turn (it consumes it), outside the timing. Prints, per baseline, the
-// minimum and median of the per-round ratios baseline time / own time (above 1: ours faster).
+// The import record's own writer against RapidJSON's Writer and nlohmann-json's serializer, on
+// one large record (an hour at 100 Hz with every key), at one thread and on every core. The
+// baselines do the writer's work the way it does it: the same text (compared byte for byte
+// once), written into the same std::string through the same layout (append_laid_out: the same
+// ranges on the same number of threads, the memory obtained, backed with large pages and
+// touched the same way); only the text of each point comes from the other library. Each pair
+// runs the two in turn, the first to go alternating from pair to pair; every pair's times and
+// ratio are printed, then the minimum and median of the pairs (ratio own / baseline).
+// The record is copied before the own writer's turn (it consumes it), outside the timing.
 //
-//   compare_record_writers [rounds]
+//   compare_record_writers [pairs, at least 5]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <rapidjson/stringbuffer.h>
@@ -21,8 +27,10 @@
 #include "fof_parser/channel_keys.h"
 #include "fof_parser/session_json.h"
 #include "nlohmann_record_tree.h"
+#include "support/alternating_pairs.h"
 
 using namespace pacewise::fof;
+namespace bench = pacewise::bench;
 
 namespace {
 
@@ -65,6 +73,14 @@ ImportedSession make_record() {
   return session;
 }
 
+// RapidJSON's Writer into memory it is handed, as the own writer writes.
+struct RawStream {
+  using Ch = char;
+  char* at;
+  void Put(char c) { *at++ = c; }
+  void Flush() {}
+};
+
 template <typename Writer>
 void rapid_number(Writer& w, double value) {
   if (std::isfinite(value))
@@ -78,8 +94,9 @@ void rapid_text(Writer& w, const std::string& text) {
   w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-std::size_t write_with_rapidjson(const ImportedSession& session, std::size_t capacity) {
-  rapidjson::StringBuffer buffer(nullptr, capacity);
+// Everything before the points, up to and with the data array's '['.
+std::string rapid_header(const ImportedSession& session) {
+  rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
   w.StartObject();
   w.Key("filename");
@@ -110,83 +127,136 @@ std::size_t write_with_rapidjson(const ImportedSession& session, std::size_t cap
   rapid_text(w, session.g_force_source);
   w.Key("data");
   w.StartArray();
-  for (const SamplePoint& point : session.data) {
-    w.StartObject();
-    w.Key("timestamp");
-    rapid_number(w, point.timestamp);
-    for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
-      const auto key = static_cast<ChannelKey>(k);
-      if (!point.has(key)) continue;
-      const std::string_view name = key_name(key);
-      w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-      rapid_number(w, point.value(key));
-    }
-    w.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string write_with_rapidjson(const ImportedSession& session, std::size_t workers) {
+  std::string out = rapid_header(session);
+  const std::vector<SamplePoint>& points = session.data;
+  append_laid_out(out, points.size(), workers, longest_point_text(),
+                  [&points](char* at, std::size_t begin, std::size_t end) {
+                    RawStream stream{at};
+                    rapidjson::Writer<RawStream> w(stream);
+                    for (std::size_t i = begin; i < end; ++i) {
+                      if (i != 0) stream.Put(',');
+                      w.Reset(stream);
+                      const SamplePoint& point = points[i];
+                      w.StartObject();
+                      w.Key("timestamp");
+                      rapid_number(w, point.timestamp);
+                      for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
+                        const auto key = static_cast<ChannelKey>(k);
+                        if (!point.has(key)) continue;
+                        const std::string_view name = key_name(key);
+                        w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+                        rapid_number(w, point.value(key));
+                      }
+                      w.EndObject();
+                    }
+                    return stream.at;
+                  });
+  out += "]}";
+  return out;
+}
+
+// nlohmann-json's serializer into memory it is handed.
+struct RawAdapter final : nlohmann::detail::output_adapter_protocol<char> {
+  char* at = nullptr;
+  void write_character(char c) override { *at++ = c; }
+  void write_characters(const char* s, std::size_t length) override {
+    std::memcpy(at, s, length);
+    at += length;
   }
-  w.EndArray();
-  w.EndObject();
-  return buffer.GetSize();
+};
+
+// `header` is the tree without its points, `tree` the whole record.
+std::string write_with_nlohmann(const nlohmann::ordered_json& header, const nlohmann::ordered_json& tree,
+                                std::size_t workers) {
+  std::string out = header.dump();
+  out.resize(out.size() - 2);  // "]}"
+  const auto& points = tree["data"].get_ref<const nlohmann::ordered_json::array_t&>();
+  append_laid_out(out, points.size(), workers, longest_point_text(),
+                  [&points](char* at, std::size_t begin, std::size_t end) {
+                    const auto adapter = std::make_shared<RawAdapter>();
+                    adapter->at = at;
+                    nlohmann::detail::serializer<nlohmann::ordered_json> serializer(adapter, ' ');
+                    for (std::size_t i = begin; i < end; ++i) {
+                      if (i != 0) adapter->write_character(',');
+                      serializer.dump(points[i], false, false, 0);
+                    }
+                    return adapter->at;
+                  });
+  out += "]}";
+  return out;
 }
 
-template <typename Fn>
-double seconds_of(Fn&& fn) {
-  const auto start = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+// How far two texts agree: "same bytes", or how many of their comma-separated pieces (a key
+// and its number, mostly) are spelled otherwise.
+std::string agreement(const std::string& own, const std::string& other) {
+  if (own == other) return "same bytes";
+  const auto pieces = [](std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', at), text.size());
+      out.push_back(text.substr(at, comma - at));
+      at = comma + 1;
+    }
+    return out;
+  };
+  const auto a = pieces(own), b = pieces(other);
+  std::size_t differing = 0;
+  std::string example;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] == b[i]) continue;
+    if (differing++ == 0) example = ", e.g. " + std::string(b[i]) + " for " + std::string(a[i]);
+  }
+  return std::to_string(other.size()) + " bytes against " + std::to_string(own.size()) + ", " +
+         std::to_string(differing) + " of " + std::to_string(a.size()) + " pieces spelled otherwise (" +
+         (a.size() == b.size() ? "the same pieces" : "other pieces") + ")" + example;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  const int pairs = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 5);
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const ImportedSession record = make_record();
   const nlohmann::ordered_json tree = nlohmann_record_tree(record);
-  std::size_t own_bytes = 0, nlohmann_bytes = 0, rapid_bytes = 0;
-  {
-    ImportedSession copy = record;
-    own_bytes = session_to_json(std::move(copy)).size();  // a warm-up, and the capacity given to RapidJSON
-  }
+  ImportedSession no_points = record;
+  no_points.data.clear();
+  const nlohmann::ordered_json header = nlohmann_record_tree(no_points);
 
-  std::vector<double> own_s, nlohmann_s, rapid_s, nlohmann_ratio, rapid_ratio;
-  for (int round = 0; round < rounds; ++round) {
-    double own = 0, nl = 0, rapid = 0;
-    for (int turn = 0; turn < 3; ++turn) {
-      switch ((round + turn) % 3) {
-        case 0: {
-          ImportedSession copy = record;
-          own = seconds_of([&] { own_bytes = session_to_json(std::move(copy)).size(); });
-          break;
-        }
-        case 1:
-          nl = seconds_of([&] { nlohmann_bytes = tree.dump().size(); });
-          break;
-        case 2:
-          rapid = seconds_of([&] { rapid_bytes = write_with_rapidjson(record, own_bytes); });
-          break;
-      }
-    }
-    own_s.push_back(own);
-    nlohmann_s.push_back(nl);
-    rapid_s.push_back(rapid);
-    nlohmann_ratio.push_back(nl / own);
-    rapid_ratio.push_back(rapid / own);
+  const std::string own_text = session_to_json(ImportedSession(record), 1);
+  std::printf("record: %zu points, every key, %.1f MiB of text\n", record.data.size(),
+              own_text.size() / 1048576.0);
+  std::printf("RapidJSON: %s; nlohmann-json: %s\n",
+              agreement(own_text, write_with_rapidjson(record, 1)).c_str(),
+              agreement(own_text, write_with_nlohmann(header, tree, 1)).c_str());
+
+  struct Row {
+    std::string name;
+    bench::PairFigures figures;
+  };
+  std::vector<Row> rows;
+  std::size_t written = 0;  // kept, so that no writer's text goes unused
+  ImportedSession copy;
+  for (const std::size_t workers : {std::size_t{1}, cores}) {
+    const std::string threads = std::to_string(workers) + (workers == 1 ? " thread" : " threads");
+    const bench::Side own{"own writer", [&] { written += session_to_json(std::move(copy), workers).size(); },
+                          [&] { copy = record; }};
+    const bench::Side rapid{"RapidJSON Writer",
+                            [&] { written += write_with_rapidjson(record, workers).size(); }};
+    const bench::Side nlohmann{"nlohmann-json serializer",
+                               [&] { written += write_with_nlohmann(header, tree, workers).size(); }};
+    for (const bench::Side* baseline : {&rapid, &nlohmann})
+      rows.push_back(
+          {baseline->name + ", " + threads, bench::alternate_pairs(threads, own, *baseline, pairs)});
   }
-  std::printf("record: %zu points, every key; output own %.1f MiB, nlohmann %.1f MiB, RapidJSON %.1f MiB\n",
-              record.data.size(), own_bytes / 1048576.0, nlohmann_bytes / 1048576.0, rapid_bytes / 1048576.0);
-  std::printf(
-      "%d rounds, the three writers taking turns; median seconds: own %.3f, nlohmann dump %.3f, "
-      "RapidJSON Writer %.3f\n",
-      rounds, median(own_s), median(nlohmann_s), median(rapid_s));
-  std::printf("%-36s%8s%8s\n", "ratio baseline time / own time", "min", "median");
-  std::printf("%-36s%8.2f%8.2f\n", "nlohmann-json dump() / own",
-              *std::min_element(nlohmann_ratio.begin(), nlohmann_ratio.end()), median(nlohmann_ratio));
-  std::printf("%-36s%8.2f%8.2f\n", "RapidJSON Writer / own",
-              *std::min_element(rapid_ratio.begin(), rapid_ratio.end()), median(rapid_ratio));
-  return 0;
+  std::printf("\n%-40s%10s%10s%10s%10s\n", "own / baseline (below 1: own faster)", "own s", "base s", "min",
+              "median");
+  for (const Row& row : rows)
+    std::printf("%-40s%10.3f%10.3f%10.2f%10.2f\n", row.name.c_str(),
+                bench::median_of(row.figures.code_seconds), bench::median_of(row.figures.baseline_seconds),
+                bench::min_of(row.figures.ratios), bench::median_of(row.figures.ratios));
+  return written == 0;
 }

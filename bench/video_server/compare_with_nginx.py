@@ -3,9 +3,10 @@
 
 Measures the throughput of 1 MiB byte ranges over 8 and over 64 parallel connections and
 the first-byte latency of a seek (a new connection asking for an open range). The two
-servers run in turns (A B A B, which goes first alternating), and the ratios (video server
-/ nginx) of each pair are summarised by their minimum, median and maximum. nginx is Debian's, started here
-with a configuration of its own in a temporary prefix and stopped afterwards.
+servers run in pairs, the one that goes first alternating (A B, B A, ...); every pair's
+ratio (video server / nginx) is printed, then their minimum, median and maximum. nginx is
+Debian's, started here with a configuration of its own in a temporary prefix and stopped
+afterwards, with as many workers as the video server has connection loops (README.md).
 
     compare_with_nginx.py --server <standalone_video_server> --client <range_client>
 """
@@ -105,12 +106,19 @@ def paired_rounds(client, sides, args):
                 tp[name] = run_client(client, "throughput", port, url_path, size, connections,
                                       args.requests)["mib_per_second"]
             ratios[f"throughput {connections} connections"].append(tp["video_server"] / tp["nginx"])
+            print(f"pair {round_number + 1} ({order[0]} first) throughput {connections} connections: "
+                  f"video server {tp['video_server']:.0f} MiB/s, nginx {tp['nginx']:.0f} MiB/s, "
+                  f"ratio {tp['video_server'] / tp['nginx']:.2f}", flush=True)
         fb = {}
         for name in order:
             port, url_path, size = sides[name]
             fb[name] = run_client(client, "first-byte", port, url_path, size, args.seeks)
         ratios["seek first byte, median"].append(fb["video_server"]["median_us"] / fb["nginx"]["median_us"])
         ratios["seek first byte, p95"].append(fb["video_server"]["p95_us"] / fb["nginx"]["p95_us"])
+        print(f"pair {round_number + 1} ({order[0]} first) seek first byte: video server median "
+              f"{fb['video_server']['median_us']:.0f} us p95 {fb['video_server']['p95_us']:.0f} us, nginx median "
+              f"{fb['nginx']['median_us']:.0f} us p95 {fb['nginx']['p95_us']:.0f} us, ratios "
+              f"{ratios['seek first byte, median'][-1]:.2f} / {ratios['seek first byte, p95'][-1]:.2f}", flush=True)
     return ratios
 
 
@@ -123,8 +131,10 @@ def main():
     parser.add_argument("--requests", type=int, default=64, help="1 MiB requests per connection")
     parser.add_argument("--seeks", type=int, default=200)
     parser.add_argument("--rounds", type=int, default=6, help="pairs of runs, one of each server")
-    parser.add_argument("--nginx-workers", default="auto")
+    # The video server's connection loops: one per core, at most four.
+    parser.add_argument("--nginx-workers", default=str(min(max(os.cpu_count() or 1, 1), 4)))
     args = parser.parse_args()
+    args.rounds = max(args.rounds, 5)
     if not shutil.which("nginx"):
         sys.exit("nginx is not installed (Debian package nginx-light)")
 
@@ -151,7 +161,7 @@ def main():
                  "nginx": (nginx_port, "/onboard.mp4", size)}
         ratios = paired_rounds(args.client, sides, args)
         print(f"file {args.file_mib} MiB, 1 MiB ranges ({args.requests} per connection), {args.seeks} seeks, "
-              f"{args.rounds} pairs of runs alternating A B A B")
+              f"{args.rounds} pairs of runs, the first side alternating; nginx with {args.nginx_workers} workers")
         print(f"{'ratio video server / nginx':34}{'min':>8}{'median':>8}{'max':>8}")
         for name, values in ratios.items():
             print(f"{name:34}{min(values):>8.2f}{statistics.median(values):>8.2f}{max(values):>8.2f}")

@@ -16,23 +16,6 @@ namespace {
 // The longest number text: "-1.2345678901234567e-308" and every plain form fit.
 constexpr std::size_t kLongestNumber = 25;
 
-// Room for the whole text at once: growing a buffer of hundreds of megabytes step by step
-// copies it over and over into fresh pages. Pages reserved but never written cost nothing.
-std::size_t upper_bound_of_size(const ImportedSession& session) {
-  auto text = [](const std::string& s) { return 2 + 6 * s.size(); };
-  std::size_t size = 256 + text(session.filename) + text(session.start_time) + text(session.g_force_source) +
-                     text(session.device_info.device) + text(session.device_info.format) +
-                     text(session.device_info.source_file);
-  for (const auto& [key, name] : session.channels) size += 2 + text(key) + text(name);
-  for (const SamplePoint& point : session.data)
-    size += 16 + kLongestNumber + point.present_count() * (4 + 14 + kLongestNumber);  // 14: the longest key
-  return size;
-}
-
-}  // namespace
-
-namespace {
-
 // Lays the number out at `o` and answers its end: shortest round-trip digits, plain between
 // the decimal exponents -5 and 15 (with ".0" on whole numbers), else "d.ddde±X".
 char* write_number(char* o, double value) {
@@ -119,7 +102,7 @@ constexpr KeyPrefixes kKeyPrefixes;
 constexpr std::size_t kLongestPoint =
     2 + 13 + kLongestNumber + (kChannelKeyCount - 1) * (20 + kLongestNumber);
 
-// One point of the data array, laid out in a stack buffer of kLongestPoint: its length.
+// One point of the data array, laid out where kLongestPoint bytes are free: its length.
 std::size_t lay_out_point(char* text, const SamplePoint& point, bool first) {
   char* o = text;
   if (!first) *o++ = ',';
@@ -136,6 +119,10 @@ std::size_t lay_out_point(char* text, const SamplePoint& point, bool first) {
 }
 
 }  // namespace
+
+std::size_t longest_point_text() {
+  return kLongestPoint;
+}
 
 void append_json_number(std::string& out, double value) {
   char text[kLongestNumber];
@@ -183,9 +170,45 @@ void append_json_string(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
+// Room after the items for what closes the text, so that closing it moves nothing.
+constexpr std::size_t kClosingRoom = 64;
+constexpr std::size_t kItemsPerStep = 64;
+
+void append_laid_out(std::string& out, std::size_t count, std::size_t workers, std::size_t longest_item,
+                     const LayOutItems& lay_out) {
+  // The items by row ranges on the cores, each laid out twice: once for its length, so that
+  // every range knows where its text starts, then into its place in the one output. A step of
+  // items at a time goes into scratch that stays in the cache.
+  const std::size_t ranges =
+      workers != 0 ? std::min(workers, std::max<std::size_t>(count, 1)) : parallel_workers(count, 16384);
+  const auto in_steps = [&](std::size_t begin, std::size_t end, auto&& laid_out) {
+    std::vector<char> scratch(kItemsPerStep * longest_item);
+    for (std::size_t i = begin; i < end; i += kItemsPerStep) {
+      const char* const stop = lay_out(scratch.data(), i, std::min(end, i + kItemsPerStep));
+      laid_out(scratch.data(), static_cast<std::size_t>(stop - scratch.data()));
+    }
+  };
+  std::vector<std::size_t> offsets(ranges + 1, 0);
+  parallel_ranges(count, ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
+    in_steps(begin, end, [&](const char*, std::size_t length) { offsets[r + 1] += length; });
+  });
+  offsets[0] = out.size();
+  for (std::size_t r = 0; r < ranges; ++r) offsets[r + 1] += offsets[r];
+  out.reserve(offsets[ranges] + kClosingRoom);
+  // The pages backed on every core first: then resizing only writes over them.
+  back_fresh_pages(out.data() + offsets[0], offsets[ranges] - offsets[0]);
+  out.resize(offsets[ranges]);
+  parallel_ranges(count, ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
+    char* at = out.data() + offsets[r];
+    in_steps(begin, end, [&](const char* text, std::size_t length) {
+      std::memcpy(at, text, length);
+      at += length;
+    });
+  });
+}
+
 std::string session_to_json(ImportedSession&& session, std::size_t workers) {
   std::string out;
-  out.reserve(upper_bound_of_size(session));
   auto key = [&out](const char* name) {
     out += '"';
     out += name;
@@ -233,32 +256,12 @@ std::string session_to_json(ImportedSession&& session, std::size_t workers) {
   key("data");
   out += '[';
 
-  // The points by row ranges on the cores, each laid out twice: once for its length, so that
-  // every range knows where its text starts, then into its place in the one output.
   const std::vector<SamplePoint>& points = session.data;
-  const std::size_t ranges = workers != 0 ? std::min(workers, std::max<std::size_t>(points.size(), 1))
-                                          : parallel_workers(points.size(), 16384);
-  std::vector<std::size_t> offsets(ranges + 1, 0);
-  parallel_ranges(points.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
-    char text[kLongestPoint];
-    std::size_t length = 0;
-    for (std::size_t i = begin; i < end; ++i) length += lay_out_point(text, points[i], i == 0);
-    offsets[r + 1] = length;
-  });
-  offsets[0] = out.size();
-  for (std::size_t r = 0; r < ranges; ++r) offsets[r + 1] += offsets[r];
-  // The pages backed on every core first: then resizing only writes over them.
-  back_fresh_pages(out.data() + offsets[0], offsets[ranges] - offsets[0]);
-  out.resize(offsets[ranges]);
-  parallel_ranges(points.size(), ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
-    char text[kLongestPoint];
-    char* o = out.data() + offsets[r];
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t length = lay_out_point(text, points[i], i == 0);
-      std::memcpy(o, text, length);
-      o += length;
-    }
-  });
+  append_laid_out(out, points.size(), workers, kLongestPoint,
+                  [&points](char* at, std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i) at += lay_out_point(at, points[i], i == 0);
+                    return at;
+                  });
   out += "]}";
   session.data = {};
   return out;

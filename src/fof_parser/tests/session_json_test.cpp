@@ -235,6 +235,22 @@ TEST(SessionJson, LongRecordKeepsEveryPointInOrder) {
   }
 }
 
+TEST(SessionJson, TextIsTheSameOnAnyNumberOfThreads) {
+  // Counts around the items laid out at a time, and more threads than points.
+  for (const std::size_t points : {0, 1, 63, 64, 65, 129, 1000}) {
+    ImportedSession session = sample_session();
+    session.data.assign(points, SamplePoint{});
+    for (std::size_t i = 0; i < points; ++i) {
+      session.data[i].timestamp = static_cast<double>(i) * 0.01;
+      if (i % 5 != 1) session.data[i].set(K::heading, 359.0 - static_cast<double>(i) / 3.0);
+    }
+    const std::string one_thread = session_to_json(ImportedSession(session), 1);
+    EXPECT_EQ(nlohmann::json::parse(one_thread)["data"].size(), points);
+    for (const std::size_t workers : {2, 3, 8, 64})
+      EXPECT_EQ(session_to_json(ImportedSession(session), workers), one_thread) << points << " " << workers;
+  }
+}
+
 TEST(SessionJson, NonFiniteRecordNumbersAreNull) {
   ImportedSession session = sample_session();
   session.sample_rate = kNaN;
