@@ -8,7 +8,7 @@ import {
 import { Badge } from '../../components/Badge';
 import { Spinner } from '../../components/Spinner';
 import { localDate } from './AdminUsageTab';
-import { failureText } from '../shared/formParts';
+import { failureText } from '../../client/failureText';
 
 export interface AdminUserDetailProps {
   userId: string;
@@ -43,7 +43,9 @@ export function AdminUserDetail({ userId, onClose }: AdminUserDetailProps) {
   const userQuery = useAdminUser(userId);
   const user = userQuery.data ?? null;
   const loading = userQuery.isFetching;
-  const error = userQuery.error ? failureText(userQuery.error, 'Failed to load user') : '';
+  const error = userQuery.error
+    ? failureText(userQuery.error, { fallback: 'Failed to load user' })
+    : '';
   const [view, setView] = useState<View>('profile');
   const historyQuery = useAdminUsageHistory(userId, view === 'usage');
   // A failed history shows as none.
@@ -64,7 +66,7 @@ export function AdminUserDetail({ userId, onClose }: AdminUserDetailProps) {
       await change.mutateAsync(action);
       after?.();
     } catch (failure) {
-      window.alert(failureText(failure, `${label} failed`));
+      window.alert(failureText(failure, { fallback: `${label} failed` }));
     } finally {
       setBusy('');
     }

@@ -3,7 +3,7 @@ import { useAdminUsers } from '../../api/adminQueries';
 import { Badge } from '../../components/Badge';
 import { Spinner } from '../../components/Spinner';
 import { AdminUserDetail } from './AdminUserDetail';
-import { failureText } from '../shared/formParts';
+import { failureText } from '../../client/failureText';
 
 const PAGE_SIZE = 20;
 type AccountFilter = '' | 'true' | 'false';
@@ -25,7 +25,8 @@ export function AdminUsersTab() {
   const pages = typeof reply?.pages === 'number' ? reply.pages : Math.ceil(total / PAGE_SIZE);
   // Every request shows the loading state, also one that asks again for the same page.
   const loading = list.isFetching;
-  const error = list.error && !loading ? failureText(list.error, 'Failed to load users') : '';
+  const error =
+    list.error && !loading ? failureText(list.error, { fallback: 'Failed to load users' }) : '';
 
   // A submit or a change in the detail loads again even when page and filters are unchanged.
   const submit = (event: FormEvent) => {

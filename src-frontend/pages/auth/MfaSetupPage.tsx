@@ -1,8 +1,9 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { authApi, type MfaSetupReply } from '../../client/authApi';
+import { failureText } from '../../client/failureText';
 import { Spinner } from '../../components/Spinner';
-import { Field, FormError, SubmitButton, failureText, useRequestState } from '../shared/formParts';
+import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 const CODE_LENGTH = 6;
 
@@ -24,7 +25,9 @@ export function MfaSetupPage() {
         setSetup(reply);
         setView('scan');
       })
-      .catch((failure) => setLoadError(failureText(failure, 'Failed to initialize MFA setup')));
+      .catch((failure) =>
+        setLoadError(failureText(failure, { fallback: 'Failed to initialize MFA setup' })),
+      );
   }, []);
 
   const onSubmit = (event: FormEvent) => {

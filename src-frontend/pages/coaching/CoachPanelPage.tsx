@@ -13,7 +13,7 @@ import type { TelemetrySession } from '../../api/sessionTypes';
 import { Badge } from '../../components/Badge';
 import { Modal } from '../../components/Modal';
 import { Spinner } from '../../components/Spinner';
-import { failureText } from '../shared/formParts';
+import { failureText } from '../../client/failureText';
 
 const OWN_SESSIONS = { limit: 100 };
 
@@ -52,7 +52,7 @@ export function CoachPanelPage() {
     try {
       await acceptInvite.mutateAsync(invite.id);
     } catch (failure) {
-      window.alert(failureText(failure, 'Failed to accept invite'));
+      window.alert(failureText(failure, { fallback: 'Failed to accept invite' }));
     }
   };
 
@@ -60,7 +60,7 @@ export function CoachPanelPage() {
     try {
       await declineInvite.mutateAsync(invite.id);
     } catch (failure) {
-      window.alert(failureText(failure, 'Failed to decline invite'));
+      window.alert(failureText(failure, { fallback: 'Failed to decline invite' }));
     }
   };
 
@@ -82,7 +82,7 @@ export function CoachPanelPage() {
       setAllocating(null);
       setChosenDriver('');
     } catch (failure) {
-      setAllocateError(failureText(failure, 'Failed to allocate session'));
+      setAllocateError(failureText(failure, { fallback: 'Failed to allocate session' }));
     }
   };
 

@@ -11,7 +11,7 @@ import { useAuthStore } from '../../client/authStore';
 import { Badge, type BadgeVariant } from '../../components/Badge';
 import { Modal } from '../../components/Modal';
 import { Spinner } from '../../components/Spinner';
-import { failureText } from '../shared/formParts';
+import { failureText } from '../../client/failureText';
 
 const LEVELS: Array<{ value: AccessLevel; short: string; long: string }> = [
   { value: 'view', short: 'View', long: 'View - Can see sessions and analysis' },
@@ -35,7 +35,9 @@ export function MyCoachesPage() {
   const [inviteError, setInviteError] = useState('');
   const error =
     inviteError ||
-    (coachesQuery.error ? failureText(coachesQuery.error, 'Failed to load coaches') : '');
+    (coachesQuery.error
+      ? failureText(coachesQuery.error, { fallback: 'Failed to load coaches' })
+      : '');
   const [inviteOpen, setInviteOpen] = useState(false);
   const [email, setEmail] = useState('');
   const [level, setLevel] = useState<AccessLevel>('view');
@@ -52,7 +54,7 @@ export function MyCoachesPage() {
       setInviteOpen(false);
       setEmail('');
     } catch (failure) {
-      setInviteError(failureText(failure, 'Failed to send invite'));
+      setInviteError(failureText(failure, { fallback: 'Failed to send invite' }));
     }
   };
 
@@ -62,7 +64,7 @@ export function MyCoachesPage() {
     } catch (failure) {
       // The select goes on showing the stored level; the user hears why, as for the row's other
       // actions.
-      window.alert(failureText(failure, 'Failed to update access level'));
+      window.alert(failureText(failure, { fallback: 'Failed to update access level' }));
     }
   };
 
@@ -72,7 +74,7 @@ export function MyCoachesPage() {
       const current = useAuthStore.getState().user;
       if (current) setUser({ ...current, default_coach_id: coachUserId });
     } catch (failure) {
-      window.alert(failureText(failure, 'Failed to set default coach'));
+      window.alert(failureText(failure, { fallback: 'Failed to set default coach' }));
     }
   };
 
@@ -81,7 +83,7 @@ export function MyCoachesPage() {
     try {
       await revocation.mutateAsync(id);
     } catch (failure) {
-      window.alert(failureText(failure, 'Failed to revoke access'));
+      window.alert(failureText(failure, { fallback: 'Failed to revoke access' }));
     }
   };
 

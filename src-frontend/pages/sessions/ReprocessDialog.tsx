@@ -1,6 +1,6 @@
 // The dialog that re-runs the service's processing stages for one session, optionally against
 // a benchmark lap, with its progress, summary and step errors.
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import type { PipelineOptions, PipelineResult } from '../../api/processing';
@@ -74,12 +74,10 @@ export async function runReprocessing(
       error: result.errors.join('\n'),
     };
   } catch (failure) {
-    const error =
-      isApiError(failure) && failure.status === 403
-        ? 'Access denied. You do not have permission to reprocess this session.'
-        : isApiError(failure)
-          ? failure.message
-          : 'Processing failed';
+    const error = failureText(failure, {
+      fallback: 'Processing failed',
+      denied: 'reprocess this session',
+    });
     return { success: null, error };
   }
 }

@@ -1,7 +1,7 @@
 // /sessions: the user's sessions, 20 to a page, with a circuit filter and the re-process dialog.
 import { useState } from 'react';
 import { Link } from 'react-router';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useProgressStore } from '../../client/progressStore';
 import { useReprocess } from '../../api/reprocessing';
 import { useCircuitIds, useSessionList } from '../../api/sessionListQueries';
@@ -20,13 +20,6 @@ const STATUS_BADGES: Record<SessionStatus, BadgeVariant> = {
   error: 'danger',
 };
 
-function listError(failure: unknown): string {
-  if (isApiError(failure) && failure.status === 403)
-    return 'Access denied. You do not have permission to view sessions.';
-  if (isApiError(failure)) return failure.message;
-  return 'Failed to load sessions';
-}
-
 export function SessionsPage() {
   const [page, setPage] = useState(1);
   const [circuitFilter, setCircuitFilter] = useState('');
@@ -35,7 +28,10 @@ export function SessionsPage() {
   const total = typeof list.data?.total === 'number' ? list.data.total : 0;
   // Every load of the list, also a reload after a re-processing, shows the loading state.
   const loading = list.isFetching;
-  const error = list.error && !loading ? listError(list.error) : '';
+  const error =
+    list.error && !loading
+      ? failureText(list.error, { fallback: 'Failed to load sessions', denied: 'view sessions' })
+      : '';
   const circuits = useCircuitIds().data ?? [];
   const [target, setTarget] = useState<ReprocessTarget | null>(null);
   const [running, setRunning] = useState(false);

@@ -1,11 +1,6 @@
 import { useState, type InputHTMLAttributes, type ReactNode } from 'react';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { Spinner } from '../../components/Spinner';
-
-/** The text a page shows for a failed request: the service's message, else its own. */
-export function failureText(error: unknown, fallback: string): string {
-  return isApiError(error) && error.message ? error.message : fallback;
-}
 
 /** A form's error text and busy flag around one request at a time. */
 export function useRequestState(fallback: string) {
@@ -17,7 +12,7 @@ export function useRequestState(fallback: string) {
     try {
       await work();
     } catch (failure) {
-      setError(failureText(failure, fallback));
+      setError(failureText(failure, { fallback }));
     } finally {
       setBusy(false);
     }

@@ -3,8 +3,8 @@
 // shell's dialog is parsed locally first and sent as its parsed record.
 import { useEffect, useRef, useState, type DragEvent, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
-import { isApiError } from '../../client/apiClient';
 import { base64ToBytes } from '../../client/base64';
+import { failureText } from '../../client/failureText';
 import { inDesktopShell, invoke, pickOnePath } from '../../client/bridge';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
@@ -49,13 +49,6 @@ interface Chosen {
   file: File;
   /** An empty stand-in bearing the name of a parsed logger file. */
   placeholder: boolean;
-}
-
-function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  if (isApiError(error)) return error.message;
-  return String(error);
 }
 
 // Seen, not read out: the field's accessible name stays its label, and `required` says the rest.
@@ -185,7 +178,7 @@ export function UploadPage() {
           setChosen({ file: new File([], fileName), placeholder: true });
         } catch (failure) {
           if (runningParse.current !== run) return;
-          setError(`VANTOR file parsing failed: ${errorText(failure)}`);
+          setError(`VANTOR file parsing failed: ${failureText(failure)}`);
           setParseStatus('');
         } finally {
           if (runningParse.current === run) {
