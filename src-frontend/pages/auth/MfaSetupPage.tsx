@@ -3,7 +3,8 @@ import { useNavigate } from 'react-router';
 import { authApi, type MfaSetupReply } from '../../client/authApi';
 import { failureText } from '../../client/failureText';
 import { Spinner } from '../../components/Spinner';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { Field } from '../../components/FormField';
+import { FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 const CODE_LENGTH = 6;
 

@@ -1,7 +1,8 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { Field } from '../../components/FormField';
+import { FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 const MODES = {
   authenticator: {

@@ -9,7 +9,7 @@ import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { Modal } from '../../components/Modal';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
-import { SMOOTHING_CHOICES } from '../shared/smoothingChoices';
+import { SmoothingField } from '../shared/SmoothingField';
 
 export interface ReprocessTarget {
   sessionId: string;
@@ -127,21 +127,12 @@ export function ReprocessDialog({
             Position Interpolation
           </label>
         </div>
-        <div className="form-group">
-          <label htmlFor="reprocess-context">Smoothing Intensity</label>
-          <select
-            id="reprocess-context"
-            value={target.smoothingContext}
-            disabled={running}
-            onChange={(e) => set({ smoothingContext: e.target.value })}
-          >
-            {SMOOTHING_CHOICES.map(([value, label]) => (
-              <option key={value} value={value}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SmoothingField
+          id="reprocess-context"
+          value={target.smoothingContext}
+          disabled={running}
+          onValue={(smoothingContext) => set({ smoothingContext })}
+        />
         <div className="benchmark-lap-section">
           <h4 className="benchmark-lap-heading">
             Benchmark Lap<span className="text-muted"> (optional)</span>

@@ -1,4 +1,4 @@
-import { useState, type InputHTMLAttributes, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { failureText } from '../../client/failureText';
 import { Spinner } from '../../components/Spinner';
 
@@ -22,23 +22,6 @@ export function useRequestState(fallback: string) {
 
 export function FormError({ text }: { text: string }) {
   return text ? <div className="alert alert-error">{text}</div> : null;
-}
-
-type FieldProps = {
-  id: string;
-  label: string;
-  value: string;
-  onValue: (value: string) => void;
-} & Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'value' | 'onChange'>;
-
-/** A labelled field in its form group. */
-export function Field({ id, label, value, onValue, ...input }: FieldProps) {
-  return (
-    <div className="form-group">
-      <label htmlFor={id}>{label}</label>
-      <input id={id} value={value} onChange={(e) => onValue(e.target.value)} {...input} />
-    </div>
-  );
 }
 
 export function SubmitButton({
