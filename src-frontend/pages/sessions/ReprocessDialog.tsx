@@ -9,7 +9,7 @@ import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { Modal } from '../../components/Modal';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
-import { SmoothingField } from '../shared/SmoothingField';
+import { ProcessingToggles, SmoothingField } from '../shared/processingFields';
 
 export interface ReprocessTarget {
   sessionId: string;
@@ -107,26 +107,13 @@ export function ReprocessDialog({
           </div>
         )}
         {running && progress && <ProgressDisplay progress={progress} />}
-        <div className="processing-toggles">
-          <label className="toggle-label">
-            <input
-              type="checkbox"
-              checked={target.processSmoothing}
-              disabled={running}
-              onChange={(e) => set({ processSmoothing: e.target.checked })}
-            />
-            G-G Smoothing
-          </label>
-          <label className="toggle-label">
-            <input
-              type="checkbox"
-              checked={target.processPosition}
-              disabled={running}
-              onChange={(e) => set({ processPosition: e.target.checked })}
-            />
-            Position Interpolation
-          </label>
-        </div>
+        <ProcessingToggles
+          smoothing={target.processSmoothing}
+          position={target.processPosition}
+          onSmoothing={(processSmoothing) => set({ processSmoothing })}
+          onPosition={(processPosition) => set({ processPosition })}
+          disabled={running}
+        />
         <SmoothingField
           id="reprocess-context"
           value={target.smoothingContext}

@@ -1,6 +1,6 @@
 // What the service does with the upload: smoothing, position interpolation and the benchmark lap.
 import { BenchmarkLapSelector } from '../../components/BenchmarkLapSelector';
-import { SmoothingField } from '../shared/SmoothingField';
+import { ProcessingToggles, SmoothingField } from '../shared/processingFields';
 import type { OptionValues } from './useUploadForm';
 
 interface Props {
@@ -13,24 +13,12 @@ export function ProcessingOptionsPanel({ options, setOption, disabled }: Props) 
   return (
     <div className="processing-options-panel">
       <div className="processing-options-title">Processing Options</div>
-      <div className="processing-toggles">
-        <label className="toggle-label">
-          <input
-            type="checkbox"
-            checked={options.smoothing}
-            onChange={(e) => setOption('smoothing', e.target.checked)}
-          />
-          G-G Smoothing
-        </label>
-        <label className="toggle-label">
-          <input
-            type="checkbox"
-            checked={options.position}
-            onChange={(e) => setOption('position', e.target.checked)}
-          />
-          Position Interpolation
-        </label>
-      </div>
+      <ProcessingToggles
+        smoothing={options.smoothing}
+        position={options.position}
+        onSmoothing={(on) => setOption('smoothing', on)}
+        onPosition={(on) => setOption('position', on)}
+      />
       {(options.smoothing || options.position) && (
         <SmoothingField
           id="smoothing-context"
