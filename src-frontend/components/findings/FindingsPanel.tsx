@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import type { AnalysisResult } from '../../api/analysisTypes';
 import { sessionsApi } from '../../api/sessionsApi';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { Spinner } from '../Spinner';
 import { AnalysisSummaryBar } from './AnalysisSummaryBar';
 import { FindingCard, type NoteForm } from './FindingCard';
@@ -17,15 +17,6 @@ export interface FindingsPanelProps {
   onMapVideoFile: (key: string) => void;
   onDeleteAnalysis?: () => void;
   onShowOnMap?: (findingId: string) => void;
-}
-
-function noteFailureText(error: unknown): string {
-  if (isApiError(error)) {
-    if (error.status === 403)
-      return 'Access denied. You do not have permission to annotate this session.';
-    if (error.message) return error.message;
-  }
-  return 'Failed to add annotation';
 }
 
 export function FindingsPanel({
@@ -83,7 +74,12 @@ export function FindingsPanel({
         setNoteText('');
         setNoteFindingId(null);
       } catch (error) {
-        window.alert(noteFailureText(error));
+        window.alert(
+          failureText(error, {
+            fallback: 'Failed to add annotation',
+            denied: 'annotate this session',
+          }),
+        );
       }
     },
   };

@@ -4,7 +4,7 @@ import { useEffect, useRef } from 'react';
 import type { AnalysisResult } from '../../api/analysisTypes';
 import { sessionsApi } from '../../api/sessionsApi';
 import { toVideoUrl } from '../../api/videoLocation';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { inDesktopShell, pickOnePath } from '../../client/bridge';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
@@ -17,14 +17,6 @@ import { AnalysisOptionsForm } from './AnalysisOptionsForm';
 import { asStored, newestFirst, putRun, runKey, runLabel, runsAfterTrigger } from './analysisRuns';
 import type { AnalysisTabProps } from './sessionTabProps';
 import { mapClipVideos, mergeVideoMap } from './findingVideoMap';
-
-function actionFailureText(error: unknown, action: string, fallback: string): string {
-  if (isApiError(error)) {
-    if (error.status === 403) return `Access denied. You do not have permission to ${action}.`;
-    if (error.message) return error.message;
-  }
-  return fallback;
-}
 
 export function AnalysisTab(props: AnalysisTabProps) {
   const { session, allAnalyses, setAnalyses, patchSession } = props;
@@ -129,7 +121,12 @@ export function AnalysisTab(props: AnalysisTabProps) {
       show(after.shown);
       props.setOptionsShown(false);
     } catch (error) {
-      window.alert(actionFailureText(error, 'analyse this session', 'Failed to trigger analysis'));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to trigger analysis',
+          denied: 'analyse this session',
+        }),
+      );
     } finally {
       props.setAnalysing(false);
       resetAnalysis(sessionId);
@@ -166,7 +163,12 @@ export function AnalysisTab(props: AnalysisTabProps) {
       await sessionsApi.deleteAllSessionResults(sessionId);
       applyRemaining(await sessionsApi.listSessionAnalyses(sessionId));
     } catch (error) {
-      window.alert(actionFailureText(error, 'delete this analysis', 'Failed to delete analysis'));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to delete analysis',
+          denied: 'delete this analysis',
+        }),
+      );
     }
   };
 

@@ -3,7 +3,7 @@ import clsx from 'clsx';
 import { useMemo, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import type { AnalysisOptions } from '../../api/analysisTypes';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useAuthStore } from '../../client/authStore';
 import { inDesktopShell } from '../../client/bridge';
 import { useDeleteSession } from '../../api/sessionMutations';
@@ -39,14 +39,6 @@ const MapTab = lazyNamed(
   () => import('./MapTab'),
   (m) => m.MapTab,
 );
-
-export function deleteFailureText(error: unknown): string {
-  if (isApiError(error))
-    return error.status === 403
-      ? 'Access denied. You do not have permission to delete this session.'
-      : error.message;
-  return 'Failed to delete session';
-}
 
 export function SessionDetailPage() {
   const { id = '' } = useParams();
@@ -157,7 +149,12 @@ function SessionDetail({ id }: { id: string }) {
       await deletion.mutateAsync(session.id);
       void navigate('/sessions');
     } catch (error) {
-      window.alert(deleteFailureText(error));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to delete session',
+          denied: 'delete this session',
+        }),
+      );
     }
   };
   const selectors = completeLaps.length > 0 && (

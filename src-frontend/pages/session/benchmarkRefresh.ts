@@ -1,5 +1,5 @@
 // Committing the chosen benchmark and re-running the session's processing against it.
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { sessionsApi } from '../../api/sessionsApi';
@@ -30,12 +30,6 @@ export function benchmarkFromRecord(record: {
     throttle_channel: record.throttle_channel,
     brake_channel: record.brake_channel,
   };
-}
-
-function failureText(error: unknown): string {
-  if (isApiError(error)) return error.message;
-  if (error instanceof Error) return error.message;
-  return String(error);
 }
 
 export interface RefreshOutcome {

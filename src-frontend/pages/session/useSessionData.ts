@@ -1,7 +1,7 @@
 // The session page's one data source: every query its tabs need, through the shared cache.
 import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo } from 'react';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { sessionsApi } from '../../api/sessionsApi';
 import type { AnalysisResult } from '../../api/analysisTypes';
 import type {
@@ -74,14 +74,6 @@ export interface SessionData {
 
 const EMPTY: never[] = [];
 const NO_HIERARCHY: SectorHierarchy = {};
-
-export function sessionErrorText(error: unknown): string {
-  if (!error) return '';
-  if (isApiError(error) && error.status === 403)
-    return 'Access denied. You do not have permission to view this session.';
-  const message = (error as { message?: unknown }).message;
-  return typeof message === 'string' && message ? message : 'Failed to load session';
-}
 
 export function useSessionData(inputs: SessionDataInputs): SessionData {
   const { sessionId: id, activeTab, benchmarkLap: benchmark, dataVersion: v } = inputs;
@@ -249,7 +241,13 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
   return {
     session,
     sessionLoading: sessionQuery.isLoading,
-    sessionError: sessionErrorText(sessionQuery.error),
+    sessionError: sessionQuery.error
+      ? failureText(sessionQuery.error, {
+          fallback: 'Failed to load session',
+          denied: 'view this session',
+          from: 'any',
+        })
+      : '',
     validLaps,
     sectorNames,
     sectorHierarchy,
