@@ -1,7 +1,7 @@
 // Committing a session's benchmark: re-running its processing against the chosen reference lap
 // (a clone of the session when it is its own reference), with its progress shown meanwhile.
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { isApiError } from '../client/apiClient';
+import { failureText } from '../client/failureText';
 import { useProgressStore } from '../client/progressStore';
 import { wsClient } from '../client/wsClient';
 import { invalidatedBy, invalidateTogether } from './invalidation';
@@ -13,12 +13,6 @@ export interface ReferenceLap {
   lap_number: number;
   throttle_channel?: string;
   brake_channel?: string;
-}
-
-function failureText(error: unknown): string {
-  if (isApiError(error)) return error.message;
-  if (error instanceof Error) return error.message;
-  return String(error);
 }
 
 export interface RefreshOutcome {

@@ -1,6 +1,7 @@
 // The service's processing stages one by one, the coaching analysis with its polling, stored
 // analysis results and notes on findings.
 import { apiRequest, isApiError } from '../client/apiClient';
+import { failureText } from '../client/failureText';
 import { apiPath } from '../client/paths';
 import type { AnalysisOptions, AnalysisResult } from './analysisTypes';
 import { mapAnalysisResult } from './analysisResult';
@@ -98,16 +99,6 @@ export function calculateDriverSkill(id: string, options: CalculationOptions = {
   return post(`${sessionPath(id)}/calculate/driver-skill${calculationQuery(options)}`);
 }
 
-/** The failure's message, whatever kind of failure it is. */
-export function failureReason(failure: unknown): string {
-  if (isApiError(failure)) return failure.message;
-  if (typeof failure === 'object' && failure !== null && 'message' in failure) {
-    const message = (failure as { message: unknown }).message;
-    if (typeof message === 'string') return message;
-  }
-  return String(failure);
-}
-
 export const ALIGNMENT_SKIPPED =
   'Position alignment skipped: this session has no circuit assigned. Please assign a circuit (e.g. re-upload with a circuit selected) to enable GPS alignment.';
 
@@ -121,7 +112,7 @@ export async function triggerProcessingPipeline(
     try {
       return await run();
     } catch (failure) {
-      result.errors.push(`${label} failed: ${failureReason(failure)}`);
+      result.errors.push(`${label} failed: ${failureText(failure)}`);
       return undefined;
     }
   };

@@ -69,8 +69,9 @@ export const sessionKeys = {
 /** The keys of the screens outside one session's page. */
 export const screenKeys = {
   sessions: (options: ListOptions) => ['sessions', options] as const,
-  /** The header keeps its list for the visit; a list screen asks afresh, under its own key. */
-  circuitIds: (reader: 'header' | 'list') => ['circuitIds', reader] as const,
+  /** The header keeps its list for the visit; a list screen and the upload form ask afresh,
+   * each under its own key (the form tells a failure, the list shows none). */
+  circuitIds: (reader: 'header' | 'list' | 'form') => ['circuitIds', reader] as const,
   sessionIds: () => ['sessionIds'] as const,
   allLaps: (sessionId: string) => ['allLaps', sessionId] as const,
   sessionChannels: (sessionId: string) => ['sessionChannels', sessionId] as const,

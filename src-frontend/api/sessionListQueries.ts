@@ -38,6 +38,14 @@ export const useCircuitIds = () =>
     ...screenRead,
   });
 
+/** The circuits a new session may be given; a failure is the form's to tell. */
+export const useCircuitChoices = () =>
+  useQuery({
+    queryKey: screenKeys.circuitIds('form'),
+    queryFn: () => circuitsApi.listIds().then((list) => (Array.isArray(list) ? list : [])),
+    ...screenRead,
+  });
+
 /** The sessions to choose a benchmark from. */
 export const useSessionIds = () =>
   useQuery({

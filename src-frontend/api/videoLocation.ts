@@ -1,6 +1,7 @@
 // Finding a session's on-board video next to its source file, and the address the page plays
 // it from. The videos never leave the user's computer.
 import { convertFileSrc, inDesktopShell, invoke } from '../client/bridge';
+import { failureText } from '../client/failureText';
 
 export interface ResolvedVideo {
   path: string;
@@ -17,12 +18,6 @@ interface DirEntry {
 }
 
 const LOG = '[resolveVideoPath]';
-
-function messageOf(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
 
 /** The last component of a name that may carry a path ("a/b\\c.vbo" gives "c.vbo"). Names come
  * from the service and must never reach outside the folder they are looked up in. */
@@ -165,7 +160,7 @@ export async function resolveVideoPath(
     try {
       return await convert(lookup, name, 'Found AVI', options);
     } catch (error) {
-      const message = messageOf(error);
+      const message = failureText(error);
       if (isFatalConversionFailure(message)) {
         console.error(`${LOG} AVI→MP4 conversion failed:`, message);
         throw new ConversionFailed(conversionFailureText(name, message));

@@ -1,6 +1,7 @@
 // The one road to the remote service's REST interface: bearer header, one shared token renewal
 // on 401, re-sends on gateway errors, one error value for every failing reply, and multipart
 // uploads under a time limit.
+import { apiError, type ApiError } from './apiError';
 import { API_BASE_URL } from './config';
 import { multipartForm } from './multipartForm';
 import { ShellResponse, shellFetch, type HeldBody } from './shellHttp';
@@ -13,20 +14,7 @@ import {
   setTokens,
 } from './tokens';
 
-export interface ApiError {
-  message: string;
-  status: number;
-  /** The error body's "code" as the service sent it (a text or a number). */
-  code?: string | number;
-}
-
-export function apiError(message: string, status: number, code?: string | number): ApiError {
-  return code === undefined ? { message, status } : { message, status, code };
-}
-
-export function isApiError(value: unknown): value is ApiError {
-  return typeof value === 'object' && value !== null && 'message' in value && 'status' in value;
-}
+export { apiError, isApiError, type ApiError } from './apiError';
 
 export const RETRYABLE_STATUSES: ReadonlySet<number> = new Set([502, 503, 504]);
 export const MAX_RETRIES = 2;

@@ -2,6 +2,8 @@
 // A call posts {cmd, args} to the shell's message handler; the shell answers one JSON text
 // (parsed here) or rejects with one error text, which callers receive as a plain string.
 
+import { failureText } from './failureText';
+
 interface BridgeHandler {
   postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<unknown>;
 }
@@ -18,12 +20,6 @@ function bridgeHandler(): BridgeHandler | undefined {
 /** True when the page runs inside the desktop shell (the bridge is present). */
 export function inDesktopShell(): boolean {
   return bridgeHandler() !== undefined;
-}
-
-function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
 }
 
 /** The shell's bounds of one message (src/shell/bridge_message.h). WebKit drops a message it
@@ -66,7 +62,7 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   try {
     reply = await handler.postMessage({ cmd: command, args });
   } catch (error) {
-    throw errorText(error);
+    throw failureText(error);
   }
   return (typeof reply === 'string' ? JSON.parse(reply) : reply) as T;
 }

@@ -2,6 +2,7 @@
 // credential store is its mirror, so the tokens never sit in clear text in web-view storage.
 // Where no store answers, a sign-in lasts for this run only.
 import { credentialStore } from './credentials';
+import { failureText } from './failureText';
 
 const ACCESS_KEY = 'access_token';
 const REFRESH_KEY = 'refresh_token';
@@ -18,11 +19,9 @@ let warnedUnavailable = false;
 function storeUnavailable(error: unknown): void {
   if (warnedUnavailable) return;
   warnedUnavailable = true;
-  const reason =
-    typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
   console.warn(
     '[auth] credential store unavailable — the sign-in lasts for this run only:',
-    reason,
+    failureText(error),
   );
 }
 

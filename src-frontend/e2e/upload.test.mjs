@@ -339,6 +339,20 @@ describe('upload page', () => {
     assert.equal(await page().isDisabled('button[type=submit]'), false);
   });
 
+  test('a circuit list that fails to load is told until the next choice', async () => {
+    world.service.failNext('/circuits/ids', 500, { body: { message: 'down' } });
+    await page().click('.nav-item:text("Dashboard")');
+    await page().click('.nav-item:text("Upload VBO")');
+    await page().waitForSelector('.alert-error:text("Failed to load circuits")');
+    assert.equal(await page().textContent('#circuit option[value=""]'), 'Select a circuit');
+    assert.equal(await page().isDisabled('#circuit'), false);
+    world.bridge.dialogAnswers.push('/srv/a.vbo');
+    world.bridge.files.set('/srv/a.vbo', Buffer.from('x'));
+    await page().click('.drop-zone');
+    await page().waitForSelector('.file-name:text("a.vbo")');
+    assert.equal(await page().$('.alert-error'), null);
+  });
+
   test('a service refusal keeps the form for another try', async () => {
     world.bridge.dialogAnswers.push('/srv/a.vbo');
     world.bridge.files.set('/srv/a.vbo', Buffer.from('x'));

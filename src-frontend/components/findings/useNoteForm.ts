@@ -1,17 +1,8 @@
 // The findings panel's one note form: which finding it is open on, its text, and the save.
 import { useState } from 'react';
 import { useAddAnnotation } from '../../api/analysisQueries';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import type { NoteForm } from './FindingCard';
-
-function noteFailureText(error: unknown): string {
-  if (isApiError(error)) {
-    if (error.status === 403)
-      return 'Access denied. You do not have permission to annotate this session.';
-    if (error.message) return error.message;
-  }
-  return 'Failed to add annotation';
-}
 
 export function useNoteForm(sessionId: string): NoteForm {
   const [text, setText] = useState('');
@@ -33,7 +24,12 @@ export function useNoteForm(sessionId: string): NoteForm {
         setText('');
         setFindingId(null);
       } catch (error) {
-        window.alert(noteFailureText(error));
+        window.alert(
+          failureText(error, {
+            fallback: 'Failed to add annotation',
+            denied: 'annotate this session',
+          }),
+        );
       }
     },
   };

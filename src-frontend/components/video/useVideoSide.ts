@@ -3,9 +3,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { resolveVideoPath, toVideoUrl, videoFileMissing } from '../../api/videoLocation';
 import { inDesktopShell, pickOnePath } from '../../client/bridge';
+import { failureText } from '../../client/failureText';
 import {
   chosenFileName,
-  errorMessage,
   expectedVideoName,
   loadErrorText,
   mediaErrorDetail,
@@ -86,7 +86,7 @@ export function useVideoSide(fileName: string | undefined, folder: string | unde
       } catch (failure) {
         if (dropped) return;
         setConverting(undefined);
-        setError(errorMessage(failure));
+        setError(failureText(failure));
       }
     })();
     return () => {

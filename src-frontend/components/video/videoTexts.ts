@@ -1,4 +1,5 @@
 // Texts the video panel shows for its sides' failures and names.
+import { failureText } from '../../client/failureText';
 import { lastPathComponent, videoBaseName } from '../../api/videoLocation';
 
 export const VIDEO_EXTENSIONS = ['mp4', 'avi', 'mov', 'mkv', 'webm'];
@@ -43,16 +44,10 @@ export function loadErrorText(detail: string, userAgent: string, fileMissing = f
   return `Could not load video: ${detail}`;
 }
 
-export function errorMessage(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
-
 /** A failed start the user should hear about; a start cut short by a pause or a new source is
  * not one. */
 export function playbackFailureText(error: unknown): string | null {
-  const whole = error instanceof Error ? `${error.name}: ${error.message}` : errorMessage(error);
+  const whole = error instanceof Error ? `${error.name}: ${error.message}` : failureText(error);
   if (whole.includes('interrupted') || whole.includes('AbortError')) return null;
-  return `Playback failed: ${errorMessage(error)}`;
+  return `Playback failed: ${failureText(error)}`;
 }

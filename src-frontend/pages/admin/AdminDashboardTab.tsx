@@ -1,7 +1,7 @@
 import type { AdminStats } from '../../api/adminApi';
 import { useAdminStats } from '../../api/adminQueries';
 import { Spinner } from '../../components/Spinner';
-import { failureText } from '../shared/formParts';
+import { failureText } from '../../client/failureText';
 
 const CARDS: Array<{ label: string; field: keyof AdminStats }> = [
   { label: 'Total Users', field: 'total_users' },
@@ -13,7 +13,7 @@ const CARDS: Array<{ label: string; field: keyof AdminStats }> = [
 
 export function AdminDashboardTab() {
   const { data: stats, isPending, error: failure } = useAdminStats();
-  const error = failure ? failureText(failure, 'Failed to load stats') : '';
+  const error = failure ? failureText(failure, { fallback: 'Failed to load stats' }) : '';
 
   if (isPending) return <Spinner />;
   if (error) return <div className="alert alert-error">{error}</div>;

@@ -1,7 +1,8 @@
 // The block every sign-in and account form shares: heading, error line, fields, submit button
 // and the links under the card.
 import type { FormEvent, ReactNode } from 'react';
-import { Field, FormError, SubmitButton } from '../shared/formParts';
+import { Field } from '../../components/FormField';
+import { FormError, SubmitButton } from '../shared/formParts';
 
 interface Props {
   title: string;

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Link } from 'react-router';
-import { authApi } from '../../client/authApi';
+import { useRequestPasswordReset } from '../../api/authMutations';
 import { useRequestState } from '../shared/formParts';
 import { AuthForm, EmailField } from './AuthForm';
 
@@ -8,6 +8,7 @@ export function ForgotPasswordPage() {
   const [email, setEmail] = useState('');
   const [sent, setSent] = useState(false);
   const request = useRequestState('Failed to send reset email');
+  const requestReset = useRequestPasswordReset();
   const backToLogin = useRef<HTMLAnchorElement>(null);
   // The form is gone once sent: its one action takes the focus, so Enter keeps working.
   useEffect(() => {
@@ -16,7 +17,7 @@ export function ForgotPasswordPage() {
 
   const onSubmit = () => {
     void request.run(async () => {
-      await authApi.requestPasswordReset({ email });
+      await requestReset.mutateAsync(email);
       setSent(true);
     });
   };

@@ -1,12 +1,12 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { useAuthStore } from '../../client/authStore';
 import { ShellHttpError } from '../../client/shellHttp';
+import { useLogin } from '../../api/authMutations';
 import { useRequestState } from '../shared/formParts';
 import { AuthForm, EmailField, PasswordField } from './AuthForm';
 
 export function LoginPage() {
-  const login = useAuthStore((s) => s.login);
+  const login = useLogin();
   const navigate = useNavigate();
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
@@ -15,7 +15,7 @@ export function LoginPage() {
   const onSubmit = () => {
     void request.run(async () => {
       try {
-        const { mfa_required } = await login(email, password);
+        const { mfa_required } = await login.mutateAsync({ email, password });
         navigate(mfa_required ? '/mfa-verify' : '/dashboard');
       } catch (failure) {
         // The service was never reached: the shell's text names the address that failed.

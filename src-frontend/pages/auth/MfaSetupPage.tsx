@@ -1,41 +1,44 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
-import { authApi, type MfaSetupReply } from '../../client/authApi';
+import { failureText } from '../../client/failureText';
+import { useConfirmMfaSetup, useMfaSetup } from '../../api/authMutations';
 import { Spinner } from '../../components/Spinner';
-import { Field, FormError, SubmitButton, failureText, useRequestState } from '../shared/formParts';
+import { Field } from '../../components/FormField';
+import { FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 const CODE_LENGTH = 6;
 
 export function MfaSetupPage() {
   const navigate = useNavigate();
-  const [setup, setSetup] = useState<MfaSetupReply | null>(null);
-  const [view, setView] = useState<'loading' | 'scan' | 'recovery'>('loading');
+  const creation = useMfaSetup();
+  const confirmation = useConfirmMfaSetup();
+  const [confirmed, setConfirmed] = useState(false);
   const [code, setCode] = useState('');
-  const [loadError, setLoadError] = useState('');
   const request = useRequestState('Invalid code');
   const requested = useRef(false);
+  const create = creation.mutate;
 
+  // One secret per visit: a second mount in development asks for none.
   useEffect(() => {
     if (requested.current) return;
     requested.current = true;
-    authApi
-      .mfaSetup()
-      .then((reply) => {
-        setSetup(reply);
-        setView('scan');
-      })
-      .catch((failure) => setLoadError(failureText(failure, 'Failed to initialize MFA setup')));
-  }, []);
+    create();
+  }, [create]);
+
+  const setup = creation.data;
+  const loadError = creation.error
+    ? failureText(creation.error, { fallback: 'Failed to initialize MFA setup' })
+    : '';
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     void request.run(async () => {
-      await authApi.mfaConfirmSetup(code);
-      setView('recovery');
+      await confirmation.mutateAsync(code);
+      setConfirmed(true);
     });
   };
 
-  if (view === 'loading' || !setup) {
+  if (!setup) {
     return (
       <div className="auth-form">
         <h2>Setting Up MFA</h2>
@@ -44,7 +47,7 @@ export function MfaSetupPage() {
     );
   }
 
-  if (view === 'recovery') {
+  if (confirmed) {
     return (
       <div className="auth-form">
         <h2>Save Recovery Codes</h2>

@@ -1,7 +1,9 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
-import { Field, FormError, SubmitButton, useRequestState } from '../shared/formParts';
+import { useSecondFactor } from '../../api/authMutations';
+import { Field } from '../../components/FormField';
+import { FormError, SubmitButton, useRequestState } from '../shared/formParts';
 
 const MODES = {
   authenticator: {
@@ -22,8 +24,7 @@ const MODES = {
 
 export function MfaVerifyPage() {
   const mfaPending = useAuthStore((s) => s.mfaPending);
-  const completeMfa = useAuthStore((s) => s.completeMfa);
-  const completeMfaRecovery = useAuthStore((s) => s.completeMfaRecovery);
+  const secondFactor = useSecondFactor();
   const clearMfaPending = useAuthStore((s) => s.clearMfaPending);
   const navigate = useNavigate();
   const [recovery, setRecovery] = useState(false);
@@ -40,7 +41,7 @@ export function MfaVerifyPage() {
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     void request.run(async () => {
-      await (recovery ? completeMfaRecovery(code) : completeMfa(code));
+      await secondFactor.mutateAsync({ code, recovery });
       navigate('/dashboard');
     });
   };

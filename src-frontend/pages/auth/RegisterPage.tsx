@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { authApi, type RoleIntent } from '../../client/authApi';
+import type { RoleIntent } from '../../client/authApi';
+import { useRegister } from '../../api/authMutations';
 import { useRequestState } from '../shared/formParts';
 import { AuthForm, EmailField, PasswordField } from './AuthForm';
 
@@ -19,13 +20,14 @@ export function RegisterPage() {
   const [role, setRole] = useState<RoleIntent>('driver');
   const [registered, setRegistered] = useState(false);
   const request = useRequestState('Registration failed');
+  const register = useRegister();
 
   const onSubmit = () => {
     if (password !== confirmPassword) return request.setError('Passwords do not match');
     if (password.length < MIN_PASSWORD_LENGTH)
       return request.setError('Password must be at least 8 characters');
     void request.run(async () => {
-      await authApi.register({ email, password, role_intent: role });
+      await register.mutateAsync({ email, password, role_intent: role });
       setRegistered(true);
     });
   };

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { authApi } from '../../client/authApi';
+import { useConfirmPasswordReset } from '../../api/authMutations';
 import { useRequestState } from '../shared/formParts';
 import { AuthForm, PasswordField } from './AuthForm';
 import { MIN_PASSWORD_LENGTH } from './RegisterPage';
@@ -12,6 +12,7 @@ export function ResetPasswordPage() {
   const [password, setPassword] = useState('');
   const [confirm, setConfirm] = useState('');
   const request = useRequestState('Password reset failed');
+  const confirmReset = useConfirmPasswordReset();
 
   if (!token) {
     return (
@@ -25,7 +26,7 @@ export function ResetPasswordPage() {
   const onSubmit = () => {
     if (password !== confirm) return request.setError('Passwords do not match');
     void request.run(async () => {
-      await authApi.confirmPasswordReset({ token, new_password: password });
+      await confirmReset.mutateAsync({ token, new_password: password });
       navigate('/login');
     });
   };

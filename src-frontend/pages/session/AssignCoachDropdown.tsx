@@ -1,16 +1,8 @@
 import clsx from 'clsx';
 import { useState } from 'react';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import type { CoachAccess } from '../../api/coachesApi';
 import { useAssignCoach, useMyCoaches } from '../../api/coachingQueries';
-
-export function assignFailureText(error: unknown): string {
-  if (isApiError(error))
-    return error.status === 403
-      ? 'Access denied. You do not have permission to assign a coach to this session.'
-      : error.message;
-  return 'Failed to assign coach';
-}
 
 export interface AssignCoachDropdownProps {
   sessionId: string;
@@ -34,7 +26,12 @@ export function AssignCoachDropdown({ sessionId, currentCoachId }: AssignCoachDr
       await assignment.mutateAsync(coach.coach_user_id);
       setOpen(false);
     } catch (error) {
-      window.alert(assignFailureText(error));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to assign coach',
+          denied: 'assign a coach to this session',
+        }),
+      );
     }
   };
   return (

@@ -9,19 +9,11 @@ import {
   useStartAnalysis,
 } from '../../api/analysisQueries';
 import type { AnalysisResult } from '../../api/analysisTypes';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import { asStored, newestFirst, putRun, runKey, runsAfterTrigger } from './analysisRuns';
 import type { AnalysisTabProps } from './sessionTabProps';
-
-function actionFailureText(error: unknown, action: string, fallback: string): string {
-  if (isApiError(error)) {
-    if (error.status === 403) return `Access denied. You do not have permission to ${action}.`;
-    if (error.message) return error.message;
-  }
-  return fallback;
-}
 
 export function useAnalysisRuns(props: AnalysisTabProps) {
   const { session, allAnalyses, setAnalyses, patchSession, selectedRunId, setSelectedRunId } =
@@ -103,7 +95,12 @@ export function useAnalysisRuns(props: AnalysisTabProps) {
       show(after.shown);
       props.setOptionsShown(false);
     } catch (error) {
-      window.alert(actionFailureText(error, 'analyse this session', 'Failed to trigger analysis'));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to trigger analysis',
+          denied: 'analyse this session',
+        }),
+      );
     } finally {
       props.setAnalysing(false);
       resetAnalysis(sessionId);
@@ -140,7 +137,12 @@ export function useAnalysisRuns(props: AnalysisTabProps) {
         return;
       applyRemaining(await deletingAll.mutateAsync());
     } catch (error) {
-      window.alert(actionFailureText(error, 'delete this analysis', 'Failed to delete analysis'));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to delete analysis',
+          denied: 'delete this analysis',
+        }),
+      );
     }
   };
 

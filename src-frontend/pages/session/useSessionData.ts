@@ -1,7 +1,7 @@
 // The session page's one data source: the reads its tabs need, composed from the session's query
 // hooks, with the selections debounced and the views likely next warmed when the browser is idle.
 import { useEffect, useMemo } from 'react';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import type { AnalysisResult } from '../../api/analysisTypes';
 import { usePrefetchSessionViews, type BenchmarkRef } from '../../api/sessionPrefetch';
 import type {
@@ -77,14 +77,6 @@ export interface SessionData {
 
 const EMPTY: never[] = [];
 const NO_HIERARCHY: SectorHierarchy = {};
-
-export function sessionErrorText(error: unknown): string {
-  if (!error) return '';
-  if (isApiError(error) && error.status === 403)
-    return 'Access denied. You do not have permission to view this session.';
-  const message = (error as { message?: unknown }).message;
-  return typeof message === 'string' && message ? message : 'Failed to load session';
-}
 
 export function useSessionData(inputs: SessionDataInputs): SessionData {
   const { sessionId: id, activeTab, benchmarkLap: benchmark, dataVersion: v } = inputs;
@@ -179,7 +171,13 @@ export function useSessionData(inputs: SessionDataInputs): SessionData {
   return {
     session,
     sessionLoading: sessionQuery.isLoading,
-    sessionError: sessionErrorText(sessionQuery.error),
+    sessionError: sessionQuery.error
+      ? failureText(sessionQuery.error, {
+          fallback: 'Failed to load session',
+          denied: 'view this session',
+          from: 'any',
+        })
+      : '',
     validLaps,
     sectorNames,
     sectorHierarchy,

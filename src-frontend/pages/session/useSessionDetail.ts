@@ -5,7 +5,7 @@ import { useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import type { AnalysisOptions } from '../../api/analysisTypes';
 import { useBenchmarkRefresh } from '../../api/benchmarkRefresh';
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useAuthStore } from '../../client/authStore';
 import { useDeleteSession } from '../../api/sessionMutations';
 import type { TelemetrySession } from '../../api/sessionTypes';
@@ -16,14 +16,6 @@ import { useSessionData } from './useSessionData';
 import { useSessionSelections } from './useSessionSelections';
 import { useTabFocus } from './useTabFocus';
 import { useVideoFolders } from './useVideoFolders';
-
-function deleteFailureText(error: unknown): string {
-  if (isApiError(error))
-    return error.status === 403
-      ? 'Access denied. You do not have permission to delete this session.'
-      : error.message;
-  return 'Failed to delete session';
-}
 
 export function useSessionDetail(id: string) {
   const navigate = useNavigate();
@@ -93,7 +85,12 @@ export function useSessionDetail(id: string) {
       await deletion.mutateAsync(session.id);
       void navigate('/sessions');
     } catch (error) {
-      window.alert(deleteFailureText(error));
+      window.alert(
+        failureText(error, {
+          fallback: 'Failed to delete session',
+          denied: 'delete this session',
+        }),
+      );
     }
   };
 

@@ -1,6 +1,6 @@
 // The dialog that re-runs the service's processing stages for one session, optionally against
 // a benchmark lap, with its progress, summary and step errors.
-import { isApiError } from '../../client/apiClient';
+import { failureText } from '../../client/failureText';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
 import type { PipelineOptions, PipelineResult } from '../../api/processing';
@@ -9,7 +9,7 @@ import type { BenchmarkLap } from '../../components/benchmarkLaps';
 import { Modal } from '../../components/Modal';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
 import { Spinner } from '../../components/Spinner';
-import { SMOOTHING_CHOICES } from '../shared/smoothingChoices';
+import { ProcessingToggles, SmoothingField } from '../shared/processingFields';
 
 export interface ReprocessTarget {
   sessionId: string;
@@ -74,12 +74,10 @@ export async function runReprocessing(
       error: result.errors.join('\n'),
     };
   } catch (failure) {
-    const error =
-      isApiError(failure) && failure.status === 403
-        ? 'Access denied. You do not have permission to reprocess this session.'
-        : isApiError(failure)
-          ? failure.message
-          : 'Processing failed';
+    const error = failureText(failure, {
+      fallback: 'Processing failed',
+      denied: 'reprocess this session',
+    });
     return { success: null, error };
   }
 }
@@ -109,41 +107,19 @@ export function ReprocessDialog({
           </div>
         )}
         {running && progress && <ProgressDisplay progress={progress} />}
-        <div className="processing-toggles">
-          <label className="toggle-label">
-            <input
-              type="checkbox"
-              checked={target.processSmoothing}
-              disabled={running}
-              onChange={(e) => set({ processSmoothing: e.target.checked })}
-            />
-            G-G Smoothing
-          </label>
-          <label className="toggle-label">
-            <input
-              type="checkbox"
-              checked={target.processPosition}
-              disabled={running}
-              onChange={(e) => set({ processPosition: e.target.checked })}
-            />
-            Position Interpolation
-          </label>
-        </div>
-        <div className="form-group">
-          <label htmlFor="reprocess-context">Smoothing Intensity</label>
-          <select
-            id="reprocess-context"
-            value={target.smoothingContext}
-            disabled={running}
-            onChange={(e) => set({ smoothingContext: e.target.value })}
-          >
-            {SMOOTHING_CHOICES.map(([value, label]) => (
-              <option key={value} value={value}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <ProcessingToggles
+          smoothing={target.processSmoothing}
+          position={target.processPosition}
+          onSmoothing={(processSmoothing) => set({ processSmoothing })}
+          onPosition={(processPosition) => set({ processPosition })}
+          disabled={running}
+        />
+        <SmoothingField
+          id="reprocess-context"
+          value={target.smoothingContext}
+          disabled={running}
+          onValue={(smoothingContext) => set({ smoothingContext })}
+        />
         <div className="benchmark-lap-section">
           <h4 className="benchmark-lap-heading">
             Benchmark Lap<span className="text-muted"> (optional)</span>

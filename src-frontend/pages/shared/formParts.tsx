@@ -1,11 +1,6 @@
-import { useState, type InputHTMLAttributes, type ReactNode } from 'react';
-import { isApiError } from '../../client/apiClient';
+import { useState, type ReactNode } from 'react';
+import { failureText } from '../../client/failureText';
 import { Spinner } from '../../components/Spinner';
-
-/** The text a page shows for a failed request: the service's message, else its own. */
-export function failureText(error: unknown, fallback: string): string {
-  return isApiError(error) && error.message ? error.message : fallback;
-}
 
 /** A form's error text and busy flag around one request at a time. */
 export function useRequestState(fallback: string) {
@@ -17,7 +12,7 @@ export function useRequestState(fallback: string) {
     try {
       await work();
     } catch (failure) {
-      setError(failureText(failure, fallback));
+      setError(failureText(failure, { fallback }));
     } finally {
       setBusy(false);
     }
@@ -27,23 +22,6 @@ export function useRequestState(fallback: string) {
 
 export function FormError({ text }: { text: string }) {
   return text ? <div className="alert alert-error">{text}</div> : null;
-}
-
-type FieldProps = {
-  id: string;
-  label: string;
-  value: string;
-  onValue: (value: string) => void;
-} & Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'value' | 'onChange'>;
-
-/** A labelled field in its form group. */
-export function Field({ id, label, value, onValue, ...input }: FieldProps) {
-  return (
-    <div className="form-group">
-      <label htmlFor={id}>{label}</label>
-      <input id={id} value={value} onChange={(e) => onValue(e.target.value)} {...input} />
-    </div>
-  );
 }
 
 export function SubmitButton({

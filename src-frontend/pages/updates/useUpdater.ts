@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { failureText } from '../../client/failureText';
 import {
   checkForUpdate,
   downloadAndInstallUpdate,
@@ -30,10 +31,6 @@ const INITIAL: UpdaterState = {
 };
 
 export const UP_TO_DATE_SHOWN_MS = 3000;
-
-function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 /** The update state machine over the shell's self-update service. */
 export function useUpdater() {

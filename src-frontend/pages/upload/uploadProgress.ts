@@ -1,5 +1,6 @@
 // What the upload page shows while a session goes out and when it fails.
 import { isApiError } from '../../client/apiClient';
+import { messageOf } from '../../client/failureText';
 import { emptyProgressState, type ProgressState } from '../../client/progressStore';
 import { sendingMessage, sentMessage } from './uploadFiles';
 
@@ -39,11 +40,6 @@ export function shownUploadProgress(
  * never reached the service, or an answer that cannot be used, named after "Upload failed". */
 export function uploadFailureText(failure: unknown): string {
   if (isApiError(failure) && failure.status !== 0) return failure.message;
-  const reason =
-    typeof failure === 'string'
-      ? failure
-      : failure instanceof Error || isApiError(failure)
-        ? failure.message
-        : '';
+  const reason = messageOf(failure);
   return reason ? `Upload failed: ${reason}` : 'Upload failed';
 }

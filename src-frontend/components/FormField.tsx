@@ -1,0 +1,77 @@
+// The labelled field of every form: a label and its control in one form group, the control
+// carrying the id that the label names.
+import type { InputHTMLAttributes, ReactNode, SelectHTMLAttributes } from 'react';
+
+// Seen, not read out: the field's accessible name stays its label, and `required` says the rest.
+function RequiredMark() {
+  return (
+    <span className="required-mark" aria-hidden="true">
+      {' *'}
+    </span>
+  );
+}
+
+interface Labelled {
+  id: string;
+  label: string;
+  /** Shows the required field's mark after its label. */
+  marked?: boolean;
+  value: string;
+  onValue: (value: string) => void;
+}
+
+function FormGroup({
+  id,
+  label,
+  marked,
+  children,
+}: Omit<Labelled, 'value' | 'onValue'> & {
+  children: ReactNode;
+}) {
+  return (
+    <div className="form-group">
+      <label htmlFor={id}>
+        {label}
+        {marked && <RequiredMark />}
+      </label>
+      {children}
+    </div>
+  );
+}
+
+type FieldProps = Labelled &
+  Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'value' | 'onChange'>;
+
+/** A labelled field in its form group. */
+export function Field({ id, label, marked, value, onValue, ...input }: FieldProps) {
+  return (
+    <FormGroup id={id} label={label} marked={marked}>
+      <input id={id} value={value} onChange={(e) => onValue(e.target.value)} {...input} />
+    </FormGroup>
+  );
+}
+
+type SelectFieldProps = Labelled &
+  Omit<SelectHTMLAttributes<HTMLSelectElement>, 'id' | 'value' | 'onChange'> & {
+    /** The options. */
+    children: ReactNode;
+  };
+
+/** A labelled choice in its form group. */
+export function SelectField({
+  id,
+  label,
+  marked,
+  value,
+  onValue,
+  children,
+  ...select
+}: SelectFieldProps) {
+  return (
+    <FormGroup id={id} label={label} marked={marked}>
+      <select id={id} value={value} onChange={(e) => onValue(e.target.value)} {...select}>
+        {children}
+      </select>
+    </FormGroup>
+  );
+}

@@ -1,0 +1,67 @@
+// The form's button, and while the upload runs its progress and (for a parsed record) its cancel.
+import { useEffect, useRef } from 'react';
+import type { ProgressState } from '../../client/progressStore';
+import { ProgressDisplay } from '../../components/ProgressDisplay';
+import { Spinner } from '../../components/Spinner';
+
+interface Props {
+  uploading: boolean;
+  parsing: boolean;
+  /** A parsed record goes, not the file itself: its upload may be cancelled. */
+  sendsParsed: boolean;
+  hasSomething: boolean;
+  progress: ProgressState;
+  onCancel(): void;
+}
+
+export function UploadSubmit({
+  uploading,
+  parsing,
+  sendsParsed,
+  hasSomething,
+  progress,
+  onCancel,
+}: Props) {
+  return (
+    <>
+      <button
+        type="submit"
+        className="btn btn-primary btn-full"
+        disabled={uploading || parsing || !hasSomething}
+      >
+        {uploading ? (
+          <>
+            <Spinner size="sm" /> {sendsParsed ? 'Sending Parsed Data…' : 'Uploading & Processing…'}
+          </>
+        ) : parsing ? (
+          <>
+            <Spinner size="sm" /> Parsing…
+          </>
+        ) : (
+          'Upload & Process'
+        )}
+      </button>
+      {uploading && (
+        <UploadProgress progress={progress} onCancel={sendsParsed ? onCancel : undefined} />
+      )}
+    </>
+  );
+}
+
+function UploadProgress({ progress, onCancel }: { progress: ProgressState; onCancel?(): void }) {
+  const block = useRef<HTMLDivElement>(null);
+  // The button may have been pressed far down the form: the progress and the cancel come into view.
+  useEffect(() => {
+    block.current?.scrollIntoView?.({ block: 'nearest' });
+  }, []);
+  return (
+    <div className="upload-progress" ref={block}>
+      <ProgressDisplay progress={progress} />
+      {onCancel && (
+        <button type="button" className="btn btn-secondary upload-cancel" onClick={onCancel}>
+          Cancel Upload
+        </button>
+      )}
+    </div>
+  );
+}
