@@ -6,6 +6,7 @@ size, in one run. Each side runs in a process of its own; the sides alternate (w
 alternating too), so both see the same machine load. Printed per case and pair:
   time     damaged (open + copies) seconds / sound seconds, against the bound of 10
   memory   damaged peak RSS against the bound of 4 x the file size + 200 MiB, as a ratio
+The math-own-rate case (a math measure claiming 1000 Hz over a 1 Hz measure) is beyond them yet.
 With --baseline-library the sound file of every case is opened by that build as well: the channels
 both copy out (names, times, values) must have the same fingerprint.
 
@@ -21,7 +22,7 @@ import sys
 import tempfile
 
 CASES = ["lap-duration", "lap-reference", "rate-code", "sample-count", "float-block", "math-rate",
-         "math-long", "version-450", "version-500", "version-600", "version-700"]
+         "math-long", "version-450", "version-500", "version-600", "version-700", "math-own-rate"]
 TIME_BOUND = 10.0
 
 

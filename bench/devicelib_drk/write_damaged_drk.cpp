@@ -8,6 +8,8 @@
 //   float-block   the 12 KB file with no recorded measure and a float block claimed at 470 MiB
 //   math-rate     23 KB, a 5 s recording (rpm at 1000 Hz) with math measures at 1000 and 100 Hz
 //                 and the built-in math channels of device 48; the rpm's rate code reads 0 (1 Hz)
+//   math-own-rate 28 KB, a 1 Hz measure of 10000 samples and a math measure over it at 1 Hz; its
+//                 rate code reads 8 (1000 Hz): the math measure's own claim, not bounded yet
 //   version-450, version-600, version-700
 //                 the math-rate file in that version (its math measures and the rpm's rate)
 //   version-500   two 10 Hz channels of an analysis stream and a math measure at 1000 Hz; the
@@ -90,6 +92,23 @@ long_drk::LongDrk SmallMathFile(bool damaged, uint16_t version = 600) {
   return out;
 }
 
+long_drk::LongDrk SlowFileWithMath(bool damaged) {
+  DrkFileBuilder file(600);
+  Measure slow;
+  slow.name = "Slow";
+  slow.unit = "";
+  slow.sensorCode = 70;
+  slow.rateCode = 0;
+  slow.filterFlags = 0x400;
+  for (int k = 0; k < 10000; ++k) slow.raw.push_back(static_cast<int16_t>(k % 1000));
+  file.Add(slow).Add(FormulaMeasure("Twice", "Slow * 2", damaged ? 8 : 0)).Add(Lap{10000000u, 1, 1});
+  long_drk::LongDrk out;
+  out.drk = file.Run(1).Build();
+  out.fixes = Fixes(5000);
+  out.summary = "a 1 Hz measure over 10000 s and a math measure over it";
+  return out;
+}
+
 // Engine speed and speed at 10 Hz on slots 0 and 2 of the stream, and a math measure over both.
 long_drk::LongDrk Version500File(bool damaged) {
   analysis_test::AnalysisImageBuilder image;
@@ -145,6 +164,8 @@ int main(int argc, char** argv) {
     file = SmallMathFile(damaged, static_cast<uint16_t>(std::stoi(what.substr(8))));
   } else if (what == "version-500") {
     file = Version500File(damaged);
+  } else if (what == "math-own-rate") {
+    file = SlowFileWithMath(damaged);
   } else if (what == "math-long") {
     file = long_drk::Build(40, [](DrkFileBuilder& builder) { AddMathMeasures(builder.DeviceCode(48)); });
     // The odometer, the last measure, at 10 Hz.
