@@ -6,9 +6,12 @@ size, in one run. Each side runs in a process of its own; the sides alternate (w
 alternating too), so both see the same machine load. Printed per case and pair:
   time     damaged (open + copies) seconds / sound seconds, against the bound of 10
   memory   damaged peak RSS against the bound of 4 x the file size + 200 MiB, as a ratio
+The math-own-rate case (a math measure claiming 1000 Hz over a 1 Hz measure) is beyond them yet.
+With --baseline-library the sound file of every case is opened by that build as well: the channels
+both copy out (names, times, values) must have the same fingerprint.
 
     compare_damaged.py --tools <folder of write_damaged_drk and drk_open_once> --library <.so>
-                       [--pairs 3] [--cases lap-duration rate-code sample-count float-block]
+                       [--baseline-library <.so>] [--pairs 3] [--cases CASE ...]
 """
 import argparse
 import os
@@ -18,7 +21,8 @@ import subprocess
 import sys
 import tempfile
 
-CASES = ["lap-duration", "rate-code", "sample-count", "float-block"]
+CASES = ["lap-duration", "lap-reference", "rate-code", "sample-count", "float-block", "math-rate",
+         "math-long", "version-450", "version-500", "version-600", "version-700", "math-own-rate"]
 TIME_BOUND = 10.0
 
 
@@ -32,8 +36,8 @@ def run(tool, path, library, work):
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 3):
         raise SystemExit(f"{path}: exit {code}")
-    opened, copied, count, *_fingerprint = out.split()
-    return float(opened) + float(copied), int(count), code == 3, usage.ru_maxrss * 1024
+    opened, copied, count, *fingerprint = out.split()
+    return float(opened) + float(copied), int(count), code == 3, usage.ru_maxrss * 1024, "".join(fingerprint)
 
 
 def mib(n):
@@ -44,6 +48,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tools", required=True)
     parser.add_argument("--library", required=True)
+    parser.add_argument("--baseline-library")
     parser.add_argument("--pairs", type=int, default=3)
     parser.add_argument("--cases", nargs="+", default=CASES, choices=CASES)
     args = parser.parse_args()
@@ -51,7 +56,7 @@ def main():
     tool = os.path.join(args.tools, "drk_open_once")
     library = os.path.abspath(args.library)
     folder = tempfile.mkdtemp(prefix="drk-damaged-compare-")
-    worst_time, worst_memory = 0.0, 0.0
+    worst_time, worst_memory, differing = 0.0, 0.0, []
     try:
         work = os.path.join(folder, "work")
         os.mkdir(work)
@@ -67,12 +72,18 @@ def main():
                 run(tool, path, library, work)  # into the page cache once
             print(f"{case}: {size / 1024:.1f} KiB (sound {os.path.getsize(paths['sound']) / 1024:.1f} KiB), "
                   f"memory bound {mib(bound):.0f} MiB")
+            if args.baseline_library:
+                own = run(tool, paths["sound"], library, work)[4]
+                baseline = run(tool, paths["sound"], os.path.abspath(args.baseline_library), work)[4]
+                print(f"  sound channels: {own}, baseline {baseline}: {'same' if own == baseline else 'DIFFERENT'}")
+                if own != baseline:
+                    differing.append(case)
             times, memories = [], []
             for pair in range(args.pairs):
                 order = ["sound", "damaged"] if pair % 2 == 0 else ["damaged", "sound"]
                 result = {side: run(tool, paths[side], library, work) for side in order}
-                seconds, samples, refused, rss = result["damaged"]
-                sound_seconds, sound_samples, _, sound_rss = result["sound"]
+                seconds, samples, refused, rss, _ = result["damaged"]
+                sound_seconds, sound_samples, _, sound_rss, _ = result["sound"]
                 times.append(seconds / sound_seconds)
                 memories.append(rss / bound)
                 answer = "refused" if refused else f"{samples} samples"
@@ -85,6 +96,9 @@ def main():
             worst_memory = max(worst_memory, max(memories))
         verdict = "within" if worst_time <= TIME_BOUND and worst_memory <= 1 else "BEYOND"
         print(f"worst: time {worst_time:.2f}x, memory {worst_memory:.2f} of the bound: {verdict} the bounds")
+        if args.baseline_library:
+            same = "DIFFERENT in " + ", ".join(differing) if differing else "all the same"
+            print(f"sound channels against the baseline: {same}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return 0

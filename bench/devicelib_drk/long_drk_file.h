@@ -5,6 +5,7 @@
 // driving a 191 m circle at 20 m/s.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ struct LongDrk {
   std::string summary;
 };
 
-inline LongDrk Build(double megabytes) {
+// 'more' adds to the file before it is built (measures after the thirty, device fields).
+inline LongDrk Build(double megabytes, const std::function<void(DrkFileBuilder&)>& more = {}) {
   uint64_t rateSum = 0;
   for (const Signal& s : kSignals) rateSum += s.hz;
   // Two bytes a sample; whole laps of a tenth of a second.
@@ -95,6 +97,7 @@ inline LongDrk Build(double megabytes) {
   }
   for (int16_t lap = 1; lap <= 30; ++lap) file.Add(Lap{lapMs, lap, 1});
   file.Run(1).ReferenceSpeed(25);
+  if (more) more(file);
 
   LongDrk out;
   out.drk = file.Build();

@@ -79,6 +79,11 @@ class CDRK {
   void FixLaps();
   bool SyncRunsWithLaps();
   uint32_t MathSampleCount(uint32_t rateHz) const;
+  uint32_t MathSampleCount(uint32_t rateHz, uint64_t recordingSpanMs) const;
+  // Twice the middle span (ms) of the recorded measures that have a rate and samples; 0 without
+  // one. The measures of one recording span alike: one beyond this has a damaged rate or count,
+  // and what is computed over the recording (math measures, distances) does not follow it.
+  uint64_t RecordingSpanMs() const;
   uint32_t ExpectedFileLength() const;
   int DropStaleMathMeasures();
 

@@ -26,14 +26,32 @@ bool IsSpace(char c) {
 
 }  // namespace
 
+uint64_t CDRK::RecordingSpanMs() const {
+  const int32_t stored = std::min(StoredCount(), MeasureCount());
+  std::vector<uint64_t> spans;
+  for (int32_t i = 0; i < stored; ++i) {
+    const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
+    if (own.hz != 0 && SampleCount(i) != 0) spans.push_back(uint64_t{SampleCount(i)} * own.periodMs);
+  }
+  if (spans.empty()) return 0;
+  const auto middle = spans.begin() + static_cast<ptrdiff_t>((spans.size() - 1) / 2);
+  std::nth_element(spans.begin(), middle, spans.end());
+  return 2 * *middle;
+}
+
 uint32_t CDRK::MathSampleCount(uint32_t rateHz) const {
+  return MathSampleCount(rateHz, RecordingSpanMs());
+}
+
+uint32_t CDRK::MathSampleCount(uint32_t rateHz, uint64_t longest) const {
   uint32_t largest = 0;
   const int32_t stored = std::min(StoredCount(), MeasureCount());
   for (int32_t i = 0; i < stored; ++i) {
-    const uint16_t own = RateHz(Measure(i));
-    // A measure without a rate (codes 10 and 14) says nothing about the others' length.
-    if (own == 0) continue;
-    const double count = static_cast<double>(SampleCount(i)) * rateHz / own + 0.5;
+    const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
+    // A measure without a rate (codes 10 and 14) says nothing about the others' length, and one
+    // beyond the recording's span would stretch every math measure, and their work, to its claim.
+    if (own.hz == 0 || uint64_t{SampleCount(i)} * own.periodMs > longest) continue;
+    const double count = static_cast<double>(SampleCount(i)) * rateHz / own.hz + 0.5;
     largest = std::max(largest, static_cast<uint32_t>(std::min(count, 4294967295.0)));
   }
   return largest;
@@ -62,8 +80,9 @@ void CDRK::ComputeSizes() {
                            static_cast<uint32_t>(std::min<uint64_t>(raw, 0xFFFFFFFFu)));
   // Without a recorded measure every math count is 0, and so is the float block: the header's
   // own figure is only a claim.
+  const uint64_t span = RecordingSpanMs();
   for (int32_t i = std::max(stored, 0); i < measures; ++i) {
-    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i))));
+    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i)), span));
   }
   uint64_t duration = 0;
   uint64_t samples = 0;
@@ -84,8 +103,9 @@ void CDRK::ComputeSizes() {
 void CDRK::FixMeasures() {
   const int32_t measures = std::min<int32_t>(MeasureCount(), static_cast<int32_t>(infos_.size()));
   if (measures < 1) return;
+  const uint64_t span = RecordingSpanMs();
   for (int32_t i = std::max(StoredCount(), 0); i < measures; ++i) {
-    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i))));
+    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i)), span));
   }
   for (int32_t i = 0; i < measures; ++i) {
     uint8_t* m = Measure(i);

@@ -1,8 +1,10 @@
 #include "parsers/drk/math/builtin_channels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "os/classic_locale.h"
 
@@ -20,6 +22,16 @@ uint32_t FloatWord(float v) {
   uint32_t w;
   std::memcpy(&w, &v, 4);
   return w;
+}
+
+// The wheel in whole millimetres as the formula text writes it: truncated, and a run record's
+// value beyond an int (or not a number) at the nearest edge (0), never a conversion without a
+// result.
+int WholeMillimetres(float mm) {
+  if (std::isnan(mm)) return 0;
+  if (mm >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (mm < -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(mm);
 }
 
 template <typename... Args>
@@ -102,7 +114,7 @@ std::optional<DrkMathDefinition> BuildBuiltInDefinition(int kind, const BuiltInS
 
   const char* engine = s.engineSpeedName.c_str();
   const char* code0 = s.code0Name.c_str();
-  const auto wheel = static_cast<int>(s.wheelMm);
+  const int wheel = WholeMillimetres(s.wheelMm);
   const auto small = static_cast<int>(s.smallTeeth);
   const auto large = static_cast<int>(s.largeTeeth);
   std::string unit;

@@ -17,7 +17,8 @@ float SampleAt(const DistanceReference& r, uint64_t timeMs) {
 std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
   const size_t n = r.count;
   if (!r.samples || n <= 1 || r.periodMs == 0) return {};
-  const uint64_t c = static_cast<uint64_t>(n) * r.periodMs / 100;
+  uint64_t c = static_cast<uint64_t>(n) * r.periodMs / 100;
+  if (r.spanLimitMs > 0) c = std::min(c, r.spanLimitMs / 100);
   std::vector<float> series(c + 2, 0.0f);
   const double e = r.inverseSpeedFactor, f = r.distanceFactor;
   double a = 0;
@@ -72,7 +73,8 @@ std::vector<float> BuildRunDistanceCurve(const DistanceReference& r, uint32_t ru
                                          uint32_t runDurationMs) {
   if (!r.samples || r.count == 0 || r.periodMs == 0 || r.hz == 0) return {};
   const uint64_t d = runStartMs / r.periodMs;
-  const uint64_t c = (static_cast<uint64_t>(runStartMs) + runDurationMs) / r.periodMs;
+  uint64_t c = (static_cast<uint64_t>(runStartMs) + runDurationMs) / r.periodMs;
+  if (r.spanLimitMs > 0) c = std::min(c, r.spanLimitMs / r.periodMs);
   if (c <= d) return {};
   std::vector<float> curve(c - d, 0.0f);
   const double e = r.inverseSpeedFactor, f = r.distanceFactor;

@@ -16,6 +16,8 @@ struct DistanceReference {
   bool letterCode95 = false;      // the measure's sensor letter code is (95, 0)
   double inverseSpeedFactor = 1;  // user speed unit to m/s
   double distanceFactor = 1;      // metres to the user's distance unit
+  // No entry beyond this time (ms; 0: none): a damaged lap or rate must not stretch the work.
+  uint64_t spanLimitMs = 0;
 };
 
 // Empty when the reference has fewer than 2 samples, no period, or sums to less than 100.

@@ -25,6 +25,7 @@ DistanceReference ReferenceOf(const CDRK& file, int32_t r, const DrkMeasureInfo&
   CUserUnitsOfMeasureMgr& units = CUserUnitsOfMeasureMgr::Instance();
   reference.inverseSpeedFactor = *units.GetInverseSpeedFactor();
   reference.distanceFactor = *units.GetInverseDistanceFactor();
+  reference.spanLimitMs = file.RecordingSpanMs();
   return reference;
 }
 

@@ -262,6 +262,51 @@ TEST_F(MeasureProcessing, RatesWithoutFrequencyAndRunWindowsStayInsideTheirSerie
   EXPECT_EQ(drk::Load<int32_t>(drk.Measure(2), 38), 2);
 }
 
+// Three recorded measures of one 5 s recording (1000, 100 and 10 Hz) and a stored math measure at
+// 1000 Hz, loaded with some of their rate codes changed after the build.
+TEST_F(MeasureProcessing, MathMeasuresSpanTheRecordingNotOneMeasureStretchedBeyondIt) {
+  struct Case {
+    const char* what;
+    int16_t rates[3];
+    uint32_t mathSamples;
+  };
+  const Case cases[] = {
+      {"sound", {8, 5, 2}, 5000},
+      // A span no other measure comes near is a claim: 5000 s of rpm, 50 s of speed.
+      {"rpm at 1 Hz", {0, 5, 2}, 5000},
+      {"speed at 1 Hz", {8, 5, 0}, 5000},
+      // Within twice the middle span a measure still counts: 10 s of throttle at 50 Hz.
+      {"throttle at 50 Hz", {8, 4, 2}, 10000},
+      // Two of three stretched: the middle span is one of theirs, 500 s of throttle.
+      {"rpm and throttle at 1 Hz", {0, 0, 2}, 500000},
+  };
+  for (const Case& c : cases) {
+    DrkFileBuilder file(450);
+    const uint32_t samples[3] = {5000, 500, 50};
+    for (int i = 0; i < 3; ++i) {
+      Measure m;
+      m.name = "ch" + std::to_string(i);
+      m.sensorCode = 70;
+      m.rateCode = c.rates[i];
+      m.raw.assign(samples[i], 1);
+      file.Add(m);
+    }
+    Measure math;
+    math.name = "Math";
+    math.math = true;
+    math.rateCode = 8;
+    file.Add(math).Add(Lap{5000});
+    CountingMath counting;
+    CDRK drk(u"", u"", nullptr, &sensors_, &counting, -1);
+    ASSERT_EQ(Load(drk, file.Build(), 1), 0) << c.what;
+    ASSERT_EQ(drk.MeasureCount(), 4) << c.what;
+    EXPECT_EQ(drk.SampleCount(3), c.mathSamples) << c.what;
+    EXPECT_EQ(drk.MathSampleCount(1000), c.mathSamples) << c.what;
+    // The recorded measures keep their own samples and rates.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(drk.SampleCount(i), samples[i]) << c.what;
+  }
+}
+
 // The built-in "Speed" from engine speed: rpm / 60000 x small teeth x wheel mm x 3.6 / large
 // teeth in km/h, a tooth count of 0 taking its default (18 for the smaller, 80 for the larger)
 // on its own. At 6000 rpm with a 1524 mm wheel: 0.1 x 18 x 1524 x 3.6 / 50 = 197.5104.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -102,6 +103,19 @@ TEST(BuiltInChannels, GearingFromTheRunAndMissingSources) {
     ApplyGearing(s, a, b, 1524);
     EXPECT_STREQ(BuildBuiltInDefinition(1, s)->formula, "(RPM / 60000) * 18 * 1524 * 3.6000 / 50")
         << a << "/" << b;
+  }
+
+  // A run record's wheel beyond an int, or not a number, is written at the edge.
+  const struct {
+    float wheelMm;
+    const char* formula;
+  } wheels[] = {{2.61401e29f, "(RPM / 60000) * 18 * 2147483647 * 3.6000 / 50"},
+                {-1e10f, "(RPM / 60000) * 18 * -2147483648 * 3.6000 / 50"},
+                {std::nanf(""), "(RPM / 60000) * 18 * 0 * 3.6000 / 50"},
+                {-1799.9f, "(RPM / 60000) * 18 * -1799 * 3.6000 / 50"}};
+  for (const auto& w : wheels) {
+    ApplyGearing(s, 18, 50, w.wheelMm);
+    EXPECT_STREQ(BuildBuiltInDefinition(1, s)->formula, w.formula) << w.wheelMm;
   }
 
   // No code-0 measure: CVT and Drive are not built, Speed and Linear are.

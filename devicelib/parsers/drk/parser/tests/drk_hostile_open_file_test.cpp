@@ -111,6 +111,74 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
   EXPECT_TRUE(TempFolderEmpty());
 }
 
+namespace {
+
+// A 2 s recording: rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz; math measures at 1000 and
+// 100 Hz over them, and the built-in math channels of device 48.
+Bytes TwoSecondsWithMath() {
+  DrkFileBuilder file(600);
+  const struct {
+    const char* name;
+    int16_t sensorCode, rateCode;
+    int samples;
+  } measures[] = {{"RPM", 77, 8, 2000}, {"Throttle", 70, 5, 200}, {"Speed", 1, 2, 20}};
+  for (const auto& r : measures) {
+    drk_test::Measure m;
+    m.name = r.name;
+    m.unit = "";
+    m.sensorCode = r.sensorCode;
+    m.rateCode = r.rateCode;
+    m.filterFlags = 0x400;
+    for (int k = 0; k < r.samples; ++k) m.raw.push_back(static_cast<int16_t>(1000 + k % 300));
+    file.Add(m);
+  }
+  file.Add(drk_test::FormulaMeasure("Power", "RPM * Throttle / 1000", 8))
+      .Add(drk_test::FormulaMeasure("Opening", "integ(Throttle)", 5))
+      .Add(drk_test::Lap{2000, 1, 1, 0, 2000})
+      .Run(1)
+      .DeviceCode(48);
+  return file.Build();
+}
+
+}  // namespace
+
+TEST_F(DrkOpenFile, OneMeasureStretchedByItsRateLeavesMathChannelsAtTheRecordingsLength) {
+  struct Case {
+    const char* what;
+    int measure;  // whose rate code reads 0 (1 Hz); -1: none
+  };
+  const Case cases[] = {{"sound", -1}, {"rpm at 1 Hz", 0}, {"speed at 1 Hz", 2}};
+  std::vector<double> soundPower;
+  int index = 0;
+  for (const Case& c : cases) {
+    Bytes bytes = TwoSecondsWithMath();
+    if (c.measure >= 0)
+      drk_test::PutAt<int16_t>(bytes,
+                               kFirstMeasureAt + static_cast<size_t>(c.measure) * (32 + 668 + 356) + 70, 0);
+    drk_test::RefreshDrkSums(bytes.data(), bytes.size());
+    const std::string path = data_.File("stretched" + std::to_string(index++) + ".drk");
+    DrkFileBuilder::WriteBytes(path, bytes);
+    const int opened = library_->OpenFile(path);
+    ASSERT_GT(opened, 0) << c.what << ": " << library_->LastOpenError();
+    const std::vector<ChannelSamples> channels = Channels(opened);
+    const ChannelSamples* power = Find(channels, "Power");
+    const ChannelSamples* opening = Find(channels, "Opening");
+    ASSERT_NE(power, nullptr) << c.what;
+    ASSERT_NE(opening, nullptr) << c.what;
+    EXPECT_EQ(power->values.size(), 2000u) << c.what;
+    EXPECT_EQ(opening->values.size(), 200u) << c.what;
+    // Nothing longer than the stretched measure's own samples.
+    for (const ChannelSamples& channel : channels) EXPECT_LE(channel.values.size(), 2000u) << c.what;
+    if (c.measure < 0) soundPower = power->values;
+    // Its inputs untouched, the math channel reads as in the sound file.
+    if (c.measure == 2) {
+      EXPECT_EQ(power->values, soundPower);
+    }
+    EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
 TEST_F(DrkOpenFile, FilesCutShortAreRefusedWithATextAndLeaveNothingBehind) {
   // With a ".rrk" beside them, so each failed open has made its "rrk/" work folder first.
   companion_test::RrkBuilder rrk;

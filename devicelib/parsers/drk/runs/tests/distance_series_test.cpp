@@ -132,6 +132,23 @@ TEST(RunDistanceCurve, StartsAtZeroAndClampsAtTheLastSample) {
   EXPECT_NEAR(late[49], 49, 1e-4);
 }
 
+// A run or a reference that claims far more time than the recording spans (a lap of 0xFFFFFFFF
+// ms, a damaged rate) is worked out no further than the limit; what lies before it is as ever.
+TEST(RunDistanceCurve, SeriesAndCurveEndAtTheSpanLimit) {
+  std::vector<float> speeds(200, 36.0f);
+  DistanceReference r = Reference(speeds, 10);
+  const std::vector<float> whole = BuildDistanceSeries(r);
+  r.spanLimitMs = 40000;
+  EXPECT_EQ(BuildDistanceSeries(r), whole);
+  EXPECT_EQ(BuildRunDistanceCurve(r, 0, 0xFFFFFFFFu).size(), 400u);
+  EXPECT_EQ(BuildRunDistanceCurve(r, 1000, 2000).size(), 20u);
+  r.spanLimitMs = 10000;
+  const std::vector<float> cut = BuildDistanceSeries(r);
+  ASSERT_EQ(cut.size(), 102u);
+  EXPECT_EQ(cut, std::vector<float>(whole.begin(), whole.begin() + 102));
+  EXPECT_TRUE(BuildRunDistanceCurve(r, 10000, 5000).empty());
+}
+
 TEST(RunDistanceCurve, ARunThatDoesNotEndAfterItsStartGetsNoCurve) {
   std::vector<float> speeds(200, 36.0f);
   const DistanceReference r = Reference(speeds, 10);

@@ -393,6 +393,18 @@ class DrkFileBuilder {
   Bytes tail_;
 };
 
+// A math measure computed by a formula over the others, at a rate code.
+inline Measure FormulaMeasure(const std::string& name, const std::string& formula, int16_t rateCode) {
+  Measure m;
+  m.name = name;
+  m.unit = "";
+  m.math = true;
+  m.sensorCode = 71;
+  m.rateCode = rateCode;
+  m.formula = formula;
+  return m;
+}
+
 // One stored measure of n samples counting up, and one lap: the smallest sound file.
 inline DrkFileBuilder SmallFile(uint16_t version, size_t samples = 4) {
   DrkFileBuilder file(version);
