@@ -6,6 +6,7 @@ alternating too), so both see the same machine load. Printed per pair and as min
   time     (open + copies) seconds / read-loop seconds, with the open and the copies apart
   rate     samples copied out per second of open + copies
   memory   peak RSS of the open side / file size
+and, as the machine may be loaded, the processor seconds (user + system) of the sides compared.
 
 With --baseline-library another build's open takes its turn in every pair as well, printed
 with the same figures and as its time against this build's open; the two builds' channels
@@ -39,7 +40,13 @@ def run(tool, side, path, library, work):
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit(f"{side} failed")
     opened, copied, count, *fingerprint = out.split()
+    CPU.append(usage.ru_utime + usage.ru_stime)
     return float(opened), float(copied), int(count), usage.ru_maxrss * 1024, "".join(fingerprint)
+
+
+# The processor seconds (user + system) of each run, in the order run: on a loaded machine they
+# vary far less than the seconds on the clock, so the two builds are compared by them as well.
+CPU = []
 
 
 def mib(n):
@@ -89,11 +96,13 @@ def main():
         if tagged:
             sides.append(("tagged", "open", library))
             run(tool, "read", tagged, library, work)
-        tagged_rates = []
+        tagged_rates, tagged_cpu_rates, cpu_speedups = [], [], []
         for pair in range(args.pairs):
             order = sides if pair % 2 == 0 else list(reversed(sides))
-            result = {name: run(tool, side, tagged if name == "tagged" else path, lib, work)
-                      for name, side, lib in order}
+            result, cpu = {}, {}
+            for name, side, lib in order:
+                result[name] = run(tool, side, tagged if name == "tagged" else path, lib, work)
+                cpu[name] = CPU[-1]
             opened, copied, samples, rss, fingerprint = result["open"]
             read_s = result["read"][0]
             ratio = (opened + copied) / read_s
@@ -112,15 +121,20 @@ def main():
                 base_times.append((b_opened + b_copied) / read_s)
                 base_memories.append(b_rss / size)
                 speedups.append((opened + copied) / (b_opened + b_copied))
+                cpu_speedups.append(cpu["open"] / cpu["baseline"])
                 print(f"        baseline open {b_opened:.3f} s + copies {b_copied:.3f} s, {mib(b_rss):.1f} MiB peak; "
                       f"time {base_times[-1]:.1f}x, memory {base_memories[-1]:.2f}x the file; "
-                      f"this build / baseline {speedups[-1]:.2f}; channels copied out the same ({fingerprint})")
+                      f"this build / baseline {speedups[-1]:.2f} (processor time {cpu['open']:.2f} s / "
+                      f"{cpu['baseline']:.2f} s = {cpu_speedups[-1]:.2f}); channels copied out the same "
+                      f"({fingerprint})")
             if tagged:
                 t_opened, t_copied, t_samples, _, _ = result["tagged"]
                 tagged_rates.append(rate / (t_samples / (t_opened + t_copied)))
+                tagged_cpu_rates.append((samples / cpu["open"]) / (t_samples / cpu["tagged"]))
                 print(f"        tagged open {t_opened:.3f} s + copies {t_copied:.3f} s, {t_samples} samples, "
                       f"{t_samples / (t_opened + t_copied) / 1e6:.1f} M samples/s; "
-                      f".drk rate / tagged rate {tagged_rates[-1]:.2f}")
+                      f".drk rate / tagged rate {tagged_rates[-1]:.2f} (per processor second "
+                      f"{tagged_cpu_rates[-1]:.2f})")
         print(f"time   (open + copies) / read: min {min(times):.1f}, median {statistics.median(times):.1f}")
         print(f"rate   samples/s:             max {max(rates) / 1e6:.1f} M, median {statistics.median(rates) / 1e6:.1f} M")
         print(f"memory peak RSS / file:       min {min(memories):.2f}, median {statistics.median(memories):.2f}")
@@ -130,9 +144,13 @@ def main():
             print(f"baseline peak RSS / file:        min {min(base_memories):.2f}, "
                   f"median {statistics.median(base_memories):.2f}")
             print(f"this build / baseline time:      min {min(speedups):.2f}, median {statistics.median(speedups):.2f}")
+            print(f"this build / baseline processor: min {min(cpu_speedups):.2f}, "
+                  f"median {statistics.median(cpu_speedups):.2f}")
         if tagged:
             print(f".drk rate / tagged rate:         min {min(tagged_rates):.2f}, "
                   f"median {statistics.median(tagged_rates):.2f}")
+            print(f"the same per processor second:   min {min(tagged_cpu_rates):.2f}, "
+                  f"median {statistics.median(tagged_cpu_rates):.2f}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -11,20 +11,41 @@
 namespace os {
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PACEWISE_ZEROED_MEMORY_FROM_MALLOC 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PACEWISE_ZEROED_MEMORY_FROM_MALLOC 1
+#endif
+
 // Smaller blocks come from the C allocator's calloc: they would waste most of a page of their
-// own, and zeroing them costs little.
+// own, and zeroing them costs little. Under the address sanitizer every block does, so that
+// its bounds stay watched.
+#ifdef PACEWISE_ZEROED_MEMORY_FROM_MALLOC
+constexpr size_t kMappedFrom = static_cast<size_t>(-1);
+#else
 constexpr size_t kMappedFrom = size_t{1} << 20;
+#endif
 
 }  // namespace
 
-ZeroedMemory::ZeroedMemory(size_t bytes) {
+ZeroedMemory::ZeroedMemory(size_t bytes, bool largePages) {
   if (bytes == 0) return;
   if (bytes >= kMappedFrom) {
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // Only advice: without large pages the block is the same, with small ones.
+    if (largePages) ::madvise(p, bytes, MADV_HUGEPAGE);
+#else
+    (void)largePages;
+#endif
     data_ = p;
     mapped_ = true;
   } else {
+    (void)largePages;
     data_ = std::calloc(bytes, 1);
     if (!data_) throw std::bad_alloc();
   }

@@ -11,8 +11,10 @@ namespace os {
 class ZeroedMemory {
  public:
   ZeroedMemory() = default;
-  // Throws std::bad_alloc when the memory cannot be had.
-  explicit ZeroedMemory(size_t bytes);
+  // Throws std::bad_alloc when the memory cannot be had. With largePages a large block asks for
+  // pages of 2 MiB where the system has them, one fault for each instead of 512: for a block
+  // that is written whole, not for one whose ranges are discarded.
+  explicit ZeroedMemory(size_t bytes, bool largePages = false);
   ZeroedMemory(ZeroedMemory&& other) noexcept;
   ZeroedMemory& operator=(ZeroedMemory&& other) noexcept;
   ZeroedMemory(const ZeroedMemory&) = delete;

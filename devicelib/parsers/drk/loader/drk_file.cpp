@@ -112,7 +112,7 @@ int CDRK::AllocateBuffers(bool rawWanted, bool floatWanted) {
     rawPointers_.assign(CountOf(StoredCount()), nullptr);
     const uint32_t floatBytes = HeaderValue<uint32_t>(drk::header::kFloatSize);
     if (floatWanted && floatBytes > drk::kLargestFloatBlock) throw std::bad_alloc();
-    if (floatWanted && floatBytes != 0) floats_ = DrkSampleBlock<float>(floatBytes / 4);
+    if (floatWanted && floatBytes != 0) floats_ = DrkSampleBlock<float>(floatBytes / 4, true);
   } catch (const std::bad_alloc&) {
     FreeBuffers();
     return 0;

@@ -102,7 +102,7 @@ bool CDRK::AddMathMeasure(const DrkMathDefinition& definition, bool builtIn, int
     sensorsNew.resize((static_cast<size_t>(measures) + 1) * drk::kSensorSize, 0);
     infosNew.assign(infos_.begin(), infos_.begin() + measures);
     infosNew.push_back(DrkMeasureInfo{});
-    floatsNew = DrkSampleBlock<float>(static_cast<size_t>(floatsNow + count));
+    floatsNew = DrkSampleBlock<float>(static_cast<size_t>(floatsNow + count), true);
     std::copy(floats_.begin(), floats_.end(), floatsNew.begin());
     floatPointers_.reserve(static_cast<size_t>(measures) + 1);
   } catch (const std::bad_alloc&) {
@@ -169,7 +169,7 @@ bool CDRK::ReplaceMathMeasure(const DrkMathDefinition& definition, int32_t i) {
     if (floatsNew * 4 > drk::kLargestFloatBlock) return false;
     DrkSampleBlock<float> block;
     try {
-      block = DrkSampleBlock<float>(static_cast<size_t>(floatsNew));
+      block = DrkSampleBlock<float>(static_cast<size_t>(floatsNew), true);
     } catch (const std::bad_alloc&) {
       return false;
     }

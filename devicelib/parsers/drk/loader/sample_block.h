@@ -16,8 +16,10 @@ class DrkSampleBlock {
 
  public:
   DrkSampleBlock() = default;
-  // n zeroed elements; throws std::bad_alloc when they cannot be had.
-  explicit DrkSampleBlock(size_t n) : memory_(CheckedBytes(n)), size_(n) {}
+  // n zeroed elements; throws std::bad_alloc when they cannot be had. largePages for a block
+  // that is written whole (os/zeroed_memory.h).
+  explicit DrkSampleBlock(size_t n, bool largePages = false)
+      : memory_(CheckedBytes(n), largePages), size_(n), largePages_(largePages) {}
 
   T* data() const { return static_cast<T*>(memory_.Data()); }
   size_t size() const { return size_; }
@@ -38,7 +40,7 @@ class DrkSampleBlock {
       size_ = n;
       return;
     }
-    DrkSampleBlock grown(n);
+    DrkSampleBlock grown(n, largePages_);
     if (size_ > 0) std::memcpy(grown.data(), data(), size_ * sizeof(T));
     *this = std::move(grown);
   }
@@ -53,4 +55,5 @@ class DrkSampleBlock {
 
   os::ZeroedMemory memory_;
   size_t size_ = 0;
+  bool largePages_ = false;
 };
