@@ -108,7 +108,11 @@ int CDRK::AllocateBuffers(bool rawWanted, bool floatWanted) {
           size_t{drk::Load<uint16_t>(session_.data(), drk::session::kExtraCount)} * drk::kExtraRecordSize, 0);
     }
     const uint32_t rawBytes = HeaderValue<uint32_t>(drk::header::kRawSize);
-    if (rawWanted && rawBytes != 0) raw_ = DrkSampleBlock<int16_t>(rawBytes / 2);
+    // Versions 400-451, 600 and 700 leave the block in the file and give its ranges back
+    // measure by measure (DrkReader::ReadSamples): small pages. The others fill it whole.
+    const uint16_t version = Version();
+    const bool rawWhole = version < 400 || version == 500 || version == 550;
+    if (rawWanted && rawBytes != 0) raw_ = DrkSampleBlock<int16_t>(rawBytes / 2, rawWhole);
     rawPointers_.assign(CountOf(StoredCount()), nullptr);
     const uint32_t floatBytes = HeaderValue<uint32_t>(drk::header::kFloatSize);
     if (floatWanted && floatBytes > drk::kLargestFloatBlock) throw std::bad_alloc();
