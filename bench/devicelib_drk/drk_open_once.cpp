@@ -42,6 +42,10 @@ void Mix(uint64_t& hash, const void* data, size_t size) {
   for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
 }
 
+// One pair of buffers for every channel, grown to the longest: what is timed is the library's
+// work, not the allocator's choice of fresh pages for each channel's buffers.
+std::vector<double> times, values;
+
 uint64_t CopySet(void* library, int file, const std::string& set, uint64_t& fingerprint) {
   auto count = Find<kelvane_file_fn>(library, ("get_" + set + "channels_count").c_str());
   auto samplesCount =
@@ -54,7 +58,10 @@ uint64_t CopySet(void* library, int file, const std::string& set, uint64_t& fing
     if (channel) Mix(fingerprint, channel, std::strlen(channel) + 1);
     const int n = samplesCount(file, c);
     if (n <= 0) continue;
-    std::vector<double> times(static_cast<size_t>(n)), values(static_cast<size_t>(n));
+    if (times.size() < static_cast<size_t>(n)) {
+      times.resize(static_cast<size_t>(n));
+      values.resize(static_cast<size_t>(n));
+    }
     const int got = samples(file, c, times.data(), values.data(), n);
     total += static_cast<uint64_t>(got);
     if (got > 0) {

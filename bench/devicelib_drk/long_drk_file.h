@@ -1,8 +1,8 @@
 #pragma once
-// A long version-600 ".drk" file of about the size asked and its ".rrk" fixes, for the open
-// benchmarks: thirty measures at 10 to 1000 Hz (linear, lookup-table and calibration-polynomial
-// sensor types, each a slow sine of its own), one run of thirty laps, and GPS fixes at 10 Hz
-// driving a 191 m circle at 20 m/s.
+// A long ".drk" file of about the size asked (version 450, 600 or 700; 600 unless asked) and
+// its ".rrk" fixes, for the open benchmarks: thirty measures at 10 to 1000 Hz (linear,
+// lookup-table and calibration-polynomial sensor types, each a slow sine of its own), one run of
+// thirty laps, and GPS fixes at 10 Hz driving a 191 m circle at 20 m/s.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -68,7 +68,8 @@ struct LongDrk {
 };
 
 // 'more' adds to the file before it is built (measures after the thirty, device fields).
-inline LongDrk Build(double megabytes, const std::function<void(DrkFileBuilder&)>& more = {}) {
+inline LongDrk Build(double megabytes, uint16_t version = 600,
+                     const std::function<void(DrkFileBuilder&)>& more = {}) {
   uint64_t rateSum = 0;
   for (const Signal& s : kSignals) rateSum += s.hz;
   // Two bytes a sample; whole laps of a tenth of a second.
@@ -76,7 +77,7 @@ inline LongDrk Build(double megabytes, const std::function<void(DrkFileBuilder&)
   const uint32_t lapMs = static_cast<uint32_t>(seconds * 1000 / 30 / 100 * 100);
   const uint64_t durationMs = uint64_t{lapMs} * 30;
 
-  DrkFileBuilder file(600);
+  DrkFileBuilder file(version);
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     const Signal& s = kSignals[i];
     Measure m;
@@ -96,7 +97,8 @@ inline LongDrk Build(double megabytes, const std::function<void(DrkFileBuilder&)
     file.Add(m);
   }
   for (int16_t lap = 1; lap <= 30; ++lap) file.Add(Lap{lapMs, lap, 1});
-  file.Run(1).ReferenceSpeed(25);
+  if (version >= 600) file.Run(1);
+  file.ReferenceSpeed(25);
   if (more) more(file);
 
   LongDrk out;

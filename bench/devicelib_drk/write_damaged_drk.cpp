@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   } else if (what == "math-own-rate") {
     file = SlowFileWithMath(damaged);
   } else if (what == "math-long") {
-    file = long_drk::Build(40, [](DrkFileBuilder& builder) { AddMathMeasures(builder.DeviceCode(48)); });
+    file = long_drk::Build(40, 600, [](DrkFileBuilder& builder) { AddMathMeasures(builder.DeviceCode(48)); });
     // The odometer, the last measure, at 10 Hz.
     const size_t odometer = kFirstMeasure + 29 * (32 + 668 + 356);
     if (damaged) PutAt<int16_t>(file.drk, odometer + 70, 0);

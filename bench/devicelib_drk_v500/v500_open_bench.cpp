@@ -1,7 +1,8 @@
 // A version-500 ".drk" of about 20 MB, opened by the loader as the DRK parser opens it, against
 // one read of the file with a plain read loop. The two run in turns, so both see the same
 // state of the machine and of the page cache; the medians of the rounds and their ratio are
-// printed.  Usage: devicelib_drk_v500_bench [rounds]
+// printed.  Usage: devicelib_drk_v500_bench [rounds], or devicelib_drk_v500_bench --write <path>
+// to write the file alone (for bench/devicelib_drk/compare_open.py --file).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -96,6 +97,10 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--write") {
+    drk_test::DrkFileBuilder::WriteBytes(argv[2], BuildFile());
+    return 0;
+  }
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
   const fs::path folder = fs::temp_directory_path() / ("drk-v500-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder / "work");

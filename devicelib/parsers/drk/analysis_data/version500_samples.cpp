@@ -2,6 +2,7 @@
 // "ANALYSIS.DAA" in the open's work folder, converted to "ANALYSIS.DRA" there, and the raw
 // samples are read back from it. Both work files are removed on every road.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -28,19 +29,26 @@ bool CopyTail(DrkInput& input, uint64_t size, AnalysisWorkFile& daa) {
 }
 
 // The samples of the converted file: from where its writer put them, as many bytes as its
-// header names and the buffer holds.
+// header names and the buffer holds; the rest of the buffer becomes 0.
 bool ReadConvertedSamples(const std::string& path, int16_t* raw, size_t rawCount) {
+  const auto clearFrom = [raw, rawCount](size_t byte) {
+    if (byte < rawCount * 2) std::memset(reinterpret_cast<uint8_t*>(raw) + byte, 0, rawCount * 2 - byte);
+  };
   AnalysisWorkFile dra;
-  if (!dra.OpenForReading(path)) return false;
   uint8_t header[analysis::dra::kHeaderSize] = {};
-  if (dra.ReadAt(0, header, sizeof header) != sizeof header) return false;
+  if (!dra.OpenForReading(path) || dra.ReadAt(0, header, sizeof header) != sizeof header) {
+    clearFrom(0);
+    return false;
+  }
   const int64_t channels = std::max<int16_t>(drk::Load<int16_t>(header, analysis::dra::header::kChannels), 0);
   const int64_t laps = std::max<int16_t>(drk::Load<int16_t>(header, analysis::dra::header::kLaps), 0);
   const uint64_t bytes = std::min<uint64_t>(drk::Load<uint32_t>(header, analysis::dra::header::kSampleBytes),
                                             uint64_t{rawCount} * 2);
+  size_t got = 0;
   if (bytes > 0)
-    dra.ReadAt(analysis::dra::SampleStart(static_cast<uint64_t>(channels), static_cast<uint64_t>(laps)), raw,
-               static_cast<size_t>(bytes));
+    got = dra.ReadAt(analysis::dra::SampleStart(static_cast<uint64_t>(channels), static_cast<uint64_t>(laps)),
+                     raw, static_cast<size_t>(bytes));
+  clearFrom(got);
   return true;
 }
 
@@ -80,7 +88,6 @@ int CDRK::ReadVersion500Samples(DrkInput& input, int& code) {
       code = conversionCode;
       return 0;
     }
-    std::fill(raw_.begin(), raw_.end(), int16_t{0});
     if (!ReadConvertedSamples(draRemoval.Path(), raw_.data(), raw_.size())) {
       code = 1;
       return 0;

@@ -1,10 +1,12 @@
 #include "parsers/drk/loader/drk_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "foundation/text/encoding.h"
+#include "parsers/drk/loader/drk_input.h"
 #include "parsers/drk/loader/measure_object.h"
 #include "parsers/drk/runs/drk_run.h"
 
@@ -77,6 +79,9 @@ void CDRK::FreeBuffers() {
   extras_ = {};
   raw_ = {};
   rawPointers_ = {};
+  rawFile_.reset();
+  rawFileOffset_ = 0;
+  rawHeld_ = {};
   floats_ = {};
   distance_ = {};
   bodyLoaded_ = 0;
@@ -103,11 +108,15 @@ int CDRK::AllocateBuffers(bool rawWanted, bool floatWanted) {
           size_t{drk::Load<uint16_t>(session_.data(), drk::session::kExtraCount)} * drk::kExtraRecordSize, 0);
     }
     const uint32_t rawBytes = HeaderValue<uint32_t>(drk::header::kRawSize);
-    if (rawWanted && rawBytes != 0) raw_.assign(rawBytes / 2, 0);
+    // Versions 400-451, 600 and 700 leave the block in the file and give its ranges back
+    // measure by measure (DrkReader::ReadSamples): small pages. The others fill it whole.
+    const uint16_t version = Version();
+    const bool rawWhole = version < 400 || version == 500 || version == 550;
+    if (rawWanted && rawBytes != 0) raw_ = DrkSampleBlock<int16_t>(rawBytes / 2, rawWhole);
     rawPointers_.assign(CountOf(StoredCount()), nullptr);
     const uint32_t floatBytes = HeaderValue<uint32_t>(drk::header::kFloatSize);
     if (floatWanted && floatBytes > drk::kLargestFloatBlock) throw std::bad_alloc();
-    if (floatWanted && floatBytes != 0) floats_.assign(floatBytes / 4, 0.0f);
+    if (floatWanted && floatBytes != 0) floats_ = DrkSampleBlock<float>(floatBytes / 4, true);
   } catch (const std::bad_alloc&) {
     FreeBuffers();
     return 0;
@@ -140,7 +149,30 @@ float* CDRK::Samples(int32_t i) const {
 
 const int16_t* CDRK::RawSamples(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) >= rawPointers_.size()) return nullptr;
-  return rawPointers_[static_cast<size_t>(i)];
+  int16_t* raw = rawPointers_[static_cast<size_t>(i)];
+  if (!raw || !rawFile_ || static_cast<size_t>(i) >= rawHeld_.size() || rawHeld_[static_cast<size_t>(i)])
+    return raw;
+  // What the file no longer holds reads as 0, as when the block was read whole.
+  const size_t bytes = size_t{SampleCount(i)} * 2;
+  const uint64_t at = rawFileOffset_ + static_cast<uint64_t>(raw - raw_.data()) * 2;
+  const size_t got = rawFile_->ReadAt(at, raw, bytes);
+  if (got < bytes) std::memset(reinterpret_cast<uint8_t*>(raw) + got, 0, bytes - got);
+  rawHeld_[static_cast<size_t>(i)] = 1;
+  return raw;
+}
+
+void CDRK::ReleaseRawSamples(int32_t i) {
+  if (!rawFile_ || i < 0 || static_cast<size_t>(i) >= rawHeld_.size() || !rawHeld_[static_cast<size_t>(i)])
+    return;
+  const int16_t* raw = rawPointers_[static_cast<size_t>(i)];
+  raw_.Discard(static_cast<size_t>(raw - raw_.data()), SampleCount(i));
+  rawHeld_[static_cast<size_t>(i)] = 0;
+}
+
+void CDRK::LeaveRawSamplesInFile(DrkInput&& input) {
+  rawFileOffset_ = input.Position();
+  rawFile_ = std::make_unique<DrkInput>(std::move(input));
+  rawHeld_.assign(rawPointers_.size(), 0);
 }
 
 void CDRK::BuildMeasureList() {

@@ -13,6 +13,7 @@
 #include "parsers/drk/loader/drk_layout.h"
 #include "parsers/drk/loader/drk_messages.h"
 #include "parsers/drk/loader/math_definition.h"
+#include "parsers/drk/loader/sample_block.h"
 #include "parsers/drk/loader/vehicle_type.h"
 
 class CSensori;
@@ -158,8 +159,11 @@ class CDRK {
   }
   const uint8_t* ExtraRecord(uint32_t i) const { return extras_.data() + i * drk::kExtraRecordSize; }
   // The float samples of measure i (sample count long), or null; the raw samples of a stored one.
+  // Raw samples left in the file are read into their place in the raw block when asked for.
   float* Samples(int32_t i) const;
   const int16_t* RawSamples(int32_t i) const;
+  // Raw samples that are read again from the file when next asked for: their memory goes back.
+  void ReleaseRawSamples(int32_t i);
   uint32_t SampleCount(int32_t i) const {
     return drk::Load<uint32_t>(Measure(i), drk::measure::kSampleCount);
   }
@@ -212,6 +216,8 @@ class CDRK {
 
  private:
   friend class DrkReader;
+  // The raw block from here on stays in the file (input stands at its start).
+  void LeaveRawSamplesInFile(DrkInput&& input);
   int LoadFile(const std::u16string& path, int bodyFlag, int firstPassFlag, int reserved, int& code,
                CTipoVeicolo* vehicle, int reservedIndex);
   void ResetPerFile();
@@ -244,9 +250,14 @@ class CDRK {
   std::vector<uint8_t> runs_;
   std::vector<uint8_t> runSummaries_;
   std::vector<uint8_t> extras_;
-  std::vector<int16_t> raw_;
+  DrkSampleBlock<int16_t> raw_;
   std::vector<int16_t*> rawPointers_;
-  std::vector<float> floats_;
+  // Where the raw block lies in the file when its samples are read measure by measure, so that
+  // the raw and float blocks are never both held whole; which stored measures are in memory.
+  std::unique_ptr<DrkInput> rawFile_;
+  uint64_t rawFileOffset_ = 0;
+  mutable std::vector<uint8_t> rawHeld_;
+  DrkSampleBlock<float> floats_;
   std::vector<float> distance_;
   std::vector<std::unique_ptr<DrkRun>> runList_;
   DrkDistanceView distanceView_;

@@ -40,6 +40,20 @@ bool DrkInput::Read(void* into, size_t size) {
   return true;
 }
 
+size_t DrkInput::ReadAt(uint64_t offset, void* into, size_t size) const {
+  if (!file_ || offset >= length_) return 0;
+  size = static_cast<size_t>(std::min<uint64_t>(size, length_ - offset));
+  auto* next = static_cast<uint8_t*>(into);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(file_.Get(), next + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 void DrkInput::ReadOrZero(void* into, size_t size) {
   // An empty block may have no buffer at all.
   if (size == 0) return;

@@ -20,6 +20,9 @@ class DrkInput {
   // Reads exactly size bytes at the position and moves past them; false (and nothing moved)
   // when the file ends first.
   bool Read(void* into, size_t size);
+  // Reads up to size bytes at offset, wherever the position stands, and leaves the position;
+  // answers the bytes read, fewer when the file ends first or a read fails.
+  size_t ReadAt(uint64_t offset, void* into, size_t size) const;
   // Reads what the file still holds of size bytes, zero-fills the rest and moves past them.
   void ReadOrZero(void* into, size_t size);
 

@@ -91,7 +91,7 @@ bool CDRK::AddMathMeasure(const DrkMathDefinition& definition, bool builtIn, int
   std::vector<uint8_t> measuresNew;
   std::vector<uint8_t> sensorsNew;
   std::vector<DrkMeasureInfo> infosNew;
-  std::vector<float> floatsNew;
+  DrkSampleBlock<float> floatsNew;
   try {
     measuresNew.reserve((static_cast<size_t>(measures) + 1) * drk::kMeasureSize);
     measuresNew.assign(measures_.begin(),
@@ -102,9 +102,8 @@ bool CDRK::AddMathMeasure(const DrkMathDefinition& definition, bool builtIn, int
     sensorsNew.resize((static_cast<size_t>(measures) + 1) * drk::kSensorSize, 0);
     infosNew.assign(infos_.begin(), infos_.begin() + measures);
     infosNew.push_back(DrkMeasureInfo{});
-    floatsNew.reserve(floatsNow + count);
-    floatsNew.assign(floats_.begin(), floats_.end());
-    floatsNew.resize(floatsNow + count, 0.0f);
+    floatsNew = DrkSampleBlock<float>(static_cast<size_t>(floatsNow + count), true);
+    std::copy(floats_.begin(), floats_.end(), floatsNew.begin());
     floatPointers_.reserve(static_cast<size_t>(measures) + 1);
   } catch (const std::bad_alloc&) {
     return false;
@@ -168,9 +167,9 @@ bool CDRK::ReplaceMathMeasure(const DrkMathDefinition& definition, int32_t i) {
     const uint64_t oldCount = SampleCount(i);
     const uint64_t floatsNew = floats_.size() - std::min<uint64_t>(oldCount, floats_.size()) + newCount;
     if (floatsNew * 4 > drk::kLargestFloatBlock) return false;
-    std::vector<float> block;
+    DrkSampleBlock<float> block;
     try {
-      block.assign(static_cast<size_t>(floatsNew), 0.0f);
+      block = DrkSampleBlock<float>(static_cast<size_t>(floatsNew), true);
     } catch (const std::bad_alloc&) {
       return false;
     }

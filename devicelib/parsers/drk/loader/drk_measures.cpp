@@ -36,6 +36,7 @@ bool CDRK::ProcessMeasure(int32_t index, bool rawMode) {
   bool result;
   if (index < StoredCount()) {
     result = DecodeRawMeasure(index, rawMode);
+    ReleaseRawSamples(index);
   } else {
     result = ComputeMathMeasure(index);
     if (!result) std::fill(samples, samples + count, 0.0f);
@@ -190,6 +191,7 @@ bool CDRK::DecodeRawMeasure(int32_t index, bool rawMode) {
         const uint64_t at = std::min<uint64_t>(t / compensationPeriod, compensationCount - 1);
         out[j] += compensation[at];
       }
+      ReleaseRawSamples(c);
       break;
     }
   }

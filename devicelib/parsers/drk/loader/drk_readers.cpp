@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "foundation/log/log.h"
@@ -162,7 +163,8 @@ bool DrkReader::ReadSamples(DrkInput& input) {
     input.Seek(tail);
     return f_.ReadVersion500Samples(input, code_) != 0;
   }
-  input.ReadOrZero(f_.raw_.data(), f_.raw_.size() * 2);
+  // Each stored measure's samples are read when the measure is decoded (CDRK::RawSamples).
+  f_.LeaveRawSamplesInFile(std::move(input));
   return true;
 }
 

@@ -1,8 +1,6 @@
 #include "parsers/drk/sensors/smoothing.h"
 
 #include <array>
-#include <new>
-#include <vector>
 
 namespace {
 
@@ -25,26 +23,32 @@ const std::array<float, kTaps>& Kernel() {
 
 void PhaseCompensatedSmoothing(float* x, size_t count) {
   if (x == nullptr || count < kTaps + 2) return;
-  std::vector<float> w;
-  try {
-    w.assign(count, 0.0f);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
   const std::array<float, kTaps>& c = Kernel();
-  for (size_t i = 0; i < kTaps; ++i) w[i] = x[i];
-  for (size_t i = kTaps; i < count; ++i) {
-    float sum = 0.0f;
-    for (size_t k = 0; k < kTaps; ++k) sum += x[i - k] * c[k];
-    w[i] = sum;
+  // The output takes the place of the input as it is made: the inputs the taps still need are
+  // kept in a ring, and the match of every lag is summed as each output comes, in the same order
+  // as a pass over a copy would sum it.
+  std::array<float, kTaps> recent{};  // input i at i % kTaps
+  std::array<float, kTaps> match{};
+  const auto input = [&recent](size_t i) { return recent[i % kTaps]; };
+  for (size_t i = 0; i < count; ++i) {
+    recent[i % kTaps] = x[i];
+    float w = x[i];
+    if (i >= kTaps) {
+      float sum = 0.0f;
+      for (size_t k = 0; k < kTaps; ++k) sum += input(i - k) * c[k];
+      w = sum;
+    }
+    x[i] = w;
+    for (size_t f = 0; f < kTaps && f <= i; ++f) {
+      if (i - f + kTaps < count) match[f] += w * input(i - f);
+    }
   }
   // The lag whose shifted output best matches the input: the first strict maximum above 0.
   size_t lag = 0;
   bool chosen = false;
   float best = 0.0f;
   for (size_t f = 0; f < kTaps; ++f) {
-    float s = 0.0f;
-    for (size_t j = 0; j + kTaps < count; ++j) s += w[j + f] * x[j];
+    const float s = match[f];
     if (s > 0.0f && (!chosen || s > best)) {
       best = s;
       lag = f;
@@ -52,8 +56,7 @@ void PhaseCompensatedSmoothing(float* x, size_t count) {
     }
   }
   if (chosen && lag >= 1) {
-    for (size_t i = 0; i + lag < count; ++i) w[i] = w[i + lag];
-    for (size_t i = count - lag; i < count; ++i) w[i] = w[count - lag - 1];
+    for (size_t i = 0; i + lag < count; ++i) x[i] = x[i + lag];
+    for (size_t i = count - lag; i < count; ++i) x[i] = x[count - lag - 1];
   }
-  for (size_t i = 0; i < count; ++i) x[i] = w[i];
 }

@@ -224,6 +224,45 @@ TEST_F(DrkLoader, AVersion600FileWithAWrongStoredLengthOpensAndIsMarkedModified)
   EXPECT_TRUE(drk.Modified());
 }
 
+// The raw samples stay in the file and each measure's are read when it is decoded or asked
+// for, so they must come back the same however often they are let go and asked for again.
+TEST_F(DrkLoader, RawSamplesOfEveryMeasureComeFromTheFileAsOftenAsAskedFor) {
+  for (const uint16_t version : {450, 600, 700}) {
+    DrkFileBuilder file(version);
+    std::vector<std::vector<int16_t>> raws;
+    uint16_t x = 12345;
+    for (const size_t n : {3001, 5000, 2048}) {
+      Measure m;
+      m.name = "m" + std::to_string(raws.size());
+      m.sensorCode = 70;
+      for (size_t k = 0; k < n; ++k) {
+        x = static_cast<uint16_t>(x * 31421u + 6927u);
+        m.raw.push_back(static_cast<int16_t>(x));
+      }
+      raws.push_back(m.raw);
+      file.Add(m);
+    }
+    file.Add(Lap{500000, 1, 1});
+    if (version >= 600) file.Run(1);
+    RecordingDrk drk;
+    ASSERT_EQ(Load(drk, file.Build()), 0) << version;
+    for (int round = 0; round < 2; ++round) {
+      for (int32_t i = 0; i < 3; ++i) {
+        const int16_t* raw = drk.RawSamples(i);
+        ASSERT_NE(raw, nullptr) << version << " " << i;
+        ASSERT_EQ(drk.SampleCount(i), raws[static_cast<size_t>(i)].size());
+        EXPECT_EQ(std::vector<int16_t>(raw, raw + drk.SampleCount(i)), raws[static_cast<size_t>(i)])
+            << version << " measure " << i << " round " << round;
+      }
+      for (int32_t i = 0; i < 3; ++i) drk.ReleaseRawSamples(i);
+    }
+    // Measures the file does not hold have none; letting them go is no fault.
+    EXPECT_EQ(drk.RawSamples(3), nullptr);
+    drk.ReleaseRawSamples(3);
+    drk.ReleaseRawSamples(-1);
+  }
+}
+
 TEST_F(DrkLoader, FirmwareAndHardwareTexts) {
   struct Case {
     uint32_t word;
