@@ -63,11 +63,14 @@ class ReadmeRoad(unittest.TestCase):
                     # The chooser's location field takes a typed path; its Open button is
                     # enabled once the chooser has found the file.
                     focus_window(session, "Open File")
-                    location = hold_keys(session, "ctrl+l", lambda: page.find(
+                    hold_keys(session, "ctrl+l", lambda: page.find(
                         "the location field on the screen", lambda n, r, nm, t: r in ("text", "entry")
                         and has_state(n, "FOCUSED") and has_state(n, "SHOWING")))
                     session.x11(["xdotool", "type", "--delay", "20", logger])
-                    page.find("the typed path", lambda n, r, nm, t: n == location and t == logger)
+                    # A loaded machine may show the chooser's location field anew while the path
+                    # is typed, so the path is looked for in whichever field shows it.
+                    page.find("the typed path", lambda n, r, nm, t: r in ("text", "entry")
+                              and t == logger and has_state(n, "SHOWING"))
                     page.click(page.enabled("push button", "Open"))
                     summary = page.by_text("data points", timeout=120)
                     shown = page.text(summary)
