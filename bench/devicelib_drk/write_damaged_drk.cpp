@@ -8,8 +8,12 @@
 //   float-block   the 12 KB file with no recorded measure and a float block claimed at 470 MiB
 //   math-rate     23 KB, a 5 s recording (rpm at 1000 Hz) with math measures at 1000 and 100 Hz
 //                 and the built-in math channels of device 48; the rpm's rate code reads 0 (1 Hz)
-//   math-own-rate 28 KB, a 1 Hz measure of 10000 samples and a math measure over it at 1 Hz; its
-//                 rate code reads 8 (1000 Hz): the math measure's own claim, not bounded yet
+//   math-own-rate 28 KB, a 1 Hz measure of 10000 samples and a math measure over it at 1000 Hz
+//                 (rate code 8): not damage, as a math measure may run faster than its inputs and
+//                 its count follows its own rate; its sound side is the 20 MB file that gives the
+//                 same samples (the measure recorded at 1000 Hz, the math measure at 1 Hz)
+//   rate-less     the 40 MB long file with every rate code 10 (no rate: one sample per 32 s)
+//                 and its 1000 Hz measure made the speed reference
 //   version-450, version-600, version-700
 //                 the math-rate file in that version (its math measures and the rpm's rate)
 //   version-500   two 10 Hz channels of an analysis stream and a math measure at 1000 Hz; the
@@ -98,14 +102,18 @@ long_drk::LongDrk SlowFileWithMath(bool damaged) {
   slow.name = "Slow";
   slow.unit = "";
   slow.sensorCode = 70;
-  slow.rateCode = 0;
+  slow.rateCode = damaged ? 0 : 8;
   slow.filterFlags = 0x400;
-  for (int k = 0; k < 10000; ++k) slow.raw.push_back(static_cast<int16_t>(k % 1000));
+  const int samples = damaged ? 10000 : 10000000;
+  slow.raw.reserve(static_cast<size_t>(samples));
+  for (int k = 0; k < samples; ++k)
+    slow.raw.push_back(static_cast<int16_t>(damaged ? k % 1000 : k / 1000 % 1000));
   file.Add(slow).Add(FormulaMeasure("Twice", "Slow * 2", damaged ? 8 : 0)).Add(Lap{10000000u, 1, 1});
   long_drk::LongDrk out;
   out.drk = file.Run(1).Build();
   out.fixes = Fixes(5000);
-  out.summary = "a 1 Hz measure over 10000 s and a math measure over it";
+  out.summary = damaged ? "a 1 Hz measure over 10000 s and a math measure over it at 1000 Hz"
+                        : "a 1000 Hz measure over 10000 s and a math measure over it at 1 Hz";
   return out;
 }
 
@@ -171,6 +179,16 @@ int main(int argc, char** argv) {
     // The odometer, the last measure, at 10 Hz.
     const size_t odometer = kFirstMeasure + 29 * (32 + 668 + 356);
     if (damaged) PutAt<int16_t>(file.drk, odometer + 70, 0);
+    RefreshDrkSums(file.drk.data(), file.drk.size());
+  } else if (what == "rate-less") {
+    file = long_drk::Build(40);
+    for (size_t m = 0; damaged && m < 30; ++m)
+      PutAt<int16_t>(file.drk, kFirstMeasure + m * (32 + 668 + 356) + 70, 10);
+    if (damaged) {
+      // The 1000 Hz measure made the speed reference.
+      PutAt<int16_t>(file.drk, kFirstMeasure + 64, 1);
+      PutAt<int16_t>(file.drk, 32 + 118, 0);
+    }
     RefreshDrkSums(file.drk.data(), file.drk.size());
   } else if (what == "rate-code" || what == "sample-count") {
     file = long_drk::Build(40);

@@ -82,6 +82,14 @@ bool UnmapFileView(void* base, size_t length, int* error) {
   return false;
 }
 
+void ReleaseViewPages(const void* start, size_t length) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + length) / page * page;
+  // Only a hint: pages that stay mapped cost memory, not correctness.
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 bool SetFileLength(int fd, int64_t length, int* error) {
   if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return true;
   *error = errno;

@@ -18,6 +18,9 @@ bool GetFileLength(int fd, int64_t* length, int* error);
 bool ReserveFileLength(int fd, int64_t length, int* error);
 void* MapFileView(int fd, bool write, int64_t offset, size_t length, int* error);
 bool UnmapFileView(void* base, size_t length, int* error);
+// Gives back the pages wholly inside [start, start + length) of a read-only view: the data stays
+// in the file and the page cache, and a later read of them faults it in again.
+void ReleaseViewPages(const void* start, size_t length);
 bool SetFileLength(int fd, int64_t length, int* error);
 // Writes all size bytes at offset.
 bool WriteFileAt(int fd, const void* data, size_t size, int64_t offset, int* error);

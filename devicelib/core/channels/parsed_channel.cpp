@@ -283,6 +283,7 @@ uint64_t CParsedChannel<T>::CopySamples(double* times, double* values, int32_t c
       ranges.emplace_back(begin, std::min(held, begin + kRecordsPerCopyRange));
     ParallelEach(ranges, [&](const std::pair<uint64_t, uint64_t>& range) {
       for (uint64_t i = range.first; i < range.second; ++i) convert(records[i], i);
+      store_->ReleaseWholeViewRecords(range.first, range.second);
     });
     ReopenForReading();
     return held;

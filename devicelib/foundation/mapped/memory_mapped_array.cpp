@@ -249,6 +249,14 @@ void MemoryMappedArray::Close() {
   mappingSize_ = 0;
 }
 
+void MemoryMappedArray::ReleaseWholeViewRecords(uint64_t first, uint64_t end) const {
+  if (mode_ != kWholeRead || viewBase_ == nullptr) return;
+  const uint64_t held = viewLength_ / recordSize_;
+  end = std::min(end, held);
+  if (first >= end) return;
+  os::ReleaseViewPages(viewBase_ + first * recordSize_, static_cast<size_t>((end - first) * recordSize_));
+}
+
 void* MemoryMappedArray::GetWholeFileBase() const {
   return mode_ == kWholeRead ? viewBase_ : nullptr;
 }

@@ -34,6 +34,9 @@ class MemoryMappedArray {
   void Reopen(uint32_t mode, void** base);
   void Close();
   void* GetWholeFileBase() const;
+  // Mode 5: the records [first, end) have been read and will not be again; their pages leave
+  // the process, so a long store read from end to end never holds all of itself in memory.
+  void ReleaseWholeViewRecords(uint64_t first, uint64_t end) const;
   int64_t GetWholeFileSize() const;
   bool IsMapped() const { return viewBase_ != nullptr; }
   const std::u16string& GetFileName() const { return path_; }

@@ -151,6 +151,9 @@ class CDRK {
   DrkMeasureInfo& Info(int32_t i) { return infos_[static_cast<size_t>(i)]; }
   uint8_t* Lap(int32_t i) { return laps_.data() + static_cast<size_t>(i) * drk::kLapSize; }
   const uint8_t* Lap(int32_t i) const { return laps_.data() + static_cast<size_t>(i) * drk::kLapSize; }
+  bool HasLap(int32_t i) const {
+    return i >= 0 && (static_cast<size_t>(i) + 1) * drk::kLapSize <= laps_.size();
+  }
   uint8_t* Run(uint32_t i) { return runs_.data() + static_cast<size_t>(i) * drk::kRunSize; }
   const uint8_t* Run(uint32_t i) const { return runs_.data() + static_cast<size_t>(i) * drk::kRunSize; }
   const uint8_t* RunSummary(uint32_t i) const { return runSummaries_.data() + i * drk::kRunSummarySize; }

@@ -19,21 +19,30 @@ std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
   if (!r.samples || n <= 1 || r.periodMs == 0) return {};
   uint64_t c = static_cast<uint64_t>(n) * r.periodMs / 100;
   if (r.spanLimitMs > 0) c = std::min(c, r.spanLimitMs / 100);
-  std::vector<float> series(c + 2, 0.0f);
+  // The integration runs over all c + 2 entries; only the first `kept` + 2 are stored.
+  const uint64_t whole = c + 2;
+  uint64_t kept = c;
+  if (r.spanLimitMs == 0 && r.hz < 10) kept = std::min(c, r.readUpToMs / 100 + 2);
+  std::vector<float> series(kept + 2, 0.0f);
   const double e = r.inverseSpeedFactor, f = r.distanceFactor;
   double a = 0;
-  size_t written = 1;
+  uint64_t integrated = 1;  // entries of the whole series so far, the leading 0 included
   auto put = [&](double value) {
-    if (written < series.size()) series[written++] = static_cast<float>(value);
+    if (integrated >= whole) return;
+    if (integrated < series.size()) series[integrated] = static_cast<float>(value);
+    ++integrated;
   };
+  // Once every kept entry is written, the sum only decides whether the series stands; it only
+  // grows, so it need not be followed past 100.
+  auto settled = [&] { return integrated >= series.size() && a * f >= 100; };
   const uint64_t t0 = r.firstLapStartMs;
   if (r.hz < 10 && r.device41 && !r.letterCode95) {
-    for (uint64_t s = 0; s < c; ++s) {
+    for (uint64_t s = 0; s < c && !settled(); ++s) {
       a += AtLeastMicro(e * SampleAt(r, t0 + 100 * s)) / 10;
       put(a * f);
     }
   } else if (r.hz < 10 && r.device41) {
-    for (uint64_t s = 0; s < n && written < series.size(); ++s) {
+    for (uint64_t s = 0; s < n && integrated < whole && !settled(); ++s) {
       const float v = SampleAt(r, t0 + 1000 * s);
       for (int tenth = 0; tenth < 10; ++tenth) {
         a += AtLeastMicro(v) / 10;
@@ -41,7 +50,7 @@ std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
       }
     }
   } else if (r.hz < 10) {
-    for (uint64_t s = 0; s < c; ++s) {
+    for (uint64_t s = 0; s < c && !settled(); ++s) {
       a += std::max(0.001, e * SampleAt(r, t0 + 100 * s)) / 10;
       put(a * f);
     }
@@ -56,14 +65,15 @@ std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
       }
     }
     // Only the entries for k = n .. c + 1 continue the line of the last two; above 10 Hz there
-    // are none, and the rising tail below fills what is left.
+    // are none, and the rising tail below fills what is left. Nothing is dropped here.
     for (uint64_t k = n; k <= c + 1; ++k) {
-      const double previous = series[written - 1];
-      const double before = written >= 2 ? series[written - 2] : 0.0;
+      const double previous = series[integrated - 1];
+      const double before = integrated >= 2 ? series[integrated - 2] : 0.0;
       put(2 * previous - before);
     }
   }
   if (a * f < 100) return {};
+  const size_t written = static_cast<size_t>(std::min<uint64_t>(integrated, series.size()));
   for (size_t i = written; i < series.size(); ++i)
     series[i] = static_cast<float>(a * f + (i - written) * 0.001);
   return series;

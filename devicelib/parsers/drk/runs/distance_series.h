@@ -4,6 +4,7 @@
 // sample, so a first lap or a run that starts late never reads beyond the speed series.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 struct DistanceReference {
@@ -18,9 +19,14 @@ struct DistanceReference {
   double distanceFactor = 1;      // metres to the user's distance unit
   // No entry beyond this time (ms; 0: none): a damaged lap or rate must not stretch the work.
   uint64_t spanLimitMs = 0;
+  // The latest time the series is read at (ms). Without a span limit, a reference below 10 Hz
+  // keeps its entries only up to there: a rate code without a rate (one sample per 32 s) asks
+  // 320 entries a sample, and none of those after the laps is read.
+  uint64_t readUpToMs = std::numeric_limits<uint64_t>::max();
 };
 
-// Empty when the reference has fewer than 2 samples, no period, or sums to less than 100.
+// Empty when the reference has fewer than 2 samples, no period, or sums to less than 100. Entries
+// that are kept have the values of the whole series, and the sum is judged over the whole series.
 std::vector<float> BuildDistanceSeries(const DistanceReference& reference);
 
 // The run's curve from its start: empty when the run does not end after it starts.

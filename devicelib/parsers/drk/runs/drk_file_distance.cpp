@@ -10,6 +10,18 @@
 
 namespace {
 
+// The latest time the lap table reads the distance at: a lap's start or its end, the end summed
+// in 32 bits as the table sums it.
+uint64_t LapsEndMs(const CDRK& file) {
+  uint64_t latest = 0;
+  for (int32_t j = 0; j < file.LapCount() && file.HasLap(j); ++j) {
+    const uint32_t start = drk::Load<uint32_t>(file.Lap(j), drk::lap::kStart);
+    const uint32_t end = start + drk::Load<uint32_t>(file.Lap(j), drk::lap::kDuration);
+    latest = std::max<uint64_t>(latest, std::max(start, end));
+  }
+  return latest;
+}
+
 // The reference as the integration reads it; no samples when there is no usable reference.
 DistanceReference ReferenceOf(const CDRK& file, int32_t r, const DrkMeasureInfo& info,
                               const std::u16string& hardwareText) {
@@ -26,6 +38,7 @@ DistanceReference ReferenceOf(const CDRK& file, int32_t r, const DrkMeasureInfo&
   reference.inverseSpeedFactor = *units.GetInverseSpeedFactor();
   reference.distanceFactor = *units.GetInverseDistanceFactor();
   reference.spanLimitMs = file.RecordingSpanMs();
+  reference.readUpToMs = LapsEndMs(file);
   return reference;
 }
 

@@ -2,6 +2,7 @@
 // speed sample, and the run curves.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,34 @@ TEST(DistanceSeries, NoSeriesWithoutAUsableReferenceOrBelowAHundred) {
   DistanceReference zeroPeriod = Reference(slow, 10);
   zeroPeriod.periodMs = 0;
   EXPECT_TRUE(BuildDistanceSeries(zeroPeriod).empty());
+}
+
+// A reference whose rate code has no rate reads one sample per 32 s: 320 entries a sample. With
+// no rated measure to bound the span, only the entries the laps read are kept, each the value of
+// the whole series, and the sum still decides over the whole series whether there is one.
+TEST(DistanceSeries, WithoutASpanARateLessReferenceKeepsWhatTheLapsRead) {
+  for (const auto& [form, device41, letterCode95] :
+       {std::tuple{"plain", false, false}, {"device 41", true, false}, {"device 41, code 95", true, true}}) {
+    SCOPED_TRACE(form);
+    const std::vector<float> speeds(1000, 3.6f);  // 1 m/s: 0.1 m per entry, 32 km in all
+    DistanceReference r = Reference(speeds, 1);
+    r.hz = 0;
+    r.periodMs = 32000;
+    r.device41 = device41;
+    r.letterCode95 = letterCode95;
+    const std::vector<float> whole = BuildDistanceSeries(r);
+    ASSERT_EQ(whole.size(), 320002u);
+    r.readUpToMs = 60000;
+    const std::vector<float> kept = BuildDistanceSeries(r);
+    ASSERT_EQ(kept.size(), 604u);
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], whole[i]) << i;
+    // The 604 kept sum to less than 100 m, the whole to more: it stands. Three samples sum to
+    // less than 100 m (96 m, or 10.8 in the second form) and give none.
+    const std::vector<float> fewer(3, 3.6f);
+    r.samples = fewer.data();
+    r.count = fewer.size();
+    EXPECT_TRUE(BuildDistanceSeries(r).empty());
+  }
 }
 
 TEST(RunDistanceCurve, StartsAtZeroAndClampsAtTheLastSample) {

@@ -212,3 +212,18 @@ TEST(DrkRunRecord, VehicleType4FillsOnlyEmptyFields) {
   EXPECT_EQ(drk::Load<uint32_t>(record.data(), 1293), 120u);
   EXPECT_EQ(drk::Load<uint32_t>(record.data(), 1297), 5u);
 }
+
+TEST_F(DrkFileRuns, ARateLessReferenceKeepsOnlyTheEntriesItsLapsRead) {
+  // Rate code 10 has no rate: one sample per 32 s, 320 entries a sample. 36 km/h over 5000
+  // samples asks 1.6 M entries; the two laps of 30 s read the first 600 of them.
+  DrkFileBuilder file(600);
+  Measure speed = Speed(5000, 360);
+  speed.rateCode = 10;
+  file.Add(speed).Add(Lap{30000, 1, 1}).Add(Lap{30000, 2, 1}).Run(1).ReferenceSpeed(0);
+  CDRK drk(u"", folder_.WidePath(), nullptr, &sensors_, nullptr, -1);
+  ASSERT_EQ(Load(drk, file), 0);
+  ASSERT_EQ(drk.ReferenceSpeed(), 0);
+  EXPECT_EQ(drk.DistanceSeries().size(), 604u);
+  EXPECT_NEAR(drk.DistanceAt(30000), 300.0f, 1e-2);
+  EXPECT_NEAR(drk.DistanceView().fileEndDistance, 600.0f, 1e-2);
+}
