@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/process/parallel_each.h"
 #include "gps/fix_series.h"
 #include "gps/tests/support/tracks.h"
 #include "gps/work_ranges.h"
@@ -130,12 +129,12 @@ void CopyFixesIntoArrays(benchmark::State& state) {
 void CopyFixesIntoArraysOnCores(benchmark::State& state) {
   auto source = FedSource(Fixes(state));
   const auto& fixes = source->AcceptedFixes();
+  const RangeSplit split = SplitIntoRanges(fixes.size());
   for (auto _ : state) {
     std::vector<std::vector<float>> floats(11, std::vector<float>(fixes.size()));
     std::vector<std::vector<double>> doubles(2, std::vector<double>(fixes.size()));
     std::vector<uint64_t> times(fixes.size());
-    std::vector<WorkRange> ranges = SplitIntoRanges(fixes.size());
-    ParallelEach(ranges, [&](const WorkRange& range) {
+    ForEachRange(split, [&](const WorkRange& range) {
       for (size_t i = range.begin; i < range.end; ++i) {
         const CopiedFix copied = Copied(fixes[i]);
         times[i] = copied.time;
@@ -146,7 +145,7 @@ void CopyFixesIntoArraysOnCores(benchmark::State& state) {
     benchmark::DoNotOptimize(floats.data());
     benchmark::DoNotOptimize(times.data());
   }
-  state.counters["ranges"] = static_cast<double>(SplitIntoRanges(fixes.size()).size());
+  state.counters["threads"] = static_cast<double>(split.threads);
   CountPerFix(state, fixes.size());
 }
 

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/process/parallel_each.h"
 #include "gps/work_ranges.h"
 
 namespace {
@@ -66,7 +65,8 @@ template <typename Fix>
 size_t Compute(const Fix* fixes, size_t count, double referenceLatitude, double referenceLongitude,
                const FixSeriesOutput& out, bool slopeCheck) {
   const EnuRotation rotation = InitEnuRotation(referenceLatitude, referenceLongitude);
-  std::vector<WorkRange> ranges = SplitIntoRanges(count);
+  const RangeSplit split = SplitIntoRanges(count);
+  const std::vector<WorkRange>& ranges = split.ranges;
   // Where a range's first valid fix goes: the valid fixes of the ranges before it, each range
   // counted by the first thread that asks for it rather than in a pass of its own, which
   // would start the threads twice.
@@ -82,7 +82,7 @@ size_t Compute(const Fix* fixes, size_t count, double referenceLatitude, double 
     return counts[r];
   };
   std::vector<size_t> disagreeing(ranges.size(), 0), ends(ranges.size(), 0);
-  ParallelEach(ranges, [&](const WorkRange& range) {
+  ForEachRange(split, [&](const WorkRange& range) {
     size_t first = 0;
     if (ranges.size() > 1) {
       countOf(range.index);

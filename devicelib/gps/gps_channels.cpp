@@ -5,8 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/process/parallel_each.h"
-
 #include "gps/gps_channel_table.h"
 #include "gps/gps_radius.h"
 #include "gps/gps_samples.h"
@@ -36,7 +34,7 @@ enum Channel : size_t {
 using FixValues = std::array<double, kChannels>;
 
 // A grid point here is a few divisions, a fraction of a smoothed one.
-constexpr size_t kPointsPerRange = 4 * kMinEntriesPerRange;
+constexpr size_t kPointsPerThread = 4 * kMinEntriesPerThread;
 
 // Fix k's values, read where they are used rather than gathered into a copy of every fix.
 FixValues ValuesAt(const GpsFixSeries& s, size_t k) {
@@ -173,11 +171,12 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
   timesUs.resize(firstTime + points);
 
   // Past the first range, a range finds its fixes by a binary search.
-  std::vector<WorkRange> ranges =
-      ascending ? SplitIntoRanges(points, kPointsPerRange) : std::vector<WorkRange>{{0, 0, points}};
+  const RangeSplit split =
+      ascending ? SplitIntoRanges(points, kPointsPerThread) : RangeSplit{{{0, 0, points}}, 1};
+  const std::vector<WorkRange>& ranges = split.ranges;
   std::vector<RangeExtremes> extremes(ranges.size());
   FixValues last{};
-  ParallelEach(ranges, [&](const WorkRange& range) {
+  ForEachRange(split, [&](const WorkRange& range) {
     uint64_t t = startUs + range.begin * periodUs;
     size_t later = FirstAtOrAfter(times, fixCount, t, ascending);
     size_t earlier = later > 0 ? later - 1 : 0;

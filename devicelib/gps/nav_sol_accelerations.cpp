@@ -13,7 +13,6 @@
 #include "core/series/sample_series.h"
 #include "core/series/series_search.h"
 #include "foundation/log/log.h"
-#include "foundation/process/parallel_each.h"
 #include "gps/fix_series.h"
 #include "gps/nav_sol_samples.h"
 #include "gps/work_ranges.h"
@@ -315,9 +314,8 @@ bool CNavSolSamples::ComputeAccelerations(const uint64_t* timesUs, const Vec3* e
   const double rate = 1000.0 / samplePeriodMs_;
   const size_t window = sampleRateHz_ < 10 ? 7 : static_cast<uint32_t>(sampleRateHz_ + 1);
   const GridSmoothing smoothing(timesUs, enuVelocities, count, out, step, gridLength, rate, window);
-  std::vector<WorkRange> ranges =
-      ranged ? SplitIntoRanges(gridLength) : std::vector<WorkRange>{{0, 0, gridLength}};
-  ParallelEach(ranges, [&](const WorkRange& range) { smoothing.Run(range.begin, range.end); });
+  const RangeSplit split = ranged ? SplitIntoRanges(gridLength) : RangeSplit{{{0, 0, gridLength}}, 1};
+  ForEachRange(split, [&](const WorkRange& range) { smoothing.Run(range.begin, range.end); });
   return true;
 }
 

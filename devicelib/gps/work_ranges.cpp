@@ -9,23 +9,26 @@ namespace {
 size_t forcedRanges = 0;
 #endif
 
-size_t RangeCount(size_t count, size_t minPerRange) {
-#ifdef DEVICELIB_TEST_SEAMS
-  if (forcedRanges > 0) return std::max<size_t>(1, std::min(forcedRanges, count));
-#endif
-  // As many as ParallelEach has threads for.
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::max<size_t>(1, std::min(cores, count / std::max<size_t>(1, minPerRange)));
-}
+constexpr size_t kRangesPerThread = 4;
 
 }  // namespace
 
-std::vector<WorkRange> SplitIntoRanges(size_t count, size_t minPerRange) {
-  const size_t ranges = RangeCount(count, minPerRange);
-  std::vector<WorkRange> list;
-  list.reserve(ranges);
-  for (size_t r = 0; r < ranges; ++r) list.push_back({r, count * r / ranges, count * (r + 1) / ranges});
-  return list;
+RangeSplit SplitIntoRanges(size_t count, size_t minPerThread) {
+  // As many threads as ParallelEach runs at most.
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  size_t threads = std::max<size_t>(1, std::min(cores, count / std::max<size_t>(1, minPerThread)));
+  size_t ranges = threads == 1 ? 1 : threads * kRangesPerThread;
+#ifdef DEVICELIB_TEST_SEAMS
+  if (forcedRanges > 0) {
+    ranges = std::max<size_t>(1, std::min(forcedRanges, count));
+    threads = std::min(ranges, cores);
+  }
+#endif
+  RangeSplit split{{}, threads};
+  split.ranges.reserve(ranges);
+  for (size_t r = 0; r < ranges; ++r)
+    split.ranges.push_back({r, count * r / ranges, count * (r + 1) / ranges});
+  return split;
 }
 
 bool IsAscending(const uint64_t* values, size_t count) {
