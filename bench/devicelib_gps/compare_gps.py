@@ -5,8 +5,9 @@ arrays (CopyFixesIntoArrays), in one run, with the transcendental calls the resu
 (RequiredTranscendentals) beside them: the part of the processing no restructuring removes. Each side is a process of its own and the sides take
 turns (which goes first alternating too), so both see the same machine load. With --baseline,
 another build's benchmark takes a turn in every pair as well.
-Printed per pair and as minimum and median: processing seconds / copy seconds (goal <= 1.5), and
-the transcendental floor / copy.
+Printed per pair and as minimum and median: processing on the cores / the copy on the same ranges
+and threads, one-thread processing / the one-thread copy (goal <= 1.5 both), and the
+transcendental floor / the one-thread copy.
 
     compare_gps.py --bench build/release/bench/devicelib_gps/devicelib_gps_bench
                    [--baseline <other devicelib_gps_bench>] [--interval-ms 100] [--hours 1]
@@ -25,7 +26,7 @@ HEAP_ONLY = {"MALLOC_MMAP_THRESHOLD_": str(32 << 20), "MALLOC_TRIM_THRESHOLD_": 
 
 
 def seconds(binary, name, interval, hours):
-    out = subprocess.run([binary, "--benchmark_filter=^%s/interval_ms:%d/hours:%d$" % (name, interval, hours),
+    out = subprocess.run([binary, "--benchmark_filter=^%s/interval_ms:%d/hours:%d(/real_time)?$" % (name, interval, hours),
                           "--benchmark_format=json", "--benchmark_min_time=0.2",
                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
                          check=True, capture_output=True, text=True, env=dict(os.environ, **HEAP_ONLY)).stdout
@@ -46,23 +47,33 @@ def main():
     parser.add_argument("--hours", type=int, default=1)
     parser.add_argument("--pairs", type=int, default=5)
     args = parser.parse_args()
-    sides = [("copy", args.bench, "CopyFixesIntoArrays"), ("processing", args.bench, "ComputeChannelsFresh"),
-             ("transcendentals", args.bench, "RequiredTranscendentals")]
+    # (name, binary, benchmark, the copy it is held against): the processing on the cores against
+    # the copy on the same ranges and threads, the one-thread processing and the floor against the
+    # one-thread copy.
+    sides = [("copy", args.bench, "CopyFixesIntoArrays", None),
+             ("copy on cores", args.bench, "CopyFixesIntoArraysOnCores", None),
+             ("processing", args.bench, "ComputeChannelsFresh", "copy on cores"),
+             ("processing one thread", args.bench, "ComputeChannelsFreshOneThread", "copy"),
+             ("transcendentals", args.bench, "RequiredTranscendentals", "copy")]
     if args.baseline:
-        sides.append(("baseline processing", args.baseline, "ComputeChannelsFresh"))
-    ratios = {name: [] for name, _, _ in sides[1:]}
+        sides.append(("baseline processing", args.baseline, "ComputeChannelsFresh", "copy"))
+    ratios = {name: [] for name, _, _, against in sides if against}
     for pair in range(args.pairs):
         order = sides if pair % 2 == 0 else list(reversed(sides))
-        got = {name: seconds(binary, bench, args.interval_ms, args.hours) for name, binary, bench in order}
-        line = ["pair %d: copy %.1f ms" % (pair + 1, got["copy"] * 1e3)]
-        for name in ratios:
-            ratios[name].append(got[name] / got["copy"])
-            line.append("%s %.1f ms (%.2fx)" % (name, got[name] * 1e3, ratios[name][-1]))
+        got = {name: seconds(binary, bench, args.interval_ms, args.hours) for name, binary, bench, _ in order}
+        line = ["pair %d: copy %.2f ms, copy on cores %.2f ms" % (pair + 1, got["copy"] * 1e3,
+                                                                  got["copy on cores"] * 1e3)]
+        for name, _, _, against in sides:
+            if not against:
+                continue
+            ratios[name].append(got[name] / got[against])
+            line.append("%s %.2f ms (%.2fx)" % (name, got[name] * 1e3, ratios[name][-1]))
         print(", ".join(line), flush=True)
-    for name, values in ratios.items():
-        print("%s / copy: min %.2f, median %.2f%s" % (name, min(values), statistics.median(values),
-                                                     " (goal <= 1.5)" if name == "processing" else ""))
-
+    for name, _, _, against in sides:
+        if against:
+            values = ratios[name]
+            print("%s / %s: min %.2f, median %.2f%s" % (name, against, min(values), statistics.median(values),
+                                                       " (goal <= 1.5)" if name.startswith("processing") else ""))
 
 if __name__ == "__main__":
     main()

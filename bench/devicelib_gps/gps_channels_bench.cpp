@@ -2,6 +2,9 @@
 // fix rate and length in the same run: the ratio is what matters, not the absolute times. The
 // per_fix counter is the time per fix; it stays flat from one hour to four when the work grows
 // linearly with the fixes.
+// The processing splits long series into ranges on the cores; the OneThread sides hold it to one
+// range, and CopyFixesIntoArraysOnCores copies on the same ranges and threads, so that each
+// processing figure has a copy of its own set-up to be held against.
 //   Fresh: a new source, so the per-fix series and the smoothed accelerations are built first
 //          (what the first get_GPS_channels_count of a file costs).
 //   Resample: the series already built; only the grid is filled.
@@ -20,6 +23,7 @@
 
 #include "gps/fix_series.h"
 #include "gps/tests/support/tracks.h"
+#include "gps/work_ranges.h"
 
 namespace {
 
@@ -68,11 +72,33 @@ void ComputeChannelsFresh(benchmark::State& state) {
   CountPerFix(state, fixes.size());
 }
 
+void ComputeChannelsFreshOneThread(benchmark::State& state) {
+  SetGpsRangeCountForTesting(1);
+  ComputeChannelsFresh(state);
+  SetGpsRangeCountForTesting(0);
+}
+
 void ComputeChannelsResample(benchmark::State& state) {
   auto source = FedSource(Fixes(state));
   source->ComputeDerivedSeries();
   for (auto _ : state) Run(*source);
   CountPerFix(state, source->AcceptedFixes().size());
+}
+
+// Fix i's fields, as the copy writes them.
+struct CopiedFix {
+  uint64_t time;
+  float floats[11];
+  double doubles[2];
+};
+
+CopiedFix Copied(const GpsFixRecord& fix) {
+  return {uint64_t{fix.LoggerTimeMs()} * 1000,
+          {float(fix.EcefVxCms() * 0.01), float(fix.NumSv()), float(fix.EcefVyCms() * 0.01),
+           float(fix.EcefVzCms() * 0.01), float(fix.FTowNs()), float(fix.ITowMs()), float(fix.GpsWeek()),
+           float(fix.EcefZCm() * 0.01), float(fix.PAccCm() * 0.01), float(fix.SAccCms() * 0.01),
+           float(fix.PDop())},
+          {fix.EcefXCm() * 0.01, fix.EcefYCm() * 0.01}};
 }
 
 // The baseline: each fix's fields straight into 13 value arrays and the time list.
@@ -87,25 +113,39 @@ void CopyFixesIntoArrays(benchmark::State& state) {
     for (auto& v : floats) v.reserve(fixes.size());
     for (auto& v : doubles) v.reserve(fixes.size());
     for (const auto& fix : fixes) {
-      times.push_back(uint64_t{fix.LoggerTimeMs()} * 1000);
-      const float values[11] = {float(fix.EcefVxCms() * 0.01),
-                                float(fix.NumSv()),
-                                float(fix.EcefVyCms() * 0.01),
-                                float(fix.EcefVzCms() * 0.01),
-                                float(fix.FTowNs()),
-                                float(fix.ITowMs()),
-                                float(fix.GpsWeek()),
-                                float(fix.EcefZCm() * 0.01),
-                                float(fix.PAccCm() * 0.01),
-                                float(fix.SAccCms() * 0.01),
-                                float(fix.PDop())};
-      for (size_t c = 0; c < 11; ++c) floats[c].push_back(values[c]);
-      doubles[0].push_back(fix.EcefXCm() * 0.01);
-      doubles[1].push_back(fix.EcefYCm() * 0.01);
+      const CopiedFix copied = Copied(fix);
+      times.push_back(copied.time);
+      for (size_t c = 0; c < 11; ++c) floats[c].push_back(copied.floats[c]);
+      for (size_t c = 0; c < 2; ++c) doubles[c].push_back(copied.doubles[c]);
     }
     benchmark::DoNotOptimize(floats.data());
     benchmark::DoNotOptimize(times.data());
   }
+  CountPerFix(state, fixes.size());
+}
+
+// The same copy on the ranges and threads the processing splits the fixes into: the arrays sized
+// first, as the processing sizes its outputs, then each range's part written by its thread.
+void CopyFixesIntoArraysOnCores(benchmark::State& state) {
+  auto source = FedSource(Fixes(state));
+  const auto& fixes = source->AcceptedFixes();
+  const RangeSplit split = SplitIntoRanges(fixes.size());
+  for (auto _ : state) {
+    std::vector<std::vector<float>> floats(11, std::vector<float>(fixes.size()));
+    std::vector<std::vector<double>> doubles(2, std::vector<double>(fixes.size()));
+    std::vector<uint64_t> times(fixes.size());
+    ForEachRange(split, [&](const WorkRange& range) {
+      for (size_t i = range.begin; i < range.end; ++i) {
+        const CopiedFix copied = Copied(fixes[i]);
+        times[i] = copied.time;
+        for (size_t c = 0; c < 11; ++c) floats[c][i] = copied.floats[c];
+        for (size_t c = 0; c < 2; ++c) doubles[c][i] = copied.doubles[c];
+      }
+    });
+    benchmark::DoNotOptimize(floats.data());
+    benchmark::DoNotOptimize(times.data());
+  }
+  state.counters["threads"] = static_cast<double>(split.threads);
   CountPerFix(state, fixes.size());
 }
 
@@ -147,6 +187,8 @@ void RatesAndLengths(benchmark::internal::Benchmark* b) {
 
 // Arguments: the fix interval in ms (100: 10 Hz, 40: 25 Hz) and the hours of fixes.
 BENCHMARK(CopyFixesIntoArrays)->Apply(RatesAndLengths);
-BENCHMARK(ComputeChannelsResample)->Apply(RatesAndLengths);
-BENCHMARK(ComputeChannelsFresh)->Apply(RatesAndLengths);
+BENCHMARK(CopyFixesIntoArraysOnCores)->Apply(RatesAndLengths)->UseRealTime();
+BENCHMARK(ComputeChannelsResample)->Apply(RatesAndLengths)->UseRealTime();
+BENCHMARK(ComputeChannelsFresh)->Apply(RatesAndLengths)->UseRealTime();
+BENCHMARK(ComputeChannelsFreshOneThread)->Apply(RatesAndLengths);
 BENCHMARK(RequiredTranscendentals)->Apply(RatesAndLengths);

@@ -1,6 +1,12 @@
 #include "gps/fix_series.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
+
+#include "gps/work_ranges.h"
 
 namespace {
 
@@ -36,30 +42,79 @@ void RotateAndMeasure(const EnuRotation& rotation, size_t k, const FixSeriesOutp
   d.slope = std::atan2(v.z, d.horizontalSpeed) * kRadToDeg;
 }
 
+bool Disagrees(const FixSeriesOutput& out, size_t k) {
+  const double climb =
+      (out.geodetic[k].height - out.geodetic[k - 1].height) / (out.seconds[k] - out.seconds[k - 1]);
+  const double slope = out.dynamics[k].slope;
+  return (climb > 0 && slope < 0) || (climb < 0 && slope > 0);
+}
+
+template <typename Fix>
+size_t CountValid(const Fix* fixes, const WorkRange& range) {
+  size_t valid = 0;
+  for (size_t i = range.begin; i < range.end; ++i) valid += IsValidFixType(fixes[i].GpsFix());
+  return valid;
+}
+
+void PutTime(const GpsFixRecord& fix, size_t k, const FixSeriesOutput& out) {
+  if (out.timesUs) out.timesUs[k] = uint64_t{fix.LoggerTimeMs()} * 1000;
+}
+void PutTime(const GpsFixRecordDouble&, size_t, const FixSeriesOutput&) {}
+
 template <typename Fix>
 size_t Compute(const Fix* fixes, size_t count, double referenceLatitude, double referenceLongitude,
                const FixSeriesOutput& out, bool slopeCheck) {
   const EnuRotation rotation = InitEnuRotation(referenceLatitude, referenceLongitude);
-  size_t k = 0, disagreeing = 0;
-  for (size_t i = 0; i < count && k < out.capacity; ++i) {
-    if (!IsValidFixType(fixes[i].GpsFix())) continue;
-    const FixValues values = ValuesOf(fixes[i]);
-    out.seconds[k] = values.seconds;
-    out.ecefPositions[k] = values.position;
-    out.ecefVelocities[k] = values.velocity;
-    out.geodetic[k] = EcefToGeodeticFast(values.position.x, values.position.y, values.position.z);
-    RotateAndMeasure(rotation, k, out);
-    out.qualities[k] = values.quality;
-    if (slopeCheck && k >= 2) {
-      const double climb =
-          (out.geodetic[k].height - out.geodetic[k - 1].height) / (out.seconds[k] - out.seconds[k - 1]);
-      const double slope = out.dynamics[k].slope;
-      if ((climb > 0 && slope < 0) || (climb < 0 && slope > 0)) ++disagreeing;
+  const RangeSplit split = SplitIntoRanges(count);
+  const std::vector<WorkRange>& ranges = split.ranges;
+  // Where a range's first valid fix goes: the valid fixes of the ranges before it, each range
+  // counted by the first thread that asks for it rather than in a pass of its own, which
+  // would start the threads twice.
+  std::vector<size_t> counts(ranges.size(), 0), firsts(ranges.size(), 0);
+  std::vector<std::atomic<int>> counted(ranges.size());
+  auto countOf = [&](size_t r) {
+    int idle = 0;
+    if (counted[r].compare_exchange_strong(idle, 1)) {
+      counts[r] = CountValid(fixes, ranges[r]);
+      counted[r].store(2, std::memory_order_release);
     }
-    ++k;
+    while (counted[r].load(std::memory_order_acquire) != 2) std::this_thread::yield();
+    return counts[r];
+  };
+  std::vector<size_t> disagreeing(ranges.size(), 0), ends(ranges.size(), 0);
+  ForEachRange(split, [&](const WorkRange& range) {
+    size_t first = 0;
+    if (ranges.size() > 1) {
+      countOf(range.index);
+      for (size_t r = 0; r < range.index; ++r) first += countOf(r);
+    }
+    firsts[range.index] = first;
+    size_t k = first;
+    for (size_t i = range.begin; i < range.end && k < out.capacity; ++i) {
+      if (!IsValidFixType(fixes[i].GpsFix())) continue;
+      const FixValues values = ValuesOf(fixes[i]);
+      out.seconds[k] = values.seconds;
+      out.ecefPositions[k] = values.position;
+      out.ecefVelocities[k] = values.velocity;
+      out.geodetic[k] = EcefToGeodeticFast(values.position.x, values.position.y, values.position.z);
+      RotateAndMeasure(rotation, k, out);
+      out.qualities[k] = values.quality;
+      PutTime(fixes[i], k, out);
+      // A range's first fix is held against the previous range's last once both are written.
+      if (slopeCheck && k >= 2 && k > first) disagreeing[range.index] += Disagrees(out, k);
+      ++k;
+    }
+    ends[range.index] = k;
+  });
+  const size_t k = std::min(ends.back(), out.capacity);
+  size_t against = 0;
+  for (size_t r = 1; r < ranges.size(); ++r) {
+    const size_t first = firsts[r];
+    if (slopeCheck && first >= 2 && counts[r] > 0 && first < k) against += Disagrees(out, first);
   }
+  for (const size_t d : disagreeing) against += d;
   // The vertical velocity sign is trusted only while most height changes agree with it.
-  if (slopeCheck && k > 0 && disagreeing > k - disagreeing) {
+  if (slopeCheck && k > 0 && against > k - against) {
     for (size_t j = 0; j < k; ++j) out.dynamics[j].slope = -out.dynamics[j].slope;
   }
   return k;

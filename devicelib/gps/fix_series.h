@@ -16,7 +16,8 @@ struct FixSeriesOutput {
   Vec3* enuVelocities;
   GpsFixQuality* qualities;
   GpsFixDynamics* dynamics;
-  size_t capacity;  // entries past it are never written
+  size_t capacity;              // entries past it are never written
+  uint64_t* timesUs = nullptr;  // logger times of 56-byte fixes, when given
 };
 FixSeriesOutput OutputOf(GpsFixSeries& series);
 

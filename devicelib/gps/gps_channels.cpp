@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "gps/gps_channel_table.h"
 #include "gps/gps_radius.h"
 #include "gps/gps_samples.h"
+#include "gps/work_ranges.h"
 #include "units/unit_conversion.h"
 
 namespace {
@@ -29,6 +32,9 @@ enum Channel : size_t {
 };
 
 using FixValues = std::array<double, kChannels>;
+
+// A grid point here is a few divisions, a fraction of a smoothed one.
+constexpr size_t kPointsPerThread = 4 * kMinEntriesPerThread;
 
 // Fix k's values, read where they are used rather than gathered into a copy of every fix.
 FixValues ValuesAt(const GpsFixSeries& s, size_t k) {
@@ -66,11 +72,55 @@ double InterpolateHeading(double x0, double x1, uint64_t t, uint64_t t0, uint64_
   return value;
 }
 
+// One range's extremes of a channel, merged in range order into the entry's: what one walk
+// comparing every value in turn finds, the first of equal extremes winning and NaN never.
 template <typename T>
-void Store(GpsChannelEntry<T>& entry, T value) {
-  entry.samples.push_back(value);
-  if (value > entry.observedMax) entry.observedMax = value;
-  if (value < entry.observedMin) entry.observedMin = value;
+struct Extremes {
+  T low = std::numeric_limits<T>::infinity();
+  T high = -std::numeric_limits<T>::infinity();
+
+  void Add(T value) {
+    if (value > high) high = value;
+    if (value < low) low = value;
+  }
+  void MergeInto(GpsChannelEntry<T>& entry) const {
+    if (high > entry.observedMax) entry.observedMax = high;
+    if (low < entry.observedMin) entry.observedMin = low;
+  }
+};
+
+struct RangeExtremes {
+  std::array<Extremes<float>, kGpsDeclaredFloatChannels> floats;
+  std::array<Extremes<double>, kGpsDoubleChannelCount> doubles;
+};
+
+// The first fix at or after t; the walk along the grid goes on from there.
+size_t FirstAtOrAfter(const std::vector<uint64_t>& times, size_t count, uint64_t t, bool ascending) {
+  if (ascending)
+    return static_cast<size_t>(std::lower_bound(times.begin(), times.begin() + count, t) - times.begin());
+  size_t j = 0;
+  while (j + 1 < count && times[j] < t) ++j;
+  return j;
+}
+
+// How many grid points from start on have a fix at or after them: the walk stops at the first
+// that has none.
+size_t PointsWithFixes(const std::vector<uint64_t>& times, size_t count, uint64_t startUs, uint64_t periodUs,
+                       bool ascending) {
+  const uint64_t last =
+      ascending ? times[count - 1] : *std::max_element(times.begin(), times.begin() + count);
+  if (last < startUs) return 0;
+  if (last <= std::numeric_limits<uint64_t>::max() - periodUs)
+    return static_cast<size_t>((last - startUs) / periodUs) + 1;
+  // Times this close to the end of the clock wrap the grid's; walk it as the serial pass would.
+  size_t points = 0, later = FirstAtOrAfter(times, count, startUs, false);
+  for (uint64_t t = startUs;; t += periodUs) {
+    ++points;
+    while (times[later] < t + periodUs) {
+      if (later + 1 >= count) return points;
+      ++later;
+    }
+  }
 }
 
 }  // namespace
@@ -106,56 +156,81 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
   for (auto& entry : doubles) entry.samples.reserve(entry.samples.size() + wanted + 1);
 
   const auto factor = static_cast<float>(AngularVelocityUnitFactor(u"deg/s", u"rad/s"));
-  size_t earlier = 0, later = 0;
-  bool valid = true;
-  auto advance = [&] {
-    if (later + 1 >= fixCount) return false;
-    earlier = later++;
-    return true;
-  };
-  while (valid && times[later] < startUs) valid = advance();
-
-  FixValues last{};
-  uint64_t t = startUs;
-  size_t loaded = fixCount;  // the fix pair x0, x1 hold
-  FixValues x0{}, x1{};
-  while (valid) {
-    timesUs.push_back(t);
-    if (loaded != later) {
-      x0 = ValuesAt(series_, earlier);
-      x1 = ValuesAt(series_, later);
-      loaded = later;
-    }
-    const uint64_t t0 = times[earlier], t1 = times[later];
-    FixValues v = x0;
-    if (t1 != t0) {
-      // Interpolate's arithmetic, with what all channels share worked out once.
-      const double since = static_cast<double>(t) - static_cast<double>(t0);
-      const double span = static_cast<double>(t1) - static_cast<double>(t0);
-      for (size_t c = 0; c < kChannels; ++c) v[c] = x0[c] + since * (x1[c] - x0[c]) / span;
-    }
-    v[kNsat] = x0[kNsat];
-    v[kHeading] = InterpolateHeading(x0[kHeading], x1[kHeading], t, t0, t1);
-    for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {
-      if (c == kRadius) continue;
-      auto value = static_cast<float>(v[c]);
-      if (c == kPosAccuracy || c == kSpdAccuracy)
-        value = std::clamp(value, floats[c].rangeLow, floats[c].rangeHigh);
-      Store(floats[c], value);
-      last[c] = value;
-    }
-    const float radius =
-        ChannelRadius(static_cast<float>(last[kSpeed]), static_cast<float>(last[kGyro]), factor);
-    Store(floats[kRadius], radius);
-    last[kRadius] = radius;
-    Store(doubles[0], v[kLatitude]);
-    Store(doubles[1], v[kLongitude]);
-    last[kLatitude] = v[kLatitude];
-    last[kLongitude] = v[kLongitude];
-
-    t += periodUs;
-    while (valid && times[later] < t) valid = advance();
+  const bool ascending = IsAscending(times.data(), fixCount);
+  const size_t points = PointsWithFixes(times, fixCount, startUs, periodUs, ascending);
+  const size_t firstTime = timesUs.size();
+  size_t firsts[kChannels];
+  for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {
+    firsts[c] = floats[c].samples.size();
+    floats[c].samples.resize(firsts[c] + points);
   }
+  firsts[kLatitude] = doubles[0].samples.size();
+  firsts[kLongitude] = doubles[1].samples.size();
+  doubles[0].samples.resize(firsts[kLatitude] + points);
+  doubles[1].samples.resize(firsts[kLongitude] + points);
+  timesUs.resize(firstTime + points);
+
+  // Past the first range, a range finds its fixes by a binary search.
+  const RangeSplit split =
+      ascending ? SplitIntoRanges(points, kPointsPerThread) : RangeSplit{{{0, 0, points}}, 1};
+  const std::vector<WorkRange>& ranges = split.ranges;
+  std::vector<RangeExtremes> extremes(ranges.size());
+  FixValues last{};
+  ForEachRange(split, [&](const WorkRange& range) {
+    uint64_t t = startUs + range.begin * periodUs;
+    size_t later = FirstAtOrAfter(times, fixCount, t, ascending);
+    size_t earlier = later > 0 ? later - 1 : 0;
+    size_t loaded = fixCount;  // the fix pair x0, x1 hold
+    FixValues x0{}, x1{}, stored{};
+    RangeExtremes& seen = extremes[range.index];
+    for (size_t g = range.begin; g < range.end; ++g) {
+      timesUs[firstTime + g] = t;
+      if (loaded != later) {
+        x0 = ValuesAt(series_, earlier);
+        x1 = ValuesAt(series_, later);
+        loaded = later;
+      }
+      const uint64_t t0 = times[earlier], t1 = times[later];
+      FixValues v = x0;
+      if (t1 != t0) {
+        // Interpolate's arithmetic, with what all channels share worked out once.
+        const double since = static_cast<double>(t) - static_cast<double>(t0);
+        const double span = static_cast<double>(t1) - static_cast<double>(t0);
+        for (size_t c = 0; c < kChannels; ++c) v[c] = x0[c] + since * (x1[c] - x0[c]) / span;
+      }
+      v[kNsat] = x0[kNsat];
+      v[kHeading] = InterpolateHeading(x0[kHeading], x1[kHeading], t, t0, t1);
+      for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {
+        if (c == kRadius) continue;
+        auto value = static_cast<float>(v[c]);
+        if (c == kPosAccuracy || c == kSpdAccuracy)
+          value = std::clamp(value, floats[c].rangeLow, floats[c].rangeHigh);
+        floats[c].samples[firsts[c] + g] = value;
+        seen.floats[c].Add(value);
+        stored[c] = value;
+      }
+      const float radius =
+          ChannelRadius(static_cast<float>(stored[kSpeed]), static_cast<float>(stored[kGyro]), factor);
+      floats[kRadius].samples[firsts[kRadius] + g] = radius;
+      seen.floats[kRadius].Add(radius);
+      stored[kRadius] = radius;
+      doubles[0].samples[firsts[kLatitude] + g] = v[kLatitude];
+      doubles[1].samples[firsts[kLongitude] + g] = v[kLongitude];
+      seen.doubles[0].Add(v[kLatitude]);
+      seen.doubles[1].Add(v[kLongitude]);
+      stored[kLatitude] = v[kLatitude];
+      stored[kLongitude] = v[kLongitude];
+
+      t += periodUs;
+      while (times[later] < t && later + 1 < fixCount) earlier = later++;
+    }
+    if (range.end == points) last = stored;
+  });
+  for (const RangeExtremes& seen : extremes) {
+    for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) seen.floats[c].MergeInto(floats[c]);
+    for (size_t c = 0; c < kGpsDoubleChannelCount; ++c) seen.doubles[c].MergeInto(doubles[c]);
+  }
+  uint64_t t = startUs + points * periodUs;
 
   // Up to n samples in all, the last values repeated; the observed extremes stay as they are.
   while (floats[kSpeed].samples.size() - firstSample < wanted) {

@@ -15,6 +15,7 @@
 #include "foundation/log/log.h"
 #include "gps/fix_series.h"
 #include "gps/nav_sol_samples.h"
+#include "gps/work_ranges.h"
 
 namespace {
 
@@ -32,6 +33,18 @@ class VelocityGrid {
     const uint64_t remainder = (end_ - t_) % step;
     if (remainder != 0) end_ = end_ > kNoTime - (step - remainder) ? kNoTime : end_ + (step - remainder);
   }
+
+  // With ascending times, the points from `first` on (first below LengthIfAscending()): a point's
+  // place among the fixes is then a binary search away.
+  void StartAt(size_t first) {
+    if (first == 0) return;
+    t_ = times_[0] + first * step_;
+    i_ = static_cast<size_t>(std::upper_bound(times_ + 1, times_ + count_, t_) - times_);
+  }
+
+  // The number of points, when the times ascend: every point up to the end, each one step on,
+  // none past the last that fits below the largest time.
+  size_t LengthIfAscending() const { return static_cast<size_t>((end_ - times_[0]) / step_) + 1; }
 
   // The next grid point's time and velocity; false after the last.
   bool Next(uint64_t& time, Vec3& velocity) {
@@ -116,6 +129,14 @@ class AtFixTimes {
   AtFixTimes(const uint64_t* timesUs, size_t count, GpsFixAccelerations* out)
       : times_(timesUs), count_(count), out_(out) {}
 
+  // Carries on after `point` as if every grid point up to it had been added, when the times
+  // ascend: the fixes up to its time are another walk's.
+  void ResumeAfter(const GridAccelerations& point) {
+    i_ = static_cast<size_t>(std::upper_bound(times_, times_ + count_, point.time) - times_);
+    previous_ = point;
+    have_ = true;
+  }
+
   void Add(const GridAccelerations& point) {
     while (i_ < count_ && times_[i_] < point.time) {
       Write(i_, have_ ? Between(previous_, point, times_[i_]) : point);
@@ -154,6 +175,127 @@ class AtFixTimes {
   size_t i_ = 0;
 };
 
+// The smoothing and differencing of one grid, run over ranges of its points. A range holds the
+// window of raw points it needs from before its start and works out the two points before it
+// again, so each range's values are those of one walk along the whole grid.
+class GridSmoothing {
+ public:
+  GridSmoothing(const uint64_t* timesUs, const Vec3* velocities, size_t count, GpsFixAccelerations* out,
+                uint64_t step, size_t gridLength, double rate, size_t window)
+      : times_(timesUs),
+        velocities_(velocities),
+        count_(count),
+        out_(out),
+        step_(step),
+        gridLength_(gridLength),
+        rate_(rate),
+        window_(window),
+        half_((window + 1) / 2),
+        ahead_(window - 1 - half_),
+        fits_(window < gridLength && kSmoothingDegree + 1 < window),
+        x_(window) {
+    // On the even grid every window has the same abscissae.
+    for (size_t k = 0; k < window; ++k) x_[k] = static_cast<double>(k * step) * 1e-6;
+  }
+
+  // Writes the accelerations of the fixes whose times fall from point `first`'s time on (from
+  // the first fix for first = 0) up to point `end`'s (to the last fix when end is the grid's).
+  void Run(size_t first, size_t end) const {
+    // A point is fitted over the window that starts `half` points before it; the first half + 1
+    // and the last `window` points keep their resampled values, and so do all of a grid no
+    // longer than one window.
+    auto fitted = [&](size_t m) { return fits_ && m > half_ && m + window_ < gridLength_; };
+    CWindowFit fit(window_, kSmoothingDegree, half_);
+    GridWindow held(window_);
+    AtFixTimes atFixes(times_, count_, out_);
+    double lastLateral = 0, lastInline = 0;
+    Vec3 previous{};
+    // Point s of the grid, smoothed, once the points up to s + ahead are held.
+    auto take = [&](size_t s) {
+      Vec3 v;
+      if (fitted(s)) {
+        const size_t from = s - half_;
+        const double* windows[3] = {held.From(0, from), held.From(1, from), held.From(2, from)};
+        double smoothed[3];
+        fit.FittedAt(x_.data(), windows, 3, smoothed);
+        v = {smoothed[0], smoothed[1], smoothed[2]};
+      } else {
+        v = {held.Value(0, s), held.Value(1, s), held.Value(2, s)};
+      }
+      const uint64_t time = held.Time(s);
+      GridAccelerations point{time, {0, 0, 0}};
+      if (s > 0) {
+        const double ek = v.x, nk = v.y, uk = v.z;
+        const double ep = previous.x, np = previous.y;
+        const double h = std::sqrt(ek * ek + nk * nk);
+        const double speed = std::sqrt(ek * ek + nk * nk + uk * uk);
+        double inlineValue = 0, lateralValue = 0;
+        if (speed > 0.3) {
+          const double aE = (ek - ep) * rate_, aN = (nk - np) * rate_, aU = (uk - previous.z) * rate_;
+          inlineValue = (aE * ek + aN * nk + aU * uk) / (speed * kStandardGravity);
+          lateralValue = (aE * nk - aN * ek) / (h * kStandardGravity);
+          lastLateral = lateralValue;
+          lastInline = inlineValue;
+        }
+        // Logged only from one walk along the whole grid (see ComputeAccelerations).
+        if (lastLateral > 3 || lastLateral < -3) {
+          DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
+                        u" *** OUTLIER Lateral index: %lld time: %lld value: %f", static_cast<long long>(s),
+                        static_cast<long long>(time), lastLateral);
+        }
+        if (lastInline > 2 || lastInline < -4) {
+          DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
+                        u" *** OUTLIER Inline index: %lld time: %lld value: %f", static_cast<long long>(s),
+                        static_cast<long long>(time), lastInline);
+        }
+        double gyroValue = 0;
+        const double p = std::sqrt(ep * ep + np * np) * h;
+        if (p > 1) {
+          const double c = std::min(p, ep * ek + np * nk) / p;
+          const double sign = ep * nk > ek * np ? -1.0 : 1.0;
+          gyroValue = std::acos(c) * sign * rate_ * kRadToDeg;
+        }
+        point.values[0] = gyroValue;
+        point.values[1] = lateralValue;
+        point.values[2] = inlineValue;
+      }
+      previous = v;
+      // Of the two points before the range only the last is kept, as the line to the first fixes.
+      if (s + 1 == first) atFixes.ResumeAfter(point);
+      if (s >= first) atFixes.Add(point);
+    };
+
+    const size_t seedFrom = first >= 2 ? first - 2 : 0;
+    size_t m = seedFrom > half_ ? seedFrom - half_ : 0;
+    VelocityGrid grid(times_, velocities_, count_, step_);
+    grid.StartAt(m);
+    size_t s = seedFrom;  // the next point to take
+    uint64_t time;
+    Vec3 velocity;
+    for (; s < end && grid.Next(time, velocity); ++m) {
+      held.Put(m, time, velocity);
+      if (m >= ahead_ && m - ahead_ >= s) take(s++);
+    }
+    // The grid's last points have fewer than `ahead` after them.
+    for (; s < std::min(end, m); ++s) take(s);
+    if (end == gridLength_) atFixes.Finish();
+  }
+
+ private:
+  const uint64_t* times_;
+  const Vec3* velocities_;
+  size_t count_;
+  GpsFixAccelerations* out_;
+  uint64_t step_;
+  size_t gridLength_;
+  double rate_;
+  size_t window_;
+  size_t half_;
+  size_t ahead_;
+  bool fits_;
+  std::vector<double> x_;
+};
+
 }  // namespace
 
 bool CNavSolSamples::ComputeAccelerations(const uint64_t* timesUs, const Vec3* enuVelocities, size_t count,
@@ -163,89 +305,17 @@ bool CNavSolSamples::ComputeAccelerations(const uint64_t* timesUs, const Vec3* e
   // One fix, or a last time before the first, makes no grid to smooth.
   if (count < 2 || timesUs[count - 1] < timesUs[0]) return false;
   const uint64_t step = uint64_t{samplePeriodMs_} * 1000;
-  const size_t gridLength = GridLength(timesUs, enuVelocities, count, step);
+  // Ranges start by binary searches in the times, and the outlier log keeps the grid's order.
+  const bool ranged = IsAscending(timesUs, count) && !LogIsEnabled(kLogModuleParsers, kLogDebug);
+  const size_t gridLength = ranged ? VelocityGrid(timesUs, enuVelocities, count, step).LengthIfAscending()
+                                   : GridLength(timesUs, enuVelocities, count, step);
   if (gridLength < 2) return false;
 
   const double rate = 1000.0 / samplePeriodMs_;
   const size_t window = sampleRateHz_ < 10 ? 7 : static_cast<uint32_t>(sampleRateHz_ + 1);
-  // A point is fitted over the window that starts `half` points before it; the first half + 1
-  // and the last `window` points keep their resampled values, and so do all of a grid no longer
-  // than one window.
-  const size_t half = (window + 1) / 2;
-  const size_t ahead = window - 1 - half;
-  const bool fits = window < gridLength && kSmoothingDegree + 1 < window;
-  auto fitted = [&](size_t m) { return fits && m > half && m + window < gridLength; };
-  // On the even grid every window has the same abscissae.
-  std::vector<double> x(window);
-  for (size_t k = 0; k < window; ++k) x[k] = static_cast<double>(k * step) * 1e-6;
-  CWindowFit fit(window, kSmoothingDegree, half);
-  GridWindow held(window);
-
-  AtFixTimes atFixes(timesUs, count, out);
-  double lastLateral = 0, lastInline = 0;
-  Vec3 previous{};
-  // Point s of the grid, smoothed, once the points up to s + ahead are held.
-  auto take = [&](size_t s) {
-    Vec3 v;
-    if (fitted(s)) {
-      const size_t from = s - half;
-      const double* windows[3] = {held.From(0, from), held.From(1, from), held.From(2, from)};
-      double smoothed[3];
-      fit.FittedAt(x.data(), windows, 3, smoothed);
-      v = {smoothed[0], smoothed[1], smoothed[2]};
-    } else {
-      v = {held.Value(0, s), held.Value(1, s), held.Value(2, s)};
-    }
-    const uint64_t time = held.Time(s);
-    GridAccelerations point{time, {0, 0, 0}};
-    if (s > 0) {
-      const double ek = v.x, nk = v.y, uk = v.z;
-      const double ep = previous.x, np = previous.y;
-      const double h = std::sqrt(ek * ek + nk * nk);
-      const double speed = std::sqrt(ek * ek + nk * nk + uk * uk);
-      double inlineValue = 0, lateralValue = 0;
-      if (speed > 0.3) {
-        const double aE = (ek - ep) * rate, aN = (nk - np) * rate, aU = (uk - previous.z) * rate;
-        inlineValue = (aE * ek + aN * nk + aU * uk) / (speed * kStandardGravity);
-        lateralValue = (aE * nk - aN * ek) / (h * kStandardGravity);
-        lastLateral = lateralValue;
-        lastInline = inlineValue;
-      }
-      if (lastLateral > 3 || lastLateral < -3) {
-        DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
-                      u" *** OUTLIER Lateral index: %lld time: %lld value: %f", static_cast<long long>(s),
-                      static_cast<long long>(time), lastLateral);
-      }
-      if (lastInline > 2 || lastInline < -4) {
-        DEVICELIB_LOG(kLogModuleParsers, kLogDebug, kAccelerationsName,
-                      u" *** OUTLIER Inline index: %lld time: %lld value: %f", static_cast<long long>(s),
-                      static_cast<long long>(time), lastInline);
-      }
-      double gyroValue = 0;
-      const double p = std::sqrt(ep * ep + np * np) * h;
-      if (p > 1) {
-        const double c = std::min(p, ep * ek + np * nk) / p;
-        const double sign = ep * nk > ek * np ? -1.0 : 1.0;
-        gyroValue = std::acos(c) * sign * rate * kRadToDeg;
-      }
-      point.values[0] = gyroValue;
-      point.values[1] = lateralValue;
-      point.values[2] = inlineValue;
-    }
-    previous = v;
-    atFixes.Add(point);
-  };
-
-  VelocityGrid grid(timesUs, enuVelocities, count, step);
-  uint64_t time;
-  Vec3 velocity;
-  size_t m = 0;
-  for (; grid.Next(time, velocity); ++m) {
-    held.Put(m, time, velocity);
-    if (m >= ahead) take(m - ahead);
-  }
-  for (size_t s = m > ahead ? m - ahead : 0; s < m; ++s) take(s);
-  atFixes.Finish();
+  const GridSmoothing smoothing(timesUs, enuVelocities, count, out, step, gridLength, rate, window);
+  const RangeSplit split = ranged ? SplitIntoRanges(gridLength) : RangeSplit{{{0, 0, gridLength}}, 1};
+  ForEachRange(split, [&](const WorkRange& range) { smoothing.Run(range.begin, range.end); });
   return true;
 }
 

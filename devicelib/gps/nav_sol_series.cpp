@@ -56,13 +56,12 @@ void CNavSolSamples::ComputeDerivedSeries() {
   series_.Clear();
   if (validFixCount_ == 0) return;
   series_.Size(validFixCount_);
+  series_.fixTimesUs.resize(validFixCount_);
+  FixSeriesOutput out = OutputOf(series_);
+  out.timesUs = series_.fixTimesUs.data();
   const size_t written = ComputeFixSeries(acceptedFixes_.data(), acceptedFixes_.size(), referenceLatitude_,
-                                          referenceLongitude_, OutputOf(series_));
-  series_.fixTimesUs.reserve(validFixCount_);
-  for (const auto& fix : acceptedFixes_) {
-    if (series_.fixTimesUs.size() == written) break;
-    if (!IsInvalidFix(fix)) series_.fixTimesUs.push_back(uint64_t{fix.LoggerTimeMs()} * 1000);
-  }
+                                          referenceLongitude_, out);
+  series_.fixTimesUs.resize(written);
   ComputeAccelerations(series_.fixTimesUs.data(), series_.enuVelocitiesMps.data(),
                        std::min(series_.fixTimesS.size(), series_.fixTimesUs.size()),
                        series_.fixAccelerations.data());

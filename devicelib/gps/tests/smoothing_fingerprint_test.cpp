@@ -11,23 +11,6 @@
 
 namespace {
 
-// Weaving along a line with the speed swinging; every seventh interval 30 % long, every
-// eleventh 20 % short.
-std::vector<GpsFixRecord> Weave(size_t count, uint32_t intervalMs) {
-  std::vector<GpsFixRecord> fixes;
-  uint32_t ms = 1000;
-  for (size_t i = 0; i < count; ++i) {
-    const double t = (ms - 1000) * 0.001;
-    const double speed = 25 + 10 * std::sin(t / 9);
-    const Vec3 offset{30 * std::sin(t / 3), speed * t, 2 * std::sin(t / 20)};
-    const Vec3 velocity{10 * std::cos(t / 3), speed, 0.1 * std::cos(t / 20)};
-    fixes.push_back(
-        FixBuilder().Logger(ms).Tow(kTrackTow + ms).Week(kTrackWeek).Local(kTrackOrigin, offset, velocity));
-    ms += i % 7 == 6 ? intervalMs * 13 / 10 : i % 11 == 10 ? intervalMs * 8 / 10 : intervalMs;
-  }
-  return fixes;
-}
-
 template <typename T>
 void Mix(uint64_t& h, const std::vector<T>& values) {
   const auto* p = reinterpret_cast<const unsigned char*>(values.data());

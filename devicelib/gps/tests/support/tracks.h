@@ -45,6 +45,23 @@ inline std::vector<GpsFixRecord> Circle(size_t count, uint32_t intervalMs, doubl
   return fixes;
 }
 
+// Weaving along a line with the speed swinging; every seventh interval 30 % long, every
+// eleventh 20 % short; a climbSign of -1 gives vertical velocities against the heights.
+inline std::vector<GpsFixRecord> Weave(size_t count, uint32_t intervalMs, double climbSign = 1) {
+  std::vector<GpsFixRecord> fixes;
+  uint32_t ms = 1000;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = (ms - 1000) * 0.001;
+    const double speed = 25 + 10 * std::sin(t / 9);
+    const Vec3 offset{30 * std::sin(t / 3), speed * t, 2 * std::sin(t / 20)};
+    const Vec3 velocity{10 * std::cos(t / 3), speed, climbSign * 0.1 * std::cos(t / 20)};
+    fixes.push_back(
+        FixBuilder().Logger(ms).Tow(kTrackTow + ms).Week(kTrackWeek).Local(kTrackOrigin, offset, velocity));
+    ms += i % 7 == 6 ? intervalMs * 13 / 10 : i % 11 == 10 ? intervalMs * 8 / 10 : intervalMs;
+  }
+  return fixes;
+}
+
 // A source fed with the fixes, each on time.
 inline void Feed(CGPSSamples& source, const std::vector<GpsFixRecord>& fixes) {
   for (const auto& fix : fixes) source.AddFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix);
