@@ -6,8 +6,12 @@ backed as the import backs its large outputs (large pages asked for, every page 
 every core first) and written on as many threads (see README.md). Each side runs in a process
 of its own; the sides alternate (A B A B ..., which goes first alternating too), so both see
 the same machine load.
+Beside them, a third side writes the record's number texts alone into memory obtained and
+backed as the floor's, on as many threads (its channels read and points built outside its time):
+the part of the record writer no restructuring removes, which the floor does not format.
 Printed per pair and as minimum and median:
   time    import seconds / floor seconds                                      (goal <= 1.5)
+  numbers number texts alone seconds / floor seconds
   cores   import CPU seconds (user + system) / its seconds: the cores it kept busy (goal >= 4)
   memory  import peak RSS / (file size + record size + a plain read loop's own peak RSS)
 
@@ -84,24 +88,30 @@ def main():
         _, read_rss, _, _, _ = run(tool, "read", path, library_folder, work)  # the file into the page cache once
         record_path = args.keep_record or os.path.join(folder, "record.json")
         _, _, record, _, _ = run(tool, "import", path, library_folder, work, [record_path])
-        times, memories, cores = [], [], []
+        times, numbers, memories, cores = [], [], [], []
         for pair in range(args.pairs):
-            order = ["import", "floor"] if pair % 2 == 0 else ["floor", "import"]
-            result = {side: run(tool, side, path, library_folder, work, [str(record)] if side == "floor" else [])
+            order = ["import", "floor", "numbers"]
+            if pair % 2:
+                order.reverse()
+            result = {side: run(tool, side, path, library_folder, work, [] if side == "import" else [str(record)])
                       for side in order}
             import_s, import_rss, record, channels, import_cores = result["import"]
             floor_s, floor_rss, _, _, floor_cores = result["floor"]
+            numbers_s = result["numbers"][0]
             time_ratio = import_s / floor_s
             memory_ratio = import_rss / (size + record + read_rss)
             times.append(time_ratio)
+            numbers.append(numbers_s / floor_s)
             memories.append(memory_ratio)
             cores.append(import_cores)
             print(f"pair {pair + 1}: import {import_s:.3f} s on {import_cores:.2f} cores, "
                   f"{mib(import_rss):.1f} MiB peak, {channels} channels, record {mib(record):.1f} MiB; "
                   f"floor {floor_s:.3f} s on {floor_cores:.2f} cores, {mib(floor_rss):.1f} MiB peak; "
-                  f"time {time_ratio:.2f}x, memory {memory_ratio:.2f}x", flush=True)
+                  f"numbers {numbers_s:.3f} s; time {time_ratio:.2f}x, numbers {numbers[-1]:.2f}x, "
+                  f"memory {memory_ratio:.2f}x", flush=True)
         print(f"time   import / floor:                min {min(times):.2f}, median {statistics.median(times):.2f} "
               f"(goal <= 1.5)")
+        print(f"time   number texts alone / floor:    min {min(numbers):.2f}, median {statistics.median(numbers):.2f}")
         print(f"cores  the import kept busy:          min {min(cores):.2f}, median {statistics.median(cores):.2f} "
               f"(goal >= 4)")
         print(f"memory import / (file + record + read): min {min(memories):.2f}, "

@@ -7,11 +7,14 @@
 //   floor   the floor of the import: the file read once into a buffer of its size, then the
 //           record's bytes written once, both into memory obtained and backed as the import
 //           backs its large outputs (large pages asked for, every page touched on every core
-//           first) and written on as many threads as the import's record writer uses.
+//           first) and written on as many threads as the import's record writer uses;
+//   numbers the record's number texts alone, written once into memory obtained and backed as
+//           the floor's, on as many threads: the part of the record writer no restructuring
+//           removes (the channels are read and the points built first, outside its time).
 // Prints the seconds taken, the size of the record written (0 for the others) and the channels.
 //
 //     import_once <import|read> <file> <library folder> [<where to write the record>]
-//     import_once floor <file> <library folder> <record bytes>
+//     import_once <floor|numbers> <file> <library folder> <record bytes>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -131,24 +134,32 @@ Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerpr
     Clock::time_point part = Clock::now();
     const int count = device_channels_count(*library, set, *file).value();
     g_phases.counts += SecondsSince(part);
+    std::vector<std::string> names, units;
+    std::vector<int> indices;
     for (int i = 0; i < count; ++i) {
       auto name = device_channel_name(*library, set, *file, i);
-      auto units = device_channel_units(*library, set, *file, i);
-      part = Clock::now();
-      auto samples = device_channel_samples(*library, set, *file, i);
-      g_phases.samples += SecondsSince(part);
-      if (!name || !units || !samples) throw std::runtime_error("a channel could not be read");
+      auto unit = device_channel_units(*library, set, *file, i);
+      if (!name || !unit) throw std::runtime_error("a channel could not be read");
+      names.push_back(std::move(*name));
+      units.push_back(std::move(*unit));
+      indices.push_back(i);
+    }
+    part = Clock::now();
+    auto samples = device_channels_samples(*library, set, *file, indices);
+    g_phases.samples += SecondsSince(part);
+    for (int i = 0; i < count; ++i) {
+      if (!samples[i]) throw std::runtime_error("a channel could not be read");
       ++read.channelsRead;
       if (fingerprints)
-        read.fingerprints += *name + " [" + *units + "] " + std::to_string(samples->times.size()) + " " +
-                             std::to_string(Fingerprint(samples->times, samples->values)) + "\n";
-      const auto key = canonical_channel_key(*name);
-      if (!key || samples->times.empty()) continue;
+        read.fingerprints += names[i] + " [" + units[i] + "] " + std::to_string(samples[i]->times.size()) +
+                             " " + std::to_string(Fingerprint(samples[i]->times, samples[i]->values)) + "\n";
+      const auto key = canonical_channel_key(names[i]);
+      if (!key || samples[i]->times.empty()) continue;
       const std::string keyText(key_name(*key));
       if (set != ChannelSet::gps && read.channels.count(keyText)) continue;
-      read.channels[keyText] = *name;
-      read.mapped.push_back(
-          {std::move(*name), std::move(*units), std::move(samples->times), std::move(samples->values), *key});
+      read.channels[keyText] = names[i];
+      read.mapped.push_back({std::move(names[i]), std::move(units[i]), std::move(samples[i]->times),
+                             std::move(samples[i]->values), *key});
     }
   }
   device_laps_count(*library, *file);
@@ -157,8 +168,8 @@ Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerpr
   return read;
 }
 
-std::string WriteRecord(Read&& read, const char* path) {
-  Clock::time_point mark = Clock::now();
+// The record's points and fields, as the import builds them.
+ImportedSession BuildSession(Read&& read, const char* path) {
   const MappedChannel& reference = read.mapped.at(*pick_reference_channel(read.mapped));
   const double t0 = reference.times.front();
   const std::vector<double> base = relative_timestamps(reference.times, t0);
@@ -176,10 +187,57 @@ std::string WriteRecord(Read&& read, const char* path) {
   session.channels = std::move(read.channels);
   session.device_info = {"VANTOR Data Logger", "XRK (binary, parsed via Kelvane)", path};
   session.g_force_source = sensorG ? "sensor" : "estimated_gps";
+  return session;
+}
+
+std::string WriteRecord(Read&& read, const char* path) {
+  Clock::time_point mark = Clock::now();
+  ImportedSession session = BuildSession(std::move(read), path);
   g_phases.points = SecondsSince(mark);
   std::string record = session_to_json(std::move(session));
   g_phases.json = SecondsSince(mark);
   return record;
+}
+
+// The points per range of the record writer's.
+constexpr size_t kPointsPerRange = 16384;
+
+// The number texts of the record and nothing else: every point's timestamp and values in the
+// record's number form, written once into fresh memory of the record's size, obtained and backed
+// as the floor's, by ranges on as many threads as the record writer runs. The channels are read
+// and the points built first, outside the time taken: its seconds.
+double NumberTexts(const char* folder, const char* path, size_t recordBytes, size_t& channels) {
+  Read read = ReadEveryChannel(folder, path, false);
+  channels = read.channelsRead;
+  const ImportedSession session = BuildSession(std::move(read), path);
+  const std::vector<SamplePoint>& points = session.data;
+  const size_t count = points.size();
+  const Clock::time_point start = Clock::now();
+  std::unique_ptr<char[]> text(new char[recordBytes]);
+  back_fresh_pages(text.get(), recordBytes);
+  // Each range writes into its share of the record's bytes: the numbers and a comma each take
+  // less than the record's text of them, which names every value.
+  pacewise::parallel_ranges(count, pacewise::parallel_workers(count, kPointsPerRange),
+                            [&](size_t begin, size_t end, size_t) {
+                              char* at = text.get() + recordBytes * begin / count;
+                              char* const limit = text.get() + recordBytes * end / count;
+                              for (size_t i = begin; i < end; ++i) {
+                                if (size_t(limit - at) < kChannelKeyCount * (kLongestJsonNumber + 1))
+                                  throw std::runtime_error("the numbers outgrew the record");
+                                const SamplePoint& point = points[i];
+                                at = write_json_number(at, point.timestamp);
+                                *at++ = ',';
+                                for (size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
+                                  if (!point.has(static_cast<ChannelKey>(k))) continue;
+                                  at = write_json_number(at, point.value(static_cast<ChannelKey>(k)));
+                                  *at++ = ',';
+                                }
+                              }
+                            });
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  volatile char sink = text[recordBytes / 2];
+  (void)sink;
+  return seconds;
 }
 
 }  // namespace
@@ -187,15 +245,21 @@ std::string WriteRecord(Read&& read, const char* path) {
 int main(int argc, char** argv) {
   const bool import = argc >= 4 && std::strcmp(argv[1], "import") == 0;
   const bool floorSide = argc == 5 && std::strcmp(argv[1], "floor") == 0;
-  if (argc < 4 || argc > 5 || (!import && !floorSide && std::strcmp(argv[1], "read") != 0)) {
+  const bool numbersSide = argc == 5 && std::strcmp(argv[1], "numbers") == 0;
+  if (argc < 4 || argc > 5 || (!import && !floorSide && !numbersSide && std::strcmp(argv[1], "read") != 0)) {
     std::fprintf(stderr, "usage: %s <import|read> <file> <library folder> [<record>]\n", argv[0]);
-    std::fprintf(stderr, "       %s floor <file> <library folder> <record bytes>\n", argv[0]);
+    std::fprintf(stderr, "       %s <floor|numbers> <file> <library folder> <record bytes>\n", argv[0]);
     return 2;
   }
   try {
     const auto start = Clock::now();
     size_t recordBytes = 0, channels = 0;
     std::string record;
+    if (numbersSide) {
+      const double seconds = NumberTexts(argv[3], argv[2], std::strtoull(argv[4], nullptr, 10), channels);
+      std::printf("%.6f %zu %zu\n", seconds, recordBytes, channels);
+      return 0;
+    }
     if (import) {
       Read read = ReadEveryChannel(argv[3], argv[2], argc == 5);
       channels = read.channelsRead;

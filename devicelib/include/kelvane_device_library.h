@@ -33,7 +33,10 @@ enum kelvane_query_result {
 };
 
 /* Texts are UTF-8 and stay valid until the next call of the same function. Samples calls copy
- * exactly `count` values (the samples count) into each array and answer how many they wrote. */
+ * exactly `count` values (the samples count) into each array and answer how many they wrote.
+ * Once a set's count has been asked for, the samples count and samples calls of different
+ * channels of one open file may run on several threads at once; every other call is made by one
+ * thread at a time. */
 KELVANE_EXPORT int open_file(const char* path);
 KELVANE_EXPORT const char* get_last_open_error(void);
 KELVANE_EXPORT int close_file_i(int file);

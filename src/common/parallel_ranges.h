@@ -4,6 +4,7 @@
 // ranges are fixed by count and workers alone, so callers can prepare per-range state first.
 // The first exception a range throws is rethrown here, after every thread has joined.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -51,6 +52,17 @@ void parallel_ranges(std::size_t count, std::size_t ranges, Fn&& fn) {
   run(0);
   for (auto& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs fn(item) for every item of [0, count) on at most `workers` threads (the calling one among
+// them), each taking the next item when it is done with one: for items of unequal size.
+template <typename Fn>
+void parallel_items(std::size_t count, std::size_t workers, Fn&& fn) {
+  const std::size_t threads = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
+  std::atomic<std::size_t> next{0};
+  parallel_ranges(threads, threads, [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t item; (item = next.fetch_add(1)) < count;) fn(item);
+  });
 }
 
 }  // namespace pacewise

@@ -1,8 +1,10 @@
 #include "fof_parser/device_library.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
+#include "common/parallel_ranges.h"
 #include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
@@ -55,6 +57,9 @@ const ChannelSetExports& exports_of(ChannelSet set) {
   }
   return logger;
 }
+
+// Below this many bytes of columns a worker more is not worth its thread.
+constexpr std::size_t kColumnBytesPerWorker = std::size_t{8} << 20;
 
 std::string lookup_reason(bool system_reported_error) {
   return system_reported_error ? "GetProcAddress failed"
@@ -223,33 +228,63 @@ Result<std::string> device_channel_units(DeviceLibrary& library, ChannelSet set,
 }
 
 Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet set, int file, int channel) {
-  const ChannelSetExports& names = exports_of(set);
-  auto samples_count = bind<kelvane_samples_count_fn>(library, names.samples_count);
-  if (!samples_count) return std::move(samples_count).take_error();
-  const int count = (*samples_count)(file, channel);
-  if (count <= 0) return SamplesPair{};
-  if (count > kMaxSamplesPerChannel)
-    return ErrorText{std::string(names.samples_count) + " answered " + std::to_string(count) +
-                     " for channel " + std::to_string(channel) + ", more than a logger file holds (" +
-                     std::to_string(kMaxSamplesPerChannel) + ")"};
+  return std::move(device_channels_samples(library, set, file, {channel}, 1).front());
+}
 
-  auto samples = bind<kelvane_samples_fn>(library, names.samples);
-  if (!samples) return std::move(samples).take_error();
-  // The columns are left unset and their pages backed on every core: the library then only
-  // writes them.
-  SamplesPair pair{SampleColumn(static_cast<std::size_t>(count)),
-                   SampleColumn(static_cast<std::size_t>(count))};
-  back_fresh_pages({{pair.times.data(), pair.times.size() * sizeof(double)},
-                    {pair.values.data(), pair.values.size() * sizeof(double)}});
-  const int written = (*samples)(file, channel, pair.times.data(), pair.values.data(), count);
-  if (written < 0)
-    return ErrorText{std::string(names.samples) + " failed for channel " + std::to_string(channel)};
-  // Entries the library did not write would be zero times in the middle of an ascending series.
-  if (written < count) {
-    pair.times.resize(static_cast<std::size_t>(written));
-    pair.values.resize(static_cast<std::size_t>(written));
+std::vector<Result<SamplesPair>> device_channels_samples(DeviceLibrary& library, ChannelSet set, int file,
+                                                         const std::vector<int>& channels,
+                                                         std::size_t workers) {
+  const ChannelSetExports& names = exports_of(set);
+  std::vector<Result<SamplesPair>> pairs(channels.size(), SamplesPair{});
+  auto samples_count = bind<kelvane_samples_count_fn>(library, names.samples_count);
+  if (!samples_count) {
+    for (auto& pair : pairs) pair = ErrorText{samples_count.error()};
+    return pairs;
   }
-  return pair;
+  // The counts on this thread, then the columns left unset and their pages backed on every
+  // core: the library then only writes them.
+  std::optional<Result<kelvane_samples_fn>> samples;
+  std::vector<int> counts(channels.size(), 0);
+  std::vector<FreshBytes> columns;
+  std::size_t column_bytes = 0;
+  for (std::size_t k = 0; k < channels.size(); ++k) {
+    const int count = (*samples_count)(file, channels[k]);
+    if (count <= 0) continue;
+    if (count > kMaxSamplesPerChannel) {
+      pairs[k] = ErrorText{std::string(names.samples_count) + " answered " + std::to_string(count) +
+                           " for channel " + std::to_string(channels[k]) +
+                           ", more than a logger file holds (" + std::to_string(kMaxSamplesPerChannel) + ")"};
+      continue;
+    }
+    if (!samples) samples = bind<kelvane_samples_fn>(library, names.samples);
+    if (!*samples) {
+      pairs[k] = ErrorText{samples->error()};
+      continue;
+    }
+    counts[k] = count;
+    pairs[k] = SamplesPair{SampleColumn(static_cast<std::size_t>(count)),
+                           SampleColumn(static_cast<std::size_t>(count))};
+    columns.push_back({pairs[k]->times.data(), pairs[k]->times.size() * sizeof(double)});
+    columns.push_back({pairs[k]->values.data(), pairs[k]->values.size() * sizeof(double)});
+    column_bytes += 2 * static_cast<std::size_t>(count) * sizeof(double);
+  }
+  back_fresh_pages(columns);
+  if (workers == 0) workers = parallel_workers(column_bytes, kColumnBytesPerWorker);
+  parallel_items(channels.size(), workers, [&](std::size_t k) {
+    if (counts[k] == 0) return;
+    SamplesPair& pair = *pairs[k];
+    const int written = (**samples)(file, channels[k], pair.times.data(), pair.values.data(), counts[k]);
+    if (written < 0) {
+      pairs[k] = ErrorText{std::string(names.samples) + " failed for channel " + std::to_string(channels[k])};
+      return;
+    }
+    // Entries the library did not write would be zero times in the middle of an ascending series.
+    if (written < counts[k]) {
+      pair.times.resize(static_cast<std::size_t>(written));
+      pair.values.resize(static_cast<std::size_t>(written));
+    }
+  });
+  return pairs;
 }
 
 }  // namespace pacewise::fof

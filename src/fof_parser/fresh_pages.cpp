@@ -16,7 +16,7 @@ constexpr std::size_t kStride = 4096;
 
 }  // namespace
 
-void back_fresh_pages(std::initializer_list<FreshBytes> parts) {
+void back_fresh_pages(std::span<const FreshBytes> parts) {
   std::size_t total = 0;
   for (const FreshBytes& part : parts) {
     platform::advise_large_pages(part.start, part.size);

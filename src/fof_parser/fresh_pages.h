@@ -5,6 +5,7 @@
 // virtual machine each fault is many times dearer than the write it precedes.
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 
 namespace pacewise::fof {
 
@@ -18,6 +19,9 @@ struct FreshBytes {
   void* start;
   std::size_t size;
 };
-void back_fresh_pages(std::initializer_list<FreshBytes> parts);
+void back_fresh_pages(std::span<const FreshBytes> parts);
+inline void back_fresh_pages(std::initializer_list<FreshBytes> parts) {
+  back_fresh_pages(std::span<const FreshBytes>(parts.begin(), parts.size()));
+}
 
 }  // namespace pacewise::fof

@@ -95,6 +95,15 @@ std::optional<ErrorText> read_channel_set(DeviceLibrary& library, int file, cons
     return ErrorText{std::string(channel_count_export(pass.set)) + " answered " + std::to_string(count) +
                      " channels, more than a logger file holds (" + std::to_string(kMaxChannelsPerSet) + ")"};
 
+  // Names first, one channel at a time; then the samples of every channel that may be kept, all
+  // at once.
+  struct Candidate {
+    int channel;
+    std::string name;
+    std::string units;
+    ChannelKey key;
+  };
+  std::vector<Candidate> candidates;
   for (int i = 0; i < count; ++i) {
     auto name = device_channel_name(library, pass.set, file, i);
     if (!name) continue;
@@ -102,18 +111,28 @@ std::optional<ErrorText> read_channel_set(DeviceLibrary& library, int file, cons
     std::string units = units_result ? std::move(*units_result) : std::string();
     const auto key = canonical_channel_key(*name);
     if (!key) continue;
-    const std::string key_text(key_name(*key));
+    if (pass.later_keys_yield && channels_map.count(std::string(key_name(*key)))) continue;
+    candidates.push_back({i, std::move(*name), std::move(units), *key});
+  }
+  std::vector<int> indices;
+  for (const Candidate& candidate : candidates) indices.push_back(candidate.channel);
+  auto samples = device_channels_samples(library, pass.set, file, indices);
+
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    Candidate& candidate = candidates[k];
+    const std::string key_text(key_name(candidate.key));
+    // A key an earlier channel of this set took: read along with the others, and dropped as if
+    // never read, failure and all.
     if (pass.later_keys_yield && channels_map.count(key_text)) continue;
+    if (!samples[k]) return std::move(samples[k]).take_error();
+    if (samples[k]->times.empty()) continue;
 
-    auto samples = device_channel_samples(library, pass.set, file, i);
-    if (!samples) return std::move(samples).take_error();
-    if (samples->times.empty()) continue;
-
-    diagnostic_line(pass.prefix + *name + " \u2192 " + key_text + " (" +
-                    std::to_string(samples->times.size()) + " samples, unit: " + units + ")");
-    channels_map[key_text] = *name;
-    mapped.push_back(MappedChannel{std::move(*name), std::move(units), std::move(samples->times),
-                                   std::move(samples->values), *key});
+    diagnostic_line(pass.prefix + candidate.name + " \u2192 " + key_text + " (" +
+                    std::to_string(samples[k]->times.size()) + " samples, unit: " + candidate.units + ")");
+    channels_map[key_text] = candidate.name;
+    mapped.push_back(MappedChannel{std::move(candidate.name), std::move(candidate.units),
+                                   std::move(samples[k]->times), std::move(samples[k]->values),
+                                   candidate.key});
   }
   return std::nullopt;
 }

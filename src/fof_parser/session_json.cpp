@@ -14,7 +14,7 @@ namespace pacewise::fof {
 namespace {
 
 // The longest number text: "-1.2345678901234567e-308" and every plain form fit.
-constexpr std::size_t kLongestNumber = 25;
+constexpr std::size_t kLongestNumber = kLongestJsonNumber;
 
 // Lays the number out at `o` and answers its end: shortest round-trip digits, plain between
 // the decimal exponents -5 and 15 (with ".0" on whole numbers), else "d.ddde±X".
@@ -119,6 +119,10 @@ std::size_t lay_out_point(char* text, const SamplePoint& point, bool first) {
 }
 
 }  // namespace
+
+char* write_json_number(char* at, double value) {
+  return write_number(at, value);
+}
 
 std::size_t longest_point_text() {
   return kLongestPoint;

@@ -12,6 +12,9 @@
 namespace pacewise::fof {
 
 void append_json_number(std::string& out, double value);
+// The record's form of a number laid out at `at`, where kLongestJsonNumber bytes are free: its end.
+inline constexpr std::size_t kLongestJsonNumber = 25;
+char* write_json_number(char* at, double value);
 void append_json_string(std::string& out, std::string_view utf8);
 
 // Appends the texts of items [0, count) to `out`, in order, laid out on `workers` threads (0: as

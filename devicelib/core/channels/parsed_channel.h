@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -132,6 +133,13 @@ class CParsedChannel final : public IRkChannel {
   void SetSpareFlag(uint8_t flag) { spareFlag_ = flag; }
 
   int32_t GetChannelNumber() const { return number_; }
+  // The time the next sample appended must come after: none before the first, or once the
+  // store was reopened or closed.
+  std::optional<uint64_t> LastTakenTime() const {
+    if (!lastSample_) return std::nullopt;
+    const uint64_t time = lastSample_->time;  // a packed field: copied out first
+    return time;
+  }
   // The interval histogram in microseconds, ascending.
   const std::map<uint64_t, uint64_t>& GetIntervals() const { return intervals_; }
 

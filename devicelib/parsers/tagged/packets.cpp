@@ -2,6 +2,7 @@
 // fragments of any of them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/numeric/raw_sample.h"
 #include "core/parser/progress_sink.h"
@@ -56,6 +57,16 @@ uint32_t CParserVantor_2Gv4::StopOnFullStore() {
   return kStopWalk;
 }
 
+int CParserVantor_2Gv4::StoreSamples(CCanaleXRK& channel, uint64_t timeUs, uint32_t count,
+                                     const uint8_t* bytes, bool single) {
+  if (deferred_) {
+    if (const std::optional<int> result = deferred_->Add(channel, timeUs, count, bytes, single))
+      return *result;
+  }
+  return single ? channel.ConvertiAndAddValore(timeUs, bytes)
+                : channel.ConvertiAndAddValori(timeUs, count, bytes);
+}
+
 uint32_t CParserVantor_2Gv4::HandlePacket(const uint8_t* p) {
   switch (p[1]) {
     case 'S':
@@ -93,7 +104,7 @@ uint32_t CParserVantor_2Gv4::HandleSamplePacket(const uint8_t* p, const uint8_t*
   }
   ++channel->samples;
   runningMax_ = std::max(runningMax_, t);
-  const int result = channel->ConvertiAndAddValore(t, p + 8);
+  const int result = StoreSamples(*channel, t, 1, p + 8, true);
   if (result == kStoreOutOfMemory) return StopOnFullStore();
   if (result == kStoreTimeNotAfter) ++channel->rejected;
   return static_cast<uint32_t>(size);
@@ -116,7 +127,7 @@ uint32_t CParserVantor_2Gv4::HandleMultiSamplePacket(const uint8_t* p, const uin
     return static_cast<uint32_t>(size);
   }
   ++channel->samples;
-  const int result = channel->ConvertiAndAddValori(t, count, p + 10);
+  const int result = StoreSamples(*channel, t, count, p + 10, false);
   if (result == kStoreOutOfMemory) return StopOnFullStore();
   if (result == kStoreTimeNotAfter) {
     ++channel->rejected;
@@ -182,7 +193,7 @@ uint32_t CParserVantor_2Gv4::HandleMemberPacket(const uint8_t* p, const uint8_t*
     const uint64_t ti = t + i * step;
     runningMax_ = std::max(runningMax_, ti);
     ++channel->samples;
-    const int result = channel->ConvertiAndAddValore(ti, sample);
+    const int result = StoreSamples(*channel, ti, 1, sample, true);
     if (result == kStoreOutOfMemory) return StopOnFullStore();
     if (result == kStoreTimeNotAfter) ++channel->rejected;
     sample += definition->memberSizes[i];

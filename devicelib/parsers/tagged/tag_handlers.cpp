@@ -52,7 +52,8 @@ bool CParserVantor_2Gv4::FoundTag(const SAtomTag& tag) {
   const uint8_t* payload = tag.payload;
   const uint32_t length = tag.payloadLength;
   if (name == "CNF") {
-    if (!HandleConfigurationTag(payload, length)) {
+    // The channels may change: every sample before the tag is stored first.
+    if ((deferred_ && !deferred_->Flush()) || !HandleConfigurationTag(payload, length)) {
       sink_.FineLivello(progressTask_, false);
       return false;
     }

@@ -82,7 +82,21 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
   try {
     lastSession_ = 0;
     lastLapNumber_ = 0;
-    if (!DecodeAtomTags(fileStart_, fileLength_, this)) {
+    bool walked = false;
+    {
+      // Left before any channel goes, on every way out: its end waits for the stores under way.
+      DeferredStores stores;
+      deferred_ = &stores;
+      try {
+        walked = DecodeAtomTags(fileStart_, fileLength_, this);
+        if (!stores.Flush() && walked) walked = StopOnFullStore() != kStopWalk;
+      } catch (...) {
+        deferred_ = nullptr;
+        throw;
+      }
+      deferred_ = nullptr;
+    }
+    if (!walked) {
       DEVICELIB_LOG(kLogModuleParsers, kLogError, kParsaFile, u"Bad something");
       message = u"Something went bad: " + errorText_;
     } else if (tagCount_ == 0) {

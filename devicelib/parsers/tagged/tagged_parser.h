@@ -12,6 +12,7 @@
 #include "os/whole_file.h"
 #include "parsers/request/companion_texts.h"
 #include "parsers/tagged/atom_tags.h"
+#include "parsers/tagged/channels/deferred_stores.h"
 #include "parsers/tagged/channels/packet_channel.h"
 #include "parsers/tagged/lap_records.h"
 
@@ -130,6 +131,9 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   uint32_t HandleFragmentPacket(const uint8_t* p, bool withLength);
   bool RebuildFragments(uint32_t kind, uint16_t id, SFragmentAssembler& assembler);
   uint32_t StopOnFullStore();
+  // One packet's samples to the channel: behind the walk when the deferred stores take them,
+  // else at once. Answers the store's result, or the one it is to give.
+  int StoreSamples(CCanaleXRK& channel, uint64_t timeUs, uint32_t count, const uint8_t* bytes, bool single);
   bool TimeRejected(uint64_t t) const;
   CCanaleXRK* FindChannel(uint16_t index) const;
   // Hands the parsed channels to the parser base and frees the channel objects.
@@ -160,6 +164,7 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   std::map<uint16_t, SPacketGroup> arrayMap_;
   std::map<uint16_t, SPacketGroup> groupMap_;
   std::map<uint32_t, SFragmentAssembler> assemblers_;
+  DeferredStores* deferred_ = nullptr;  // while ParsaFile walks the file
 
   static constexpr uint32_t kNoTask = 0xFFFFFFFF;
 };

@@ -109,6 +109,30 @@ std::string BuildTaggedFile(const std::filesystem::path& path) {
   return path.string();
 }
 
+// Channels copied on several threads at once, asked in no particular order: the same columns as
+// copied one after the other.
+TEST_F(RealDeviceLibrary, ChannelsCopiedAtOnceAreTheOnesCopiedOneByOne) {
+  auto library = load();
+  ASSERT_TRUE(library) << library.error();
+  ASSERT_TRUE(exports_open_file(*library)) << "the device library does not export open_file";
+  auto file = device_open_file(*library, BuildTaggedFile(root_ / "built.xrk"));
+  ASSERT_TRUE(file) << file.error();
+  const int count = device_channels_count(*library, ChannelSet::logger, *file).value();
+  ASSERT_EQ(count, 4);
+  const std::vector<int> channels{3, 0, 2, 1};
+  auto together = device_channels_samples(*library, ChannelSet::logger, *file, channels, 4);
+  ASSERT_EQ(together.size(), channels.size());
+  for (std::size_t k = 0; k < channels.size(); ++k) {
+    auto alone = device_channel_samples(*library, ChannelSet::logger, *file, channels[k]);
+    ASSERT_TRUE(alone) << alone.error();
+    ASSERT_TRUE(together[k]) << together[k].error();
+    EXPECT_FALSE(alone->times.empty());
+    EXPECT_EQ(together[k]->times, alone->times) << "channel " << channels[k];
+    EXPECT_EQ(together[k]->values, alone->values) << "channel " << channels[k];
+  }
+  device_close_file(*library, *file);
+}
+
 // The record of a built file, its points and text made on one thread and on several: the same
 // bytes.
 TEST_F(RealDeviceLibrary, RecordOnEveryCoreIsTheSingleThreadedOne) {

@@ -74,6 +74,19 @@ class CCanaleXRK : public IConverter, public SStatMisura {
   // The parser base takes the parsed channel over at the end of the parse.
   std::unique_ptr<IRkChannel> ReleaseParsed() { return std::move(parsed_); }
 
+  // Whether the samples go to the parsed channel (and nowhere else).
+  virtual bool StoresItsSamples() const { return true; }
+  // What the walk's deferred stores know of the channel (deferred_stores.h).
+  struct DeferredView {
+    uint32_t generation = 0;  // of the stores, when the rest was read from the channel
+    bool waits = false;
+    bool hasLast = false;
+    uint64_t last = 0;   // the last time the store is to take
+    uint32_t batch = 0;  // the batch whose queue `queue` is
+    uint32_t queue = 0;
+  };
+  DeferredView deferred;
+
   bool HasOwnConverter() const { return converter_ != nullptr; }
   IConverter& Converter() { return converter_ ? *converter_ : *this; }
   void SetConverter(std::unique_ptr<IConverter> converter) { converter_ = std::move(converter); }
@@ -90,6 +103,7 @@ class CCanaleXRK_Lap_v3 final : public CCanaleXRK {
   int ConvertiAndAddValori(uint64_t timeUs, uint32_t count, const uint8_t* samples) override;
   void LogValore(const uint8_t* sample, std::string& out) override;
   void LogValori(uint32_t, const uint8_t*, std::string&) override {}
+  bool StoresItsSamples() const override { return false; }
 
  private:
   CParserVantor_2Gv4& owner_;
@@ -102,6 +116,7 @@ class CCanaleXRK_Lap_v2 final : public CCanaleXRK {
   int ConvertiAndAddValori(uint64_t timeUs, uint32_t count, const uint8_t* samples) override;
   void LogValore(const uint8_t* sample, std::string& out) override;
   void LogValori(uint32_t, const uint8_t*, std::string&) override {}
+  bool StoresItsSamples() const override { return false; }
 
  private:
   CParserVantor_2Gv4& owner_;
@@ -114,6 +129,7 @@ class CCanaleXRK_GPS final : public CCanaleXRK {
   int ConvertiAndAddValori(uint64_t timeUs, uint32_t count, const uint8_t* samples) override;
   void LogValore(const uint8_t* sample, std::string& out) override;
   void LogValori(uint32_t, const uint8_t*, std::string&) override {}
+  bool StoresItsSamples() const override { return false; }
 
  private:
   IRkGpsTrace* owner_;
@@ -126,6 +142,7 @@ class CCanaleXRK_Dropped : public CCanaleXRK {
   int ConvertiAndAddValori(uint64_t timeUs, uint32_t count, const uint8_t* samples) override;
   void LogValore(const uint8_t* sample, std::string& out) override;
   void LogValori(uint32_t, const uint8_t*, std::string&) override {}
+  bool StoresItsSamples() const override { return false; }
   virtual const char* Text() const = 0;
   virtual bool Known() const { return true; }
 };

@@ -342,6 +342,36 @@ TEST_F(TaggedPackets, DescriptorFieldsAndFlagsLandInTheChannelsAttributes) {
   EXPECT_EQ(p->GetSpareFlag(), 0);
 }
 
+// Enough samples ahead for the stores to run behind the walk on other threads; then a run that
+// comes partly before the channel's last time. Its later samples are still stored, but a run
+// with a late sample leaves the running maximum where it was, which decides whether a sample
+// 60 s past it is taken.
+TEST_F(TaggedPackets, ARunBehindTheChannelsLastTimeLeavesTheMaximumWhileTheStoresRunBehind) {
+  TaggedFileBuilder file = WithChannels(
+      ConfigurationBuilder().Add(Plain(1, "A")).Add(Plain(2, "B")).Add(Plain(3, "Filler", 1000)));
+  std::vector<float> second(1000);
+  for (uint32_t s = 0; s < 300; ++s) {
+    for (uint32_t k = 0; k < 1000; ++k) second[k] = static_cast<float>(s * 1000 + k);
+    file.Raw(MultiSamplePacket(1000 + s * 1000, 3, 1000, F(second)));
+  }
+  file.Raw(MultiSamplePacket(310000, 1, 10, F({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})));
+  file.Raw(MultiSamplePacket(310500, 1, 10, F({10, 11, 12, 13, 14, 15, 16, 17, 18, 19})));
+  // 60.3 s past 310.9 s, where the maximum stays, then exactly 60 s past it.
+  file.Raw(SamplePacket(371200, 2, F({1}))).Raw(SamplePacket(370900, 2, F({2})));
+  Parse(file);
+  ASSERT_TRUE(result_.ok);
+  Samples_ a;
+  for (uint32_t i = 0; i < 10; ++i) a.emplace_back(310000000 + i * 100000, i);
+  for (uint32_t i = 5; i < 10; ++i) a.emplace_back(310500000 + i * 100000, 10 + i);
+  EXPECT_EQ(Read("A"), a);
+  EXPECT_EQ(Read("B"), (Samples_{{370900000, 2}}));
+  const Samples_ filler = Read("Filler");
+  ASSERT_EQ(filler.size(), 300000u);
+  for (size_t i = 0; i < filler.size(); i += 999)
+    EXPECT_EQ(filler[i], (std::pair<double, double>(1000000 + i * 1000, static_cast<double>(i))));
+  EXPECT_EQ(parser_->RunningMaximum(), 370900000u);
+}
+
 TEST_F(TaggedPackets, ASampleStoreThatCannotBeMadeFailsTheWholeParse) {
   TaggedFileBuilder file = WithChannels(ConfigurationBuilder().Add(Plain(1, "A")).Add(Plain(2, "B")));
   file.Text("NTE", "end of run");
