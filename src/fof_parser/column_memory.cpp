@@ -11,8 +11,22 @@ namespace pacewise::fof {
 
 namespace {
 
-// Below this a column is a few pages at most: the allocator's own heap serves it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PACEWISE_COLUMNS_FROM_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PACEWISE_COLUMNS_FROM_NEW 1
+#endif
+
+// Below this a column is a few pages at most: the allocator's own heap serves it. Under the
+// address sanitizer every column does, so that its bounds stay watched.
+#ifdef PACEWISE_COLUMNS_FROM_NEW
+constexpr std::size_t kSharedFrom = static_cast<std::size_t>(-1);
+#else
 constexpr std::size_t kSharedFrom = std::size_t{64} << 10;
+#endif
 // A block holds the columns of many short channels; a longer column gets a block of its own.
 constexpr std::size_t kBlockBytes = std::size_t{32} << 20;
 // Columns start on their own cache lines, so that threads writing neighbours do not share one.
