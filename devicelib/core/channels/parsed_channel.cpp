@@ -19,7 +19,7 @@
 namespace {
 
 // A copy-out's records per range on a core of its own.
-constexpr uint64_t kRecordsPerCopyRange = 32768;
+constexpr uint64_t kRecordsPerCopyRange = 262144;
 
 template <typename T>
 struct ChannelNames;
