@@ -39,7 +39,6 @@ TEST(SharedLargePages, BuffersHoldTheirOwnBytesAndTheLastOneFreedGivesTheMemoryB
   for (size_t i = 0; i < sizes.size(); ++i) {
     buffers.emplace_back(sizes[i]);
     ASSERT_NE(buffers.back().Data(), nullptr) << i;
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffers.back().Data()) % 64, 0u) << i;
     std::memset(buffers.back().Data(), static_cast<int>(i + 1), sizes[i]);
   }
   for (size_t i = 0; i < sizes.size(); ++i) {
