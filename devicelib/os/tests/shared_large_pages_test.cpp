@@ -24,7 +24,7 @@ namespace {
 // A window of 65536 records of 12 bytes, as a channel store appends them.
 constexpr size_t kWindow = 65536 * 12;
 
-bool Mapped(const void* p) {
+[[maybe_unused]] bool Mapped(const void* p) {
   const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   void* start = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) / page * page);
   return ::msync(start, page, MS_ASYNC) == 0 || errno != ENOMEM;

@@ -22,7 +22,7 @@ namespace {
 #define SANITIZED_BUILD 1
 #endif
 
-bool mapped(const void* p) {
+[[maybe_unused]] bool mapped(const void* p) {
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page);
   return ::msync(start, page, MS_ASYNC) == 0 || errno != ENOMEM;
