@@ -22,6 +22,7 @@ namespace {
 #define PACEWISE_SHARED_PAGES_FROM_NEW 1
 #endif
 
+#ifndef PACEWISE_SHARED_PAGES_FROM_NEW
 constexpr size_t kLargePage = size_t{2} << 20;
 // The windows of a few dozen channels in one block.
 constexpr size_t kBlockBytes = size_t{32} << 20;
@@ -100,6 +101,7 @@ Blocks& SharedBlocks() {
   static Blocks blocks;
   return blocks;
 }
+#endif
 
 }  // namespace
 
