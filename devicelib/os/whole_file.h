@@ -1,10 +1,8 @@
 #pragma once
 // Reads a whole regular file into memory. Parsers work on this copy rather than on a mapping,
 // so another process shortening the file cannot fault the reader.
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,27 +10,16 @@
 namespace os {
 
 // Leaves new elements unset: a file buffer is written by the read, and zeroing it first would
-// touch every page of it twice. A buffer of a large page or more starts on a large-page
-// boundary, so that large pages back all of it rather than only its inner whole ones.
+// touch every page of it twice.
 template <typename T>
 struct UnsetAllocator : std::allocator<T> {
   template <typename U>
   struct rebind {
     using other = UnsetAllocator<U>;
   };
-  static constexpr size_t kLargePage = size_t{2} << 20;
   UnsetAllocator() = default;
   template <typename U>
   UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n < kLargePage / sizeof(T)) return std::allocator<T>::allocate(n);
-    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kLargePage}));
-  }
-  void deallocate(T* p, size_t n) noexcept {
-    if (n < kLargePage / sizeof(T)) return std::allocator<T>::deallocate(p, n);
-    ::operator delete (p, std::align_val_t{kLargePage});
-  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
