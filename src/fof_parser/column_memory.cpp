@@ -5,7 +5,6 @@
 #include <mutex>
 #include <vector>
 
-#include "fof_parser/fresh_pages.h"
 #include "fof_parser/library_platform.h"
 
 namespace pacewise::fof {
@@ -32,9 +31,6 @@ constexpr std::size_t kSharedFrom = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{32} << 20;
 // Columns start on their own cache lines, so that threads writing neighbours do not share one.
 constexpr std::size_t kColumnAlignment = 64;
-// A block's pages are backed on the cores ahead of the columns by this much at least: a short
-// column alone would take its page faults on one thread, one after the other.
-constexpr std::size_t kBackedAhead = std::size_t{8} << 20;
 
 std::size_t round_up(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
@@ -44,8 +40,7 @@ struct Block {
   char* start;
   std::size_t size;
   std::size_t used;
-  std::size_t backed;  // the pages of [start, start + backed) have been touched
-  std::size_t held;    // parts handed out and not yet released
+  std::size_t held;  // parts handed out and not yet released
 };
 
 class SharedBlocks {
@@ -60,19 +55,12 @@ class SharedBlocks {
       blocks_.reserve(blocks_.size() + 1);  // no failure after the block is had
       char* start = static_cast<char*>(platform::map_large_page_block(size));
       if (!start) throw std::bad_alloc();
-      blocks_.push_back({start, size, 0, 0, 0});
+      blocks_.push_back({start, size, 0, 0});
     }
     Block& block = blocks_.back();
     char* part = block.start + block.used;
     block.used += need;
     ++block.held;
-    if (block.used > block.backed) {
-      // Under the lock: a page being backed must not hold a column's samples yet.
-      const std::size_t end = std::min(
-          block.size, round_up(std::max(block.used, block.backed + kBackedAhead), platform::kLargePage));
-      back_fresh_pages(block.start + block.backed, end - block.backed);
-      block.backed = end;
-    }
     return part;
   }
 

@@ -9,8 +9,8 @@ namespace pacewise::fof {
 
 namespace {
 
-// Below this a range is not worth a thread of its own: one large page each at least.
-constexpr std::size_t kBytesPerRange = std::size_t{2} << 20;
+// Below this a range is not worth a thread of its own.
+constexpr std::size_t kBytesPerRange = std::size_t{4} << 20;
 // Touching at this stride reaches every page of any page size the system uses.
 constexpr std::size_t kStride = 4096;
 
