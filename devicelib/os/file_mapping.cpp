@@ -67,10 +67,8 @@ void* MapFileView(int fd, bool write, int64_t offset, size_t length, int* error)
     *error = EINVAL;
     return nullptr;
   }
-  // A read-only view is read through from its start: its pages are mapped at once, rather than
-  // in a fault for every few of them.
-  void* p = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ,
-                   write ? MAP_SHARED : MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+  void* p = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd,
+                   static_cast<off_t>(offset));
   if (p == MAP_FAILED) {
     *error = errno;
     return nullptr;

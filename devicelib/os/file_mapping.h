@@ -16,7 +16,6 @@ bool GetFileLength(int fd, int64_t* length, int* error);
 // Grows the file to at least length bytes with its blocks reserved, so that writing through a
 // view can never fault for want of space; a longer file is left as it is.
 bool ReserveFileLength(int fd, int64_t length, int* error);
-// A read-only view has its pages mapped before it is handed out.
 void* MapFileView(int fd, bool write, int64_t offset, size_t length, int* error);
 bool UnmapFileView(void* base, size_t length, int* error);
 bool SetFileLength(int fd, int64_t length, int* error);
