@@ -46,9 +46,10 @@ int64_t ReadRange(int fd, uint8_t* bytes, size_t begin, size_t end) {
   return static_cast<int64_t>(used - begin);
 }
 
-// A file of this much and more is read by ranges on several threads: the copy from the page
-// cache and the first touch of the buffer's fresh pages then run on every core.
-constexpr size_t kBytesPerThread = size_t{16} << 20;
+// Every range of this much is read on a thread of its own: the copy from the page cache and
+// the first touch of the buffer's fresh pages then run on every core. A fresh page costs a
+// fault whatever the file's length, so a file of a few megabytes is worth the threads too.
+constexpr size_t kBytesPerThread = size_t{2} << 20;
 
 // Asks for large pages for a big buffer: one fault per 2 MiB instead of one per 4 KiB.
 void AdviseLargePages(uint8_t* start, size_t size) {
@@ -68,8 +69,8 @@ void AdviseLargePages(uint8_t* start, size_t size) {
 int64_t ReadByRanges(int fd, uint8_t* bytes, size_t size) {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t ranges = std::clamp<size_t>(size / kBytesPerThread, 1, cores);
-  if (ranges == 1) return ReadRange(fd, bytes, 0, size);
   AdviseLargePages(bytes, size);
+  if (ranges == 1) return ReadRange(fd, bytes, 0, size);
   std::vector<int64_t> got(ranges, 0);
   auto begin = [&](size_t r) { return size / ranges * r; };
   auto end = [&](size_t r) { return r + 1 == ranges ? size : begin(r + 1); };

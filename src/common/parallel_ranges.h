@@ -2,27 +2,35 @@
 // Splits [0, count) into consecutive ranges and runs fn(begin, end, range) on each, on at most
 // `workers` threads (the calling one among them), and returns when every range is done. The
 // ranges are fixed by count and workers alone, so callers can prepare per-range state first.
-// The first exception a range throws is rethrown here, after every thread has joined.
+// The first exception a range throws is rethrown here, after every range has ended.
+//
+// The other threads are the process's range workers, started once: a thread started for every
+// call would cost more than a short job's ranges (a fresh stack, and on a virtual machine a
+// costly start), and would make a short import pay per megabyte several times what a long one
+// pays. A call made from inside a range runs what no idle worker takes itself, so calls nest.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <exception>
-#include <mutex>
+#include <functional>
 #include <thread>
-#include <vector>
 
 namespace pacewise {
 
+// The cores the system reports, read once.
+std::size_t parallel_cores();
+
 // The workers for a job of `count` items with at least `grain` per range: the cores, no more.
 inline std::size_t parallel_workers(std::size_t count, std::size_t grain) {
-  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(count / std::max<std::size_t>(grain, 1), 1, cores);
+  return std::clamp<std::size_t>(count / std::max<std::size_t>(grain, 1), 1, parallel_cores());
 }
 
 // Range r of `ranges` equal ranges over [0, count).
 inline std::size_t range_begin(std::size_t count, std::size_t ranges, std::size_t r) {
   return count / ranges * r + std::min(r, count % ranges);
 }
+
+// Runs range(r) for every r in [0, ranges) on the calling thread and idle range workers.
+void run_ranges(std::size_t ranges, const std::function<void(std::size_t)>& range);
 
 template <typename Fn>
 void parallel_ranges(std::size_t count, std::size_t ranges, Fn&& fn) {
@@ -31,27 +39,8 @@ void parallel_ranges(std::size_t count, std::size_t ranges, Fn&& fn) {
     fn(std::size_t{0}, count, std::size_t{0});
     return;
   }
-  std::mutex mutex;
-  std::exception_ptr failure;
-  auto run = [&](std::size_t r) {
-    try {
-      fn(range_begin(count, ranges, r), range_begin(count, ranges, r + 1), r);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(mutex);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(ranges - 1);
-  try {
-    for (std::size_t r = 1; r < ranges; ++r) threads.emplace_back(run, r);
-  } catch (...) {
-    // No thread for the rest: this one runs them.
-    for (std::size_t r = threads.size() + 1; r < ranges; ++r) run(r);
-  }
-  run(0);
-  for (auto& thread : threads) thread.join();
-  if (failure) std::rethrow_exception(failure);
+  run_ranges(ranges,
+             [&](std::size_t r) { fn(range_begin(count, ranges, r), range_begin(count, ranges, r + 1), r); });
 }
 
 // Runs fn(item) for every item of [0, count) on at most `workers` threads (the calling one among

@@ -9,14 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/unset_allocator.h"
 #include "fof_parser/channel_keys.h"
+#include "fof_parser/column_memory.h"
 
 namespace pacewise::fof {
 
 // The times or values of one channel, as the library copies them out: sized without being
-// zeroed, since the copy writes every element.
-using SampleColumn = std::vector<double, UnsetAllocator<double>>;
+// zeroed, since the copy writes every element, in the import's shared column memory.
+using SampleColumn = std::vector<double, ColumnAllocator<double>>;
 
 // One channel taken from the library, in the order it was taken.
 struct MappedChannel {

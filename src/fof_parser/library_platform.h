@@ -39,4 +39,11 @@ bool path_exists(std::string_view path_text);
 // one fault per 2 MiB instead of one per 4 KiB. A hint; where the system has none, nothing.
 void advise_large_pages(void* start, std::size_t size);
 
+// Fresh memory of `size` bytes (a multiple of kLargePage) starting on a large-page boundary,
+// large pages asked for over all of it; null when the system has none to give. Its pages are
+// had from the system only as they are first touched.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+void* map_large_page_block(std::size_t size);
+void unmap_large_page_block(void* start, std::size_t size);
+
 }  // namespace pacewise::fof::platform

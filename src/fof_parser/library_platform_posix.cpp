@@ -73,4 +73,22 @@ void advise_large_pages(void* start, std::size_t size) {
 #endif
 }
 
+void* map_large_page_block(std::size_t size) {
+  // Mapped one large page longer, then trimmed at both ends to the boundary.
+  void* mapped =
+      ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+  const auto start = (first + kLargePage - 1) / kLargePage * kLargePage;
+  if (start > first) ::munmap(mapped, start - first);
+  if (const std::size_t tail = kLargePage - (start - first))
+    ::munmap(reinterpret_cast<void*>(start + size), tail);
+  advise_large_pages(reinterpret_cast<void*>(start), size);
+  return reinterpret_cast<void*>(start);
+}
+
+void unmap_large_page_block(void* start, std::size_t size) {
+  if (start) ::munmap(start, size);
+}
+
 }  // namespace pacewise::fof::platform

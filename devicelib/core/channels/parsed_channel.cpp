@@ -18,7 +18,7 @@
 
 namespace {
 
-// Below this a copy-out stays on the calling thread, window by window.
+// A copy-out's records per range on a core of its own.
 constexpr uint64_t kRecordsPerCopyRange = 262144;
 
 template <typename T>
@@ -272,9 +272,10 @@ uint64_t CParsedChannel<T>::CopySamples(double* times, double* values, int32_t c
     values[at] = static_cast<double>(record.value);
   };
   // The whole store in one view, converted by ranges on the cores; the store is then left in
-  // its windowed read again, as the other readers expect it.
+  // its windowed read again, as the other readers expect it. A short store too: window by
+  // window it would take a call per record on one core.
   void* base = nullptr;
-  if (count >= kRecordsPerCopyRange) store_->Reopen(MemoryMappedArray::kWholeRead, &base);
+  if (count != 0) store_->Reopen(MemoryMappedArray::kWholeRead, &base);
   if (base) {
     const uint64_t held = std::min<uint64_t>(count, uint64_t(store_->GetWholeFileSize()) / sizeof(Record));
     const auto* records = static_cast<const Record*>(base);
@@ -288,7 +289,7 @@ uint64_t CParsedChannel<T>::CopySamples(double* times, double* values, int32_t c
     ReopenForReading();
     return held;
   }
-  if (count >= kRecordsPerCopyRange) ReopenForReading();
+  if (count != 0) ReopenForReading();
   uint64_t copied = 0;
   void* slot = nullptr;
   while (copied < count) {

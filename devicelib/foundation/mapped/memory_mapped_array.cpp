@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
 
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
@@ -137,13 +136,13 @@ bool MemoryMappedArray::UseAppendWindow() {
   // Left unfilled: every record handed out is written whole before the window goes to the file,
   // and only the records in use are written, so a fill would only touch pages a short file
   // never uses.
-  if (!appendWindow_) appendWindow_.reset(new (std::nothrow) uint8_t[windowSize_]);
-  if (!appendWindow_) {
+  if (!appendWindow_.Data()) appendWindow_ = os::SharedLargePages(windowSize_);
+  if (!appendWindow_.Data()) {
     LogWithPath(kWindowName, u"Could not allocate the window for File %s . System Error Code : 0x%x", path_,
                 ENOMEM);
     return false;
   }
-  viewBase_ = appendWindow_.get();
+  viewBase_ = appendWindow_.Data();
   viewLength_ = windowSize_;
   return true;
 }
@@ -158,7 +157,7 @@ void MemoryMappedArray::WriteAppendWindow() {
 
 void MemoryMappedArray::UnmapFileFromMemory() {
   int error = 0;
-  if (viewBase_ && viewBase_ == appendWindow_.get()) {
+  if (viewBase_ && viewBase_ == appendWindow_.Data()) {
     WriteAppendWindow();
     viewBase_ = nullptr;
     viewLength_ = 0;
@@ -231,7 +230,7 @@ uint64_t MemoryMappedArray::GetRecordCount() const {
 
 void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
   UnmapFileFromMemory();
-  if (mode != kAppend) appendWindow_.reset();
+  if (mode != kAppend) appendWindow_ = os::SharedLargePages();
   mode_ = mode;
   recordsUsed_ = 0;
   windowIndex_ = 0;
@@ -242,7 +241,7 @@ void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
 
 void MemoryMappedArray::Close() {
   UnmapFileFromMemory();
-  appendWindow_.reset();
+  appendWindow_ = os::SharedLargePages();
   mode_ = kClosed;
   recordsUsed_ = 0;
   windowIndex_ = 0;

@@ -6,8 +6,9 @@
 // and write records in place through the pointers handed out; a pointer is valid until the next call that may
 // move the window. Every failure shows only as a null view (and a log message).
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "os/shared_large_pages.h"
 
 class MemoryMappedArray {
  public:
@@ -52,7 +53,7 @@ class MemoryMappedArray {
   size_t ViewLength() const;
 
   uint8_t* viewBase_ = nullptr;
-  std::unique_ptr<uint8_t[]> appendWindow_;  // mode 2: only the records in use are set
+  os::SharedLargePages appendWindow_;  // mode 2: only the records in use are set
   uint32_t recordSize_;
   uint32_t recordsUsed_ = 0;
   uint32_t windowSize_;
