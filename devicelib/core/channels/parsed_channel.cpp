@@ -282,9 +282,11 @@ uint64_t CParsedChannel<T>::CopySamples(double* times, double* values, int32_t c
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     for (uint64_t begin = 0; begin < held; begin += kRecordsPerCopyRange)
       ranges.emplace_back(begin, std::min(held, begin + kRecordsPerCopyRange));
+    // A store of one range is unmapped at once below; a longer one gives back what it has read.
+    const bool release = ranges.size() > 1;
     ParallelEach(ranges, [&](const std::pair<uint64_t, uint64_t>& range) {
       for (uint64_t i = range.first; i < range.second; ++i) convert(records[i], i);
-      store_->ReleaseWholeViewRecords(range.first, range.second);
+      if (release) store_->ReleaseWholeViewRecords(range.first, range.second);
     });
     ReopenForReading();
     return held;
