@@ -2,7 +2,6 @@
 // The GPS passes split a long series into index ranges and run them on the cores; each range
 // writes only its own part of outputs sized beforehand, so the results are those of one pass
 // over the whole. A short series is one range, run on the calling thread.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,15 +32,7 @@ RangeSplit SplitIntoRanges(size_t count, size_t minPerThread = kMinEntriesPerThr
 // thread taking the next range not yet taken.
 template <typename Fn>
 void ForEachRange(const RangeSplit& split, Fn&& fn) {
-  if (split.threads <= 1) {
-    for (const WorkRange& range : split.ranges) fn(range);
-    return;
-  }
-  std::vector<size_t> threads(split.threads);
-  std::atomic<size_t> next{0};
-  ParallelEach(threads, [&](size_t&) {
-    for (size_t r; (r = next.fetch_add(1)) < split.ranges.size();) fn(split.ranges[r]);
-  });
+  ParallelEach(split.ranges, fn, split.threads);
 }
 
 // Whether no value is below the one before it: ranges over times then find their starts by a

@@ -13,9 +13,6 @@ namespace pacewise::fof {
 
 namespace {
 
-// The longest number text: "-1.2345678901234567e-308" and every plain form fit.
-constexpr std::size_t kLongestNumber = kLongestJsonNumber;
-
 // Lays the number out at `o` and answers its end: shortest round-trip digits, plain between
 // the decimal exponents -5 and 15 (with ".0" on whole numbers), else "d.ddde±X".
 char* write_number(char* o, double value) {
@@ -100,7 +97,7 @@ struct KeyPrefixes {
 constexpr KeyPrefixes kKeyPrefixes;
 
 constexpr std::size_t kLongestPoint =
-    2 + 13 + kLongestNumber + (kChannelKeyCount - 1) * (20 + kLongestNumber);
+    2 + 13 + kLongestJsonNumber + (kChannelKeyCount - 1) * (20 + kLongestJsonNumber);
 
 // One point of the data array, laid out where kLongestPoint bytes are free: its length.
 std::size_t lay_out_point(char* text, const SamplePoint& point, bool first) {
@@ -129,7 +126,7 @@ std::size_t longest_point_text() {
 }
 
 void append_json_number(std::string& out, double value) {
-  char text[kLongestNumber];
+  char text[kLongestJsonNumber];
   out.append(text, static_cast<std::size_t>(write_number(text, value) - text));
 }
 

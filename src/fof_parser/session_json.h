@@ -13,6 +13,7 @@ namespace pacewise::fof {
 
 void append_json_number(std::string& out, double value);
 // The record's form of a number laid out at `at`, where kLongestJsonNumber bytes are free: its end.
+// The longest is "-1.2345678901234567e-308"; every plain form fits too.
 inline constexpr std::size_t kLongestJsonNumber = 25;
 char* write_json_number(char* at, double value);
 void append_json_string(std::string& out, std::string_view utf8);

@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+// maxThreads caps the threads below the cores: items of fine grain, taken in turn, need no more.
 template <typename List, typename Fn>
-void ParallelEach(List& items, Fn&& fn) {
+void ParallelEach(List& items, Fn&& fn, size_t maxThreads = static_cast<size_t>(-1)) {
   const size_t count = items.size();
-  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads =
+      std::min({count, maxThreads, static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()))});
   if (threads <= 1) {
     for (auto& item : items) fn(item);
     return;
