@@ -28,7 +28,7 @@ struct MappedChannel {
 };
 
 // One point on the common time base: the timestamp and whichever of the other 16 keys have a
-// value there. Only finite values are present; an absent one is left out.
+// value there. A present value may be NaN or infinite (written as null); an absent one is left out.
 class SamplePoint {
  public:
   double timestamp = 0.0;

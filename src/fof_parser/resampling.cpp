@@ -103,9 +103,7 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
         double v = 0.0;
         if (!source.nearest.near(x, v)) continue;
         if (source.key == ChannelKey::speed) v = speed_to_metres_per_second(v, speed_units);
-        // A math channel can hold infinities and NaN (log 0, division by a zero parameter): such a
-        // value is left out like an absent one, never sent as null.
-        if (!std::isfinite(v)) continue;
+        // A math channel's NaN or infinity stays present: the record writes it as null.
         point.set(source.key, v);
       }
       if (point.has(ChannelKey::combined_g)) continue;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """parse_fof_file from the page of the real program under Xvfb with the real library: a built
 ".drk" file with its ".rrk" imports with speed, engine speed and position; values of a math
-channel that are not finite are left out of the record."""
+channel that are not finite are written as null."""
 
 import argparse
 import json
@@ -62,20 +62,19 @@ class DesktopDrkImportTest(unittest.TestCase):
             self.assertTrue(0 <= middle["speed"] <= 30, middle)
             self.assertIn("[fof_parser] Mapped %d channels, 1 laps" % len(record["channels"]), run.stderr_lines)
 
-    def test_values_of_a_math_channel_that_are_not_finite_are_left_out(self):
+    def test_values_of_a_math_channel_that_are_not_finite_are_null(self):
         # Throttle is the speed while (Speed ^ 30) stays finite in single precision, NaN beyond.
         with DesktopSession(PROGRAM) as session:
             record, _ = self.import_drk(session, "Overflow.drk", "nonfinite")
             self.assertEqual(record["channels"].get("throttle_pct"), "Throttle")
             data = record["data"]
-            with_throttle = [p for p in data if "throttle_pct" in p]
-            without = [p for p in data if "throttle_pct" not in p]
-            self.assertTrue(with_throttle, "the finite values stay")
-            self.assertTrue(without, "the values that overflowed are left out")
-            for point in with_throttle:
+            numbers = [p for p in data if isinstance(p.get("throttle_pct"), (int, float))]
+            nulls = [p for p in data if "throttle_pct" in p and p["throttle_pct"] is None]
+            self.assertTrue(numbers, "the finite values stay")
+            self.assertTrue(nulls, "the values that overflowed are null")
+            for point in numbers:
                 self.assertTrue(math.isfinite(point["throttle_pct"]), point)
             self.assertTrue(all("rpm" in p for p in data))
-
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

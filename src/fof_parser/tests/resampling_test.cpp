@@ -124,9 +124,9 @@ TEST(Resampling, CombinedGFromItsChannelOrFromBothAccelerations) {
   list.push_back(channel(K::combined_g, {0.0, 2.0}, {9, kNaN}));  // no value near 1.0 or 3.0
   const auto points = build_sample_points(list, base, 0.0);
   EXPECT_EQ(points[0].value(K::combined_g), 9.0);
-  EXPECT_EQ(points[1].value(K::combined_g), 5.0);  // computed where the channel has none
-  EXPECT_EQ(points[2].value(K::combined_g), 5.0);  // a NaN counts as absent: computed too
-  EXPECT_FALSE(points[3].has(K::combined_g));      // longitudinal missing at 3.0
+  EXPECT_EQ(points[1].value(K::combined_g), 5.0);           // computed where the channel has none
+  EXPECT_TRUE(std::isnan(points[2].value(K::combined_g)));  // a present NaN stays
+  EXPECT_FALSE(points[3].has(K::combined_g));               // longitudinal missing at 3.0
 }
 
 TEST(Resampling, LaterChannelOfAKeyWinsAndTimestampGivesNoValue) {
@@ -146,7 +146,7 @@ TEST(Resampling, LaterChannelOfAKeyWinsAndTimestampGivesNoValue) {
   }
 }
 
-TEST(Resampling, NonFiniteValuesAreLeftOutLikeAbsentOnes) {
+TEST(Resampling, NonFiniteValuesStayPresent) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   std::vector<MappedChannel> list;
   list.push_back(channel(K::rpm, {0, 1, 2, 3}, {1000, kInf, kNaN, -kInf}));
@@ -154,11 +154,14 @@ TEST(Resampling, NonFiniteValuesAreLeftOutLikeAbsentOnes) {
   list.push_back(channel(K::longitudinal_g, {0, 1, 2, 3}, {0.5, 0.5, 0.5, 0.5}));
   const auto points = build_sample_points(list, {0, 1, 2, 3}, 0.0);
   ASSERT_EQ(points.size(), 4u);
-  EXPECT_EQ(points[0].get(K::rpm), 1000.0);
-  for (int i = 1; i < 4; ++i) EXPECT_FALSE(points[i].has(K::rpm)) << i;
-  EXPECT_FALSE(points[1].has(K::lateral_g));
-  EXPECT_FALSE(points[1].has(K::combined_g));
-  EXPECT_TRUE(points[2].has(K::combined_g));
+  for (const SamplePoint& point : points) EXPECT_TRUE(point.has(K::rpm) && point.has(K::combined_g));
+  EXPECT_EQ(points[0].value(K::rpm), 1000.0);
+  EXPECT_EQ(points[1].value(K::rpm), kInf);
+  EXPECT_TRUE(std::isnan(points[2].value(K::rpm)));
+  EXPECT_EQ(points[3].value(K::rpm), -kInf);
+  EXPECT_TRUE(std::isnan(points[1].value(K::lateral_g)));
+  EXPECT_TRUE(std::isnan(points[1].value(K::combined_g)));  // computed from a present NaN
+  EXPECT_EQ(points[2].value(K::combined_g), std::sqrt(0.5));
 }
 
 TEST(Resampling, DurationAndSampleRate) {
