@@ -86,7 +86,7 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
     {
       // Left before any channel goes, on every way out: its end waits for the stores under way.
       DeferredStores stores;
-      deferred_ = &stores;
+      deferred_ = fileLength_ >= deferredStoresFrom_ ? &stores : nullptr;
       try {
         walked = DecodeAtomTags(fileStart_, fileLength_, this);
         if (!stores.Flush() && walked) walked = StopOnFullStore() != kStopWalk;

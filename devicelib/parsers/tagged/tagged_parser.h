@@ -73,6 +73,9 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   void SetDebugTags(const std::map<std::string, std::string>& requests);
   // How the session texts of a ".drk" file beside the file are read; null: they are not.
   void SetCompanionTextsReader(CompanionTextsReader reader) { readCompanionTexts_ = reader; }
+  // From this file length on the samples are stored behind the walk (deferred_stores.h); a
+  // shorter file's fill a batch or two, which would not repay gathering them and the threads.
+  void SetDeferredStoresFrom(uint32_t fileLength) { deferredStoresFrom_ = fileLength; }
 
   // Lap records, from LAP tags or lap packets.
   void HandleLapTagV3(const uint8_t* payload, uint32_t length);
@@ -165,6 +168,7 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   std::map<uint16_t, SPacketGroup> groupMap_;
   std::map<uint32_t, SFragmentAssembler> assemblers_;
   DeferredStores* deferred_ = nullptr;  // while ParsaFile walks the file
+  uint32_t deferredStoresFrom_ = uint32_t{32} << 20;
 
   static constexpr uint32_t kNoTask = 0xFFFFFFFF;
 };

@@ -21,12 +21,14 @@ using Samples_ = std::vector<std::pair<double, double>>;  // (time us, value)
 class TaggedPackets : public ::testing::Test {
  protected:
   // The walk never looks at the last bytes of a file: a text tag closes it as a logger's would.
+  // Every file is walked as a long one, its samples stored behind the walk.
   CParserVantor_2Gv4& Parse(TaggedFileBuilder file) {
     file.Text("NTE", "end of run");
     const std::string path = folder_.File("run.xrk");
     file.WriteTo(path);
     parser_ = std::make_unique<CParserVantor_2Gv4>(GetNullGestInfoWIP(), folder_.WidePath(),
                                                    std::u16string(path.begin(), path.end()));
+    parser_->SetDeferredStoresFrom(0);
     parser_->ParsaFile(result_);
     return *parser_;
   }
