@@ -125,6 +125,16 @@ struct ChannelSeen {
   std::vector<Sample> samples;
 };
 
+void ExpectChannel(const ChannelSeen& seen, const ChannelSeen& expected, const std::string& what) {
+  EXPECT_EQ(seen.name, expected.name) << what;
+  EXPECT_EQ(seen.units, expected.units) << what;
+  ASSERT_EQ(seen.samples.size(), expected.samples.size()) << what;
+  for (size_t s = 0; s < expected.samples.size(); ++s) {
+    EXPECT_NEAR(seen.samples[s].time, expected.samples[s].time, 1e-9) << what << " " << s;
+    EXPECT_EQ(seen.samples[s].value, expected.samples[s].value) << what << " " << s;
+  }
+}
+
 class TaggedFormat : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,7 +202,7 @@ TEST_F(TaggedFormat, SamplesOfEveryPacketKindComeOutAtTheirTimesAndValues) {
       {7, 0x1C, 3, 4, "Free"}, {8, 0xF, 6, 4, "Twice"},
       {9, 0xF, 6, 4, "Twice"}, {10, 0xF, 1, 2, "Off", 100000, 0},
       {11, 0xF, 1, 2, "A0"},   {12, 0xF, 1, 2, "A2"},
-      {13, 0xF, 1, 2, "A3"},
+      {13, 0xF, 1, 2, "A3"},   {14, 0xF, 14, 2, "NoType"},
   };
   Bytes definitions;
   // Array 7, 1 ms steps, its second member unknown; group 5 of channels 1 and 2.
@@ -224,7 +234,9 @@ TEST_F(TaggedFormat, SamplesOfEveryPacketKindComeOutAtTheirTimesAndValues) {
   PutBytes(file, Packet('S', 1000, 7, Le(4000000000u, 4)));
   PutBytes(file, Packet('S', 1000, 8, F32(1.0f)));
   PutBytes(file, Packet('S', 1000, 9, F32(2.0f)));
-  PutBytes(file, Packet('S', 1000, 10, Le(1, 2)));  // a skipped descriptor: bad data
+  PutBytes(file, Packet('S', 1000, 10, Le(1, 2)));
+  PutBytes(file, Packet('S', 1000, 14,
+                        Le(5, 2)));  // no converter for the data type: 0  // a skipped descriptor: bad data
   PutBytes(file, Packet('G', 1500, 5, {20, 0, 30, 0, 0, 0}));
   PutBytes(file, Packet('A', 2000, 7, {1, 0, 2, 0, 3, 0}));
   // A fragmented single sample of channel 4: the time, then the float 3.25 in two halves.
@@ -256,17 +268,10 @@ TEST_F(TaggedFormat, SamplesOfEveryPacketKindComeOutAtTheirTimesAndValues) {
       {"A0", "rpm", {{1, 1}}},
       {"A2", "rpm", {{1.002, 2}}},
       {"A3", "rpm", {{1.003, 3}}},
+      {"NoType", "rpm", {{0, 0}}},
   };
   ASSERT_EQ(seen.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(seen[i].name, expected[i].name);
-    EXPECT_EQ(seen[i].units, expected[i].units) << expected[i].name;
-    ASSERT_EQ(seen[i].samples.size(), expected[i].samples.size()) << expected[i].name;
-    for (size_t s = 0; s < expected[i].samples.size(); ++s) {
-      EXPECT_NEAR(seen[i].samples[s].time, expected[i].samples[s].time, 1e-9) << expected[i].name << " " << s;
-      EXPECT_EQ(seen[i].samples[s].value, expected[i].samples[s].value) << expected[i].name << " " << s;
-    }
-  }
+  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
   // No lap record: one lap from the first sample to the running maximum.
   EXPECT_EQ(laps, 1);
 }
@@ -327,5 +332,30 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
     int laps = -1;
     Open(file, &laps);
     EXPECT_EQ(laps, c.expected) << c.what;
+  }
+}
+
+TEST_F(TaggedFormat, ALaterConfigurationTagKeepsOrReplacesAChannel) {
+  struct Case {
+    const char* what;
+    Channel second;
+    ChannelSeen expected;
+  };
+  const Case cases[] = {
+      {"the same descriptor", {1, 0xF, 1, 2, "RPM"}, {"RPM", "rpm", {{0, 1}, {0.1, 2}, {1, 3}, {1.1, 4}}}},
+      {"another period, the same default unit",
+       {1, 0xF, 1, 2, "RPM", 50000},
+       {"RPM", "rpm", {{0, 1}, {0.1, 2}, {1, 3}, {1.05, 4}}}},
+      {"another default unit", {1, 0x11, 1, 2, "Temp"}, {"Temp", "C", {{0, 3}, {0.1, 4}}}},
+  };
+  for (const Case& c : cases) {
+    Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
+    PutBytes(file, Multi(1000, 1, 2, {1, 0, 2, 0}));
+    PutBytes(file, Tag("CNF", Tag("CHS", Descriptor(c.second))));
+    PutBytes(file, Multi(2000, 1, 2, {3, 0, 4, 0}));
+    End(file);
+    const std::vector<ChannelSeen> seen = Open(file);
+    ASSERT_EQ(seen.size(), 1u) << c.what;
+    ExpectChannel(seen[0], c.expected, c.what);
   }
 }
