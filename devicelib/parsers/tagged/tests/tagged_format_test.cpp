@@ -1,0 +1,361 @@
+// Tagged files encoded here byte by byte from the format's description alone (not with the
+// repo's builder, which shares the reader's reading of it), opened through the real library.
+// The expected values are worked out by hand from the same description.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/parser/tests/support/temp_folder.h"
+#include "testing/devicelib/device_library.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& out, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+void PutBytes(Bytes& out, const Bytes& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+Bytes Le(uint64_t value, int size) {
+  Bytes out;
+  Put(out, value, size);
+  return out;
+}
+Bytes F32(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Le(bits, 4);
+}
+
+// '<' 'h' name(4, NUL padded) length(u32) version '>' payload '<' name(4) sum(u16) '>'.
+Bytes Tag(const char* name, const Bytes& payload, uint8_t version = 1) {
+  Bytes out{'<', 'h'};
+  char padded[4] = {};
+  std::memcpy(padded, name, std::strlen(name));
+  for (char c : padded) out.push_back(static_cast<uint8_t>(c));
+  Put(out, payload.size(), 4);
+  out.push_back(version);
+  out.push_back('>');
+  PutBytes(out, payload);
+  out.push_back('<');
+  for (char c : padded) out.push_back(static_cast<uint8_t>(c));
+  uint32_t sum = 0;
+  for (uint8_t b : payload) sum += b;
+  Put(out, sum & 0xFFFF, 2);
+  out.push_back('>');
+  return out;
+}
+
+struct Channel {
+  uint16_t id;
+  uint32_t code;
+  uint32_t dataType;
+  uint32_t sampleSize;
+  const char* name;
+  uint32_t periodUs = 100000;
+  uint32_t acquired = 1;
+};
+
+// The 112-byte channel descriptor.
+Bytes Descriptor(const Channel& c) {
+  Bytes d(112, 0);
+  auto at = [&d](size_t offset, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) d[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  at(0, c.id, 2);
+  at(12, c.code, 4);
+  at(20, c.dataType, 4);
+  std::memcpy(d.data() + 32, c.name, std::strlen(c.name));
+  at(64, c.periodUs, 4);
+  at(72, c.sampleSize, 4);
+  at(84, 0, 4);  // raw data type: present
+  at(92, c.acquired, 4);
+  return d;
+}
+
+Bytes Packet(char kind, uint32_t timeMs, uint16_t index, const Bytes& body) {
+  Bytes out{'(', static_cast<uint8_t>(kind)};
+  Put(out, timeMs, 4);
+  Put(out, index, 2);
+  PutBytes(out, body);
+  out.push_back(')');
+  return out;
+}
+Bytes Multi(uint32_t timeMs, uint16_t index, uint16_t count, const Bytes& samples) {
+  Bytes body = Le(count, 2);
+  PutBytes(body, samples);
+  return Packet('M', timeMs, index, body);
+}
+// Fragment header: number bits 0-9, last bit 10, id bits 11-19, kind bits 20-23.
+uint32_t FragmentHeader(uint32_t number, bool last, uint32_t id, uint32_t kind) {
+  return number | (last ? 1u << 10 : 0u) | (id << 11) | (kind << 20);
+}
+Bytes FragmentWithLength(uint32_t header, const Bytes& data) {
+  Bytes out{'(', 'c'};
+  Put(out, header, 4);
+  out.push_back(static_cast<uint8_t>(data.size()));
+  PutBytes(out, data);
+  out.push_back(')');
+  return out;
+}
+Bytes FragmentWithTerminator(uint32_t header, const Bytes& data) {
+  Bytes out{'(', 'C'};
+  Put(out, header, 4);
+  PutBytes(out, data);
+  out.push_back(')');
+  return out;
+}
+
+struct Sample {
+  double time;
+  double value;
+};
+
+struct ChannelSeen {
+  std::string name;
+  std::string units;
+  std::vector<Sample> samples;
+};
+
+void ExpectChannel(const ChannelSeen& seen, const ChannelSeen& expected, const std::string& what) {
+  EXPECT_EQ(seen.name, expected.name) << what;
+  EXPECT_EQ(seen.units, expected.units) << what;
+  ASSERT_EQ(seen.samples.size(), expected.samples.size()) << what;
+  for (size_t s = 0; s < expected.samples.size(); ++s) {
+    EXPECT_NEAR(seen.samples[s].time, expected.samples[s].time, 1e-9) << what << " " << s;
+    EXPECT_EQ(seen.samples[s].value, expected.samples[s].value) << what << " " << s;
+  }
+}
+
+class TaggedFormat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", work_.Path().c_str(), 1);
+    library_ = std::make_unique<DeviceLibrary>(DEVICELIB_PATH);
+    void* handle = dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (void* hook = dlsym(handle, "devicelib_internal_set_host_executable_path"))
+      reinterpret_cast<void (*)(const char*)>(hook)(host_.File("host").c_str());
+    if (handle) dlclose(handle);
+  }
+  void TearDown() override {
+    library_.reset();
+    unsetenv("TMPDIR");
+  }
+
+  std::string Write(const Bytes& bytes) {
+    const std::string path = data_.File("format.xrk");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+  }
+  // The file's channels as the C interface hands them out; the laps count in laps.
+  std::vector<ChannelSeen> Open(const Bytes& bytes, int* laps = nullptr) {
+    std::vector<ChannelSeen> seen;
+    const int file = library_->OpenFile(Write(bytes));
+    EXPECT_GT(file, 0) << library_->LastOpenError();
+    if (file <= 0) return seen;
+    if (laps) *laps = library_->LapsCount(file);
+    for (int c = 0; c < library_->Count("get_channels_count", file); ++c) {
+      ChannelSeen channel{
+          library_->Text("get_channel_name", file, c), library_->Text("get_channel_units", file, c), {}};
+      const int n = library_->SamplesCount("get_channel_samples_count", file, c);
+      std::vector<double> times(n), values(n);
+      EXPECT_EQ(library_->Samples("get_channel_samples", file, c, times.data(), values.data(), n), n);
+      for (int i = 0; i < n; ++i) channel.samples.push_back({times[i], values[i]});
+      seen.push_back(std::move(channel));
+    }
+    library_->CloseFile(file);
+    return seen;
+  }
+
+  static Bytes Start(const std::vector<Channel>& channels, const Bytes& definitions = {}) {
+    Bytes file = Tag("SRC", Bytes(64, 0));
+    Bytes configuration;
+    for (const Channel& c : channels) PutBytes(configuration, Tag("CHS", Descriptor(c)));
+    PutBytes(configuration, definitions);
+    PutBytes(file, Tag("CNF", configuration));
+    return file;
+  }
+  static void End(Bytes& file) { PutBytes(file, Tag("RCR", {'A', 'n', 'n'})); }
+
+  ScopedTempFolder work_;
+  ScopedTempFolder data_;
+  ScopedTempFolder host_;
+  std::unique_ptr<DeviceLibrary> library_;
+};
+
+}  // namespace
+
+TEST_F(TaggedFormat, SamplesOfEveryPacketKindComeOutAtTheirTimesAndValues) {
+  // Engine speed (one unit, "rpm") in several data types, a code without a family, a gear.
+  const std::vector<Channel> channels = {
+      {1, 0xF, 1, 2, "I16"},   {2, 0xF, 0, 4, "I32"},
+      {3, 0xF, 4, 2, "U16"},   {4, 0xF, 6, 4, "F32"},
+      {5, 0xF, 20, 2, "Half"}, {6, 0x61F, 11, 2, "Gear"},
+      {7, 0x1C, 3, 4, "Free"}, {8, 0xF, 6, 4, "Twice"},
+      {9, 0xF, 6, 4, "Twice"}, {10, 0xF, 1, 2, "Off", 100000, 0},
+      {11, 0xF, 1, 2, "A0"},   {12, 0xF, 1, 2, "A2"},
+      {13, 0xF, 1, 2, "A3"},   {14, 0xF, 14, 2, "NoType"},
+  };
+  Bytes definitions;
+  // Array 7, 1 ms steps, its second member unknown; group 5 of channels 1 and 2.
+  Bytes array = Le(7, 2);
+  PutBytes(array, Le(103, 2));
+  PutBytes(array, Le(4, 2));
+  for (uint16_t member : {11, 999, 12, 13}) PutBytes(array, Le(member, 2));
+  PutBytes(definitions, Tag("ACD", array));
+  Bytes group = Le(5, 2);
+  PutBytes(group, Le(2, 2));
+  for (uint16_t member : {1, 2}) PutBytes(group, Le(member, 2));
+  PutBytes(definitions, Tag("GRP", group));
+  Bytes file = Start(channels, definitions);
+
+  PutBytes(file, Packet('S', 1000, 1, Le(0xFFFB, 2)));       // -5
+  PutBytes(file, Packet('S', 1100, 1, Le(0xCFFE, 2)));       // missing: 0
+  PutBytes(file, Packet('S', 1100, 1, Le(7, 2)));            // not after the last time: dropped
+  PutBytes(file, Multi(1200, 1, 3, {10, 0, 11, 0, 12, 0}));  // 1200, 1300, 1400 ms
+  PutBytes(file, Packet('S', 1000, 2, Le(123456, 4)));
+  PutBytes(file, Packet('S', 1000, 3, Le(65535, 2)));
+  PutBytes(file, Packet('S', 1100, 3, Le(0xCFFF, 2)));  // over range: 0
+  PutBytes(file, Packet('S', 1000, 4, F32(2.5f)));
+  PutBytes(file, Packet('S', 1100, 4, Le(0x7FC00000, 4)));  // NaN: 0
+  PutBytes(file, Packet('S', 1000, 5, Le(0x3C00, 2)));      // 1
+  PutBytes(file, Packet('S', 1100, 5, Le(0x3555, 2)));      // 0.333251953125
+  PutBytes(file, Packet('S', 1200, 5, Le(0x0001, 2)));      // 2^-24, subnormal
+  PutBytes(file, Packet('S', 1000, 6, Le(0xFFF4, 2)));      // -12: -10
+  PutBytes(file, Packet('S', 1100, 6, Le(3, 2)));
+  PutBytes(file, Packet('S', 1000, 7, Le(4000000000u, 4)));
+  PutBytes(file, Packet('S', 1000, 8, F32(1.0f)));
+  PutBytes(file, Packet('S', 1000, 9, F32(2.0f)));
+  PutBytes(file, Packet('S', 1000, 10, Le(1, 2)));
+  PutBytes(file, Packet('S', 1000, 14,
+                        Le(5, 2)));  // no converter for the data type: 0  // a skipped descriptor: bad data
+  PutBytes(file, Packet('G', 1500, 5, {20, 0, 30, 0, 0, 0}));
+  PutBytes(file, Packet('A', 2000, 7, {1, 0, 2, 0, 3, 0}));
+  // A fragmented single sample of channel 4: the time, then the float 3.25 in two halves.
+  PutBytes(file, FragmentWithLength(FragmentHeader(0, false, 4, 0), Le(1300, 4)));
+  PutBytes(file, FragmentWithTerminator(FragmentHeader(1, false, 4, 0), {0x00, 0x00}));
+  PutBytes(file, FragmentWithLength(FragmentHeader(2, true, 4, 0), {0x50, 0x40}));
+  // A fragment without data is bad data.
+  PutBytes(file, FragmentWithLength(FragmentHeader(0, true, 4, 0), {}));
+  // A fragmented run of channel 3: time and s1, then s2 s3; s1 goes last.
+  PutBytes(file, FragmentWithLength(FragmentHeader(0, false, 3, 1), {0xDC, 0x05, 0, 0, 100, 0}));
+  PutBytes(file, FragmentWithTerminator(FragmentHeader(1, true, 3, 1), {200, 0, 0x2C, 0x01}));
+  // The running maximum is 2.003 s: more than 60 s ahead is refused, exactly 60 s is not.
+  PutBytes(file, Packet('S', 62004, 2, Le(1, 4)));
+  PutBytes(file, Packet('S', 62003, 2, Le(2, 4)));
+  End(file);
+
+  int laps = -1;
+  const std::vector<ChannelSeen> seen = Open(file, &laps);
+  const std::vector<ChannelSeen> expected = {
+      {"I16", "rpm", {{0, -5}, {0.1, 0}, {0.2, 10}, {0.3, 11}, {0.4, 12}, {0.5, 20}}},
+      {"I32", "rpm", {{0, 123456}, {0.5, 30}, {61.003, 2}}},
+      {"U16", "rpm", {{0, 65535}, {0.1, 0}, {0.5, 200}, {0.6, 300}, {0.7, 100}}},
+      {"F32", "rpm", {{0, 2.5}, {0.1, 0}, {0.3, 3.25}}},
+      {"Half", "rpm", {{0, 1}, {0.1, 0.333251953125}, {0.2, 5.9604644775390625e-08}}},
+      {"Gear", "gear", {{0, -10}, {0.1, 3}}},
+      {"Free", "", {{0, 4000000000.0}}},
+      {"Twice dup 1", "rpm", {{0, 1}}},
+      {"Twice dup 2", "rpm", {{0, 2}}},
+      {"A0", "rpm", {{1, 1}}},
+      {"A2", "rpm", {{1.002, 2}}},
+      {"A3", "rpm", {{1.003, 3}}},
+      {"NoType", "rpm", {{0, 0}}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+  // No lap record: one lap from the first sample to the running maximum.
+  EXPECT_EQ(laps, 1);
+}
+
+namespace {
+
+// A version-3 lap record: session, split, lap, lap time, split time, class, kind, 2 bytes, time.
+Bytes LapV3(uint8_t session, uint8_t split, uint16_t lap, int32_t lapMs, int32_t splitMs, uint8_t kind,
+            uint32_t timeMs) {
+  Bytes r{session, split};
+  Put(r, lap, 2);
+  Put(r, static_cast<uint32_t>(lapMs), 4);
+  Put(r, static_cast<uint32_t>(splitMs), 4);
+  r.push_back(0);
+  r.push_back(kind);
+  Put(r, 0, 2);
+  Put(r, timeMs, 4);
+  return Tag("LAP", r, 3);
+}
+
+}  // namespace
+
+TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
+  struct Lap {
+    uint16_t lap;
+    int32_t lapMs;
+    uint8_t kind;
+    uint32_t timeMs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Lap> laps;
+    uint32_t lastSampleMs;
+    int expected;
+  };
+  const Case cases[] = {
+      {"1.5 s after a lap of kind 3: one more lap", {{1, 50000, 3, 51000}, {2, 50000, 3, 101000}}, 102500, 3},
+      {"exactly 1 s after it: none", {{1, 50000, 3, 51000}, {2, 50000, 3, 101000}}, 102000, 2},
+      {"other kinds: always one more", {{1, 50000, 0, 51000}, {2, 50000, 0, 101000}}, 101500, 3},
+      {"a lap time of 0 makes no lap", {{1, 50000, 3, 51000}, {2, 0, 3, 101000}}, 101000, 2},
+      // Lap 1 then ends at the running maximum: no lap after it.
+      {"a record 2 min after the maximum is refused",
+       {{1, 50000, 3, 51000}, {2, 50000, 3, 171000}},
+       51000,
+       1},
+      {"no lap record: one lap", {}, 51000, 1},
+  };
+  for (const Case& c : cases) {
+    Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
+    PutBytes(file, Packet('S', 1000, 1, Le(1, 2)));
+    for (const Lap& lap : c.laps) {
+      // A sample at the record's time keeps the running maximum beside it, when it is in reach.
+      if (lap.timeMs <= c.lastSampleMs) PutBytes(file, Packet('S', lap.timeMs, 1, Le(1, 2)));
+      PutBytes(file, LapV3(1, 0, lap.lap, lap.lapMs, 0, lap.kind, lap.timeMs));
+    }
+    PutBytes(file, Packet('S', c.lastSampleMs, 1, Le(1, 2)));
+    End(file);
+    int laps = -1;
+    Open(file, &laps);
+    EXPECT_EQ(laps, c.expected) << c.what;
+  }
+}
+
+TEST_F(TaggedFormat, ALaterConfigurationTagKeepsOrReplacesAChannel) {
+  struct Case {
+    const char* what;
+    Channel second;
+    ChannelSeen expected;
+  };
+  const Case cases[] = {
+      {"the same descriptor", {1, 0xF, 1, 2, "RPM"}, {"RPM", "rpm", {{0, 1}, {0.1, 2}, {1, 3}, {1.1, 4}}}},
+      {"another period, the same default unit",
+       {1, 0xF, 1, 2, "RPM", 50000},
+       {"RPM", "rpm", {{0, 1}, {0.1, 2}, {1, 3}, {1.05, 4}}}},
+      {"another default unit", {1, 0x11, 1, 2, "Temp"}, {"Temp", "C", {{0, 3}, {0.1, 4}}}},
+  };
+  for (const Case& c : cases) {
+    Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
+    PutBytes(file, Multi(1000, 1, 2, {1, 0, 2, 0}));
+    PutBytes(file, Tag("CNF", Tag("CHS", Descriptor(c.second))));
+    PutBytes(file, Multi(2000, 1, 2, {3, 0, 4, 0}));
+    End(file);
+    const std::vector<ChannelSeen> seen = Open(file);
+    ASSERT_EQ(seen.size(), 1u) << c.what;
+    ExpectChannel(seen[0], c.expected, c.what);
+  }
+}
