@@ -41,6 +41,8 @@ TEST(CanonicalChannelKey, MapsNamesInAnyCaseWithOuterWhiteSpace) {
       // upper-case letters outside ASCII fold.
       {"\u0422PS", nullptr},
       {"SPEED\u0307", nullptr},
+      // The Kelvin sign folds to an ASCII k, so this is the brake pressure's name.
+      {"BRA\u212aE", "brake_pressure"},
       // Inner characters, units and separators are significant.
       {"GPS  Speed", nullptr},
       {"gps-speed", nullptr},

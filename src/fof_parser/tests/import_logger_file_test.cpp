@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -378,6 +379,166 @@ TEST_F(ImportFixture, ConcurrentImportsTakeTurnsInsideTheLibrary) {
   }
   EXPECT_EQ(loads, 4);
   EXPECT_EQ(depth, 0);
+}
+
+// Whole records worked out by hand from small channel sets: the time base of the last of the
+// longest channels, nearest samples within 0.15 s (ties to the later one), units of speed, the
+// computed combined g, the number forms, rounding of rate and duration, and the device texts.
+struct RecordCase {
+  const char* file_name;
+  const char* description;
+  const char* before_channels;  // the record's text up to "channels"
+  const char* after_channels;   // and from "device_info" to its end
+  std::map<std::string, std::string> channels;
+};
+
+TEST_F(ImportFixture, RecordsWorkedOutByHand) {
+  install(FakeVariant::complete);
+  const RecordCase cases[] = {
+      // A Kelvin sign in "km/h"; a later GPS channel of a key wins; the raw yaw channel has as
+      // many samples as Lat Acc and comes last, so its times are the base; two samples at one
+      // time; a sample just past 0.15 s; a no-break space after a name; large and tiny numbers.
+      {"Run 1.xrk",
+       "gps\tGPS Speed\t\u212Am/h\t1.0:36.0 1.1:72.0 1.2:108.0 1.6:18.0 1.7:3.6 1.7:7.2 2.3:1.0\n"
+       "gps\tGPS Latitude\tdeg\t0.9:45.123456789012344 1.5:-0.0 2.0:1e-07\n"
+       "gps\tGPS Altitude\tm\t1.0:1.5e+16 2.25:9999999999999998.0\n"
+       "gps\tCourse\tdeg\t1.0:7.0\n"
+       "gps\tHeading\tdeg\t1.0:1e-05 1.5:9e-06 2.2:1.2345678901234568e+17\n"
+       "ch\tLat Acc\tg\t1.0:0.3 1.05:0.3 1.1:0.3 1.15:0.3 1.2:0.3 1.25:0.3 1.3:0.3 1.35:0.3 1.4:0.3 1.45"
+       ":0.3 1.5:0.3 1.55:0.3 1.6:0.3 1.65:0.3 1.7:0.3 1.75:0.3 1.8:0.3 1.85:0.3 1.9:0.3 1.95:0.3 2.0:0."
+       "3 2.05:0.3 2.1:0.3 2.15:0.3 2.2:0.3 2.25:0.3\n"
+       "ch\tLONG ACC\tg\t1.0:0.4 1.1:0.4 1.2:0.4 1.3:0.4 1.4:0.4 1.5:0.4 1.6:0.4 1.7:0.4 1.8:0.4 1.9:0.4"
+       " 2.0:0.4 2.1:0.4 2.2:0.4\n"
+       "ch\tCombined G\tg\t1.0:2.0 1.05:2.5\n"
+       "ch\t Engine Speed \trpm\t1.0:12000.0 1.15:12001.0 1.45:12002.0 1.4500001:5.0\n"
+       "ch\tWater Temp\u00A0\tC\t1.0:90.0\n"
+       "ch\tSpeed\tm/s\t1.0:99.0\n"
+       "ch\tTime\ts\t1.0:0.0 2.0:1.0\n"
+       "ch\tGyro_Z\tdeg/s\t1.0:5.0\n"
+       "raw\tGyro Z\tdeg/s\t1.01:0.0 1.06:1.0 1.11:2.0 1.16:3.0 1.21:4.0 1.26:5.0 1.31:6.0 1.36:7.0 1.41"
+       ":8.0 1.46:9.0 1.51:10.0 1.56:11.0 1.61:12.0 1.66:13.0 1.71:14.0 1.76:15.0 1.81:16.0 1.86:17.0 1."
+       "91:18.0 1.96:19.0 2.01:20.0 2.06:21.0 2.11:22.0 2.16:23.0 2.21:24.0 2.26:25.0\n"
+       "raw\tGEAR\t\t1.2:3.0 1.2:4.0\n",
+       "{\"filename\":\"Run 1.xrk\",\"sample_rate\":20.0,\"duration_seconds\":1.2,\"start_time"
+       "\":\"00:00:00\",\"channels\":",
+       ",\"device_info\":{\"device\":\"VANTOR Data Logger\",\"format\":\"XRK (binary, parsed via Kelvane"
+       ")\",\"source_file\":\"Run 1.xrk\"},\"g_force_source\":\"sensor\",\"data\":[{\"timestamp"
+       "\":0.0,\"latitude\":45.123456789012344,\"speed\":10.0,\"heading\":0.00001,"
+       "\"height\":1.5e16,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":2.0,\"yaw_rate\":0.0,\"rpm\":12000.0,\"coolant_temp\":90.0},{\"timestamp\":0.0500000000000000"
+       "44,\"speed\":20.0,\"heading\":0.00001,\"height\":1.5e16,\"lateral_g\":0.3,\"longitudinal_g"
+       "\":0.4,\"combined_g\":2.5,\"yaw_rate\":1.0,\"rpm\":12000.0,\"gear\":4.0,\"coolant_temp"
+       "\":90.0},{\"timestamp\":0.10000000000000009,\"speed\":20.0,\"heading\":0.00001,"
+       "\"height\":1.5e16,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":2.5,\"yaw_rate\":2.0,\"rpm\":12001.0,\"gear\":4.0,\"coolant_temp\":90.0},{\"timestamp"
+       "\":0.1499999999999999,\"speed\":30.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":2.5,\"yaw_rate\":3.0,\"rpm\":12001.0,\"gear\":4.0},{\"timestamp\":0.19999999999999996,"
+       "\"speed\":30.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":4.0,\"rpm\":12001.0,\"gear\":4.0},{\"timestamp"
+       "\":0.25,\"speed\":30.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":5.0,\"rpm\":12001.0,\"gear\":4.0},{\"timestamp\":0.30000000000000004,"
+       "\"speed\":30.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":6.0,\"rpm\":12002.0,\"gear\":4.0},{\"timestamp\":0.3500000000000001,"
+       "\"latitude\":-0.0,\"heading\":9e-6,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":7.0,\"rpm\":12002.0},{\"timestamp\":0.3999999999999999,"
+       "\"latitude\":-0.0,\"heading\":9e-6,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":8.0,\"rpm\":12002.0},{\"timestamp\":0.44999999999999996,"
+       "\"latitude\":-0.0,\"speed\":5.0,\"heading\":9e-6,\"lateral_g\":0.3,\"longitudinal_g"
+       "\":0.4,\"combined_g\":0.5,\"yaw_rate\":9.0,\"rpm\":5.0},{\"timestamp"
+       "\":0.5,\"latitude\":-0.0,\"speed\":5.0,\"heading\":9e-6,\"lateral_g\":0.3,\"longitudinal_g"
+       "\":0.4,\"combined_g\":0.5,\"yaw_rate\":10.0,\"rpm\":5.0},{\"timestamp"
+       "\":0.55,\"latitude\":-0.0,\"speed\":5.0,\"heading\":9e-6,\"lateral_g\":0.3,\"longitudinal_g"
+       "\":0.4,\"combined_g\":0.5,\"yaw_rate\":11.0,\"rpm\":5.0},{\"timestamp\":0.6000000000000001,"
+       "\"latitude\":-0.0,\"speed\":5.0,\"heading\":9e-6,\"lateral_g\":0.3,\"longitudinal_g"
+       "\":0.4,\"combined_g\":0.5,\"yaw_rate\":12.0},{\"timestamp\":0.6499999999999999,"
+       "\"speed\":2.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":13.0},{\"timestamp\":0.7,\"speed\":2.0,\"lateral_g\":0.3,\"longitudinal_g"
+       "\":0.4,\"combined_g\":0.5,\"yaw_rate\":14.0},{\"timestamp\":0.75,\"speed\":2.0,\"lateral_g"
+       "\":0.3,\"longitudinal_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":15.0},{\"timestamp"
+       "\":0.8,\"speed\":2.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":16.0},{\"timestamp\":0.8500000000000001,\"latitude\":1e-7,\"lateral_g"
+       "\":0.3,\"longitudinal_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":17.0},{\"timestamp\":0.89999999999"
+       "99999,\"latitude\":1e-7,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":18.0},{\"timestamp\":0.95,\"latitude\":1e-7,\"lateral_g\":0.3,\"longitudinal"
+       "_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":19.0},{\"timestamp\":0.9999999999999998,"
+       "\"latitude\":1e-7,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":20.0},{\"timestamp\":1.05,\"latitude\":1e-7,\"heading\":1.2345678901234568e1"
+       "7,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":21.0},{\"timestamp"
+       "\":1.0999999999999999,\"latitude\":1e-7,\"heading\":1.2345678901234568e17,\"height\":99999999999"
+       "99998.0,\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g"
+       "\":0.5,\"yaw_rate\":22.0},{\"timestamp\":1.1500000000000001,\"speed\":0.2777777777777778,"
+       "\"heading\":1.2345678901234568e17,\"height\":9999999999999998.0,\"lateral_g\":0.3,\"longitudinal"
+       "_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":23.0},{\"timestamp\":1.2,\"speed\":0.2777777777777778,"
+       "\"heading\":1.2345678901234568e17,\"height\":9999999999999998.0,\"lateral_g\":0.3,\"longitudinal"
+       "_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":24.0},{\"timestamp\":1.2499999999999998,"
+       "\"speed\":0.2777777777777778,\"heading\":1.2345678901234568e17,\"height\":9999999999999998.0,"
+       "\"lateral_g\":0.3,\"longitudinal_g\":0.4,\"combined_g\":0.5,\"yaw_rate\":25.0}]}",
+       {{"speed", "GPS Speed"},
+        {"latitude", "GPS Latitude"},
+        {"height", "GPS Altitude"},
+        {"heading", "Heading"},
+        {"lateral_g", "Lat Acc"},
+        {"longitudinal_g", "LONG ACC"},
+        {"combined_g", "Combined G"},
+        {"rpm", " Engine Speed "},
+        {"coolant_temp", "Water Temp\u00A0"},
+        {"timestamp", "Time"},
+        {"yaw_rate", "Gyro Z"},
+        {"gear", "GEAR"}}},
+      // mph; a duration of 1.25 s rounds half away from zero.
+      {"lap.xrz",
+       "gps\tgps_speed\tMPH\t0.0:10.0 0.05:10.0 0.1:10.0 0.15000000000000002:10.0 0.2:10.0 0.25:10.0 0.3"
+       "0000000000000004:10.0 0.35000000000000003:10.0 0.4:10.0 0.45:10.0 0.5:10.0 0.55:10.0 0.600000000"
+       "0000001:10.0 0.65:10.0 0.7000000000000001:10.0 0.75:10.0 0.8:10.0 0.8500000000000001:10.0 0.9:10"
+       ".0 0.9500000000000001:10.0 1.0:10.0 1.05:10.0 1.1:10.0 1.1500000000000001:10.0 1.200000000000000"
+       "2:10.0 1.25:10.0\n"
+       "ch\tBrake\tbar\t0.0:1.0 0.3:2.0\n",
+       "{\"filename\":\"lap.xrz\",\"sample_rate\":20.0,\"duration_seconds\":1.3,\"start_time"
+       "\":\"00:00:00\",\"channels\":",
+       ",\"device_info\":{\"device\":\"VANTOR Device\",\"format\":\"XRZ (parsed via Kelvane)"
+       "\",\"source_file\":\"lap.xrz\"},\"g_force_source\":\"estimated_gps\",\"data\":[{\"timestamp"
+       "\":0.0,\"speed\":4.4704,\"brake_pressure\":1.0},{\"timestamp\":0.05,\"speed\":4.4704,\"brake_pre"
+       "ssure\":1.0},{\"timestamp\":0.1,\"speed\":4.4704,\"brake_pressure\":1.0},{\"timestamp\":0.150000"
+       "00000000002,\"speed\":4.4704,\"brake_pressure\":2.0},{\"timestamp"
+       "\":0.2,\"speed\":4.4704,\"brake_pressure\":2.0},{\"timestamp\":0.25,\"speed\":4.4704,\"brake_pre"
+       "ssure\":2.0},{\"timestamp\":0.30000000000000004,\"speed\":4.4704,\"brake_pressure"
+       "\":2.0},{\"timestamp\":0.35000000000000003,\"speed\":4.4704,\"brake_pressure\":2.0},{\"timestamp"
+       "\":0.4,\"speed\":4.4704,\"brake_pressure\":2.0},{\"timestamp\":0.45,\"speed\":4.4704},{"
+       "\"timestamp\":0.5,\"speed\":4.4704},{\"timestamp\":0.55,\"speed\":4.4704},{\"timestamp"
+       "\":0.6000000000000001,\"speed\":4.4704},{\"timestamp\":0.65,\"speed\":4.4704},{\"timestamp"
+       "\":0.7000000000000001,\"speed\":4.4704},{\"timestamp\":0.75,\"speed\":4.4704},{\"timestamp"
+       "\":0.8,\"speed\":4.4704},{\"timestamp\":0.8500000000000001,\"speed\":4.4704},{\"timestamp"
+       "\":0.9,\"speed\":4.4704},{\"timestamp\":0.9500000000000001,\"speed\":4.4704},{\"timestamp"
+       "\":1.0,\"speed\":4.4704},{\"timestamp\":1.05,\"speed\":4.4704},{\"timestamp"
+       "\":1.1,\"speed\":4.4704},{\"timestamp\":1.1500000000000001,\"speed\":4.4704},{\"timestamp"
+       "\":1.2000000000000002,\"speed\":4.4704},{\"timestamp\":1.25,\"speed\":4.4704}]}",
+       {{"speed", "gps_speed"}, {"brake_pressure", "Brake"}}},
+      // One sample: duration 0 and the fallback rate.
+      {"one.drk",
+       "ch\tRPM\trpm\t5.0:8000.0\n",
+       "{\"filename\":\"one.drk\",\"sample_rate\":10.0,\"duration_seconds\":0.0,\"start_time"
+       "\":\"00:00:00\",\"channels\":",
+       ",\"device_info\":{\"device\":\"VANTOR Data Logger\",\"format\":\"DRK (binary, parsed via Kelvane"
+       ")\",\"source_file\":\"one.drk\"},\"g_force_source\":\"estimated_gps\",\"data\":[{\"timestamp"
+       "\":0.0,\"rpm\":8000.0}]}",
+       {{"rpm", "RPM"}}},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.file_name);
+    auto result = run(logger_file(c.description, c.file_name));
+    ASSERT_TRUE(result) << result.error();
+    const std::string json = session_to_json(std::move(result).value());
+    const std::string before = c.before_channels;
+    const std::string after = c.after_channels;
+    ASSERT_GE(json.size(), before.size() + after.size());
+    EXPECT_EQ(json.substr(0, before.size()), before);
+    EXPECT_EQ(json.substr(json.size() - after.size()), after);
+    // The channels' order is the map's own.
+    const auto channels =
+        nlohmann::json::parse(json.substr(before.size(), json.size() - before.size() - after.size()));
+    const auto taken = channels.get<std::map<std::string, std::string>>();
+    EXPECT_EQ(taken, c.channels);
+  }
 }
 
 TEST(LoggerPath, FileNameAndExtension) {
