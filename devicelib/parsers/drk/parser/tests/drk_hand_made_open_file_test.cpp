@@ -227,3 +227,59 @@ TEST_F(DrkHandMadeFile, Version600FromItsLayout) {
   // The name of session type 21 ends in a blank.
   EXPECT_EQ(SessionText(last_, "session_type"), "Test ");
 }
+
+// Version 320: 98-byte measure records (sensor code at 36, old rate code at 46) and the values
+// as floats, each measure (duration / period) of them. The old rate code + 1 is the rate code,
+// an old code of 6 or more counting as 1. The values go back to raw samples by sensor type and
+// are decoded again: type 7 becomes type 70 with a step of 0.01 (truncated), type 1 keeps
+// tenths, type 0 whole numbers.
+TEST_F(DrkHandMadeFile, Version320FromItsLayout) {
+  struct Old {
+    std::string name, unit;
+    int16_t sensorCode, oldRate;
+    std::vector<float> values;
+  };
+  const std::vector<Old> old = {
+      {"Volt", "bar", 7, 1, {12.345f, 0.5f, 1.25f, 3.999f, 7, 8, 9, 10, 11, 12}},
+      {"Wheel", "km/h", 1, 7, {5.55f, 10, 20.26f, 30, 40, 50, 60, 70, 80, 90.99f}},
+      {"Engine", "", 0, 0, {3000, 4500}},
+  };
+  Bytes header(150, 0);
+  At<uint16_t>(header, 0, 0x4452);
+  At<uint16_t>(header, 2, 320);
+  At<uint32_t>(header, 88, 1000);  // 10 samples at 10 Hz, 2 at 2 Hz
+  At<uint32_t>(header, 92, 4 * 22);
+  At<int16_t>(header, 96, 3);
+  At<int16_t>(header, 98, 2);
+  At<int16_t>(header, 100, 3);
+  Bytes file = header;
+  Append(file, TextBlock());
+  for (const Old& m : old) {
+    Bytes r(98, 0);
+    Text(r, 0, m.name);
+    Text(r, 20, m.unit);
+    At<int16_t>(r, 36, m.sensorCode);
+    At<int16_t>(r, 46, m.oldRate);
+    Append(file, r);
+  }
+  Append(file, LapRecord(600, 0, 0, 0));
+  Append(file, LapRecord(400, 0, 0, 0));
+  for (const Old& m : old) {
+    for (float v : m.values) {
+      Bytes f(4, 0);
+      At<float>(f, 0, v);
+      Append(file, f);
+    }
+  }
+  At<uint32_t>(file, 84, static_cast<uint32_t>(file.size()));
+  const std::string path = data_.File("hand320.drk");
+  Write(path, file);
+  std::vector<double> volt, wheel;
+  for (float v : old[0].values) volt.push_back(static_cast<float>(static_cast<int32_t>(v / 0.01f)) * 0.01f);
+  for (float v : old[1].values) wheel.push_back(static_cast<float>(static_cast<int32_t>(v * 10.0f)) / 10.0f);
+  ExpectChannels(path, {
+                           {"Volt", "bar", 0.1, volt},
+                           {"Wheel", "km/h", 0.1, wheel},
+                           {"Engine", "rpm", 0.5, {3000, 4500}},
+                       });
+}
