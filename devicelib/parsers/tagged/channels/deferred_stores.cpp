@@ -54,13 +54,14 @@ std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uin
   }
   std::vector<Sample>& samples = gathering_.queues[view.queue].samples;
   const size_t first = samples.size();
-  samples.resize(first + count);
-  Sample* out = samples.data() + first;
+  // Appended in place rather than resized first, which would zero what is written at once.
+  if (samples.capacity() < first + count) samples.reserve(std::max(first + count, 2 * samples.capacity()));
   IConverter& converter = channel.Converter();
   const uint64_t step = single ? 0 : channel.descriptor.period_us;
   const uint32_t size = channel.descriptor.sample_size;
   for (uint32_t i = 0; i < count; ++i)
-    out[i] = {timeUs + uint64_t{i} * step, converter.ToFloat(bytes + uint64_t{i} * size)};
+    samples.push_back({timeUs + uint64_t{i} * step, converter.ToFloat(bytes + uint64_t{i} * size)});
+  const Sample* out = samples.data() + first;
   // The store takes a time only after the last one it took, merged or stored alike.
   bool late = false;
   for (uint32_t i = 0; i < count; ++i) {
