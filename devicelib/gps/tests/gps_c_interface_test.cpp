@@ -2,8 +2,10 @@
 // the desktop program reads them; the parser hands its fixes to the library's own GPS source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +150,87 @@ TEST_F(GpsCInterface, OnlyInvalidFixesGiveNoGpsChannels) {
   EXPECT_EQ(library_->Text("get_GPS_channel_name", file, 0), nullptr);
   EXPECT_EQ(library_->Count("get_GPS_raw_channels_count", file), 9);
   EXPECT_EQ(library_->SamplesCount("get_GPS_raw_channel_samples_count", file, 0), -2);
+}
+
+// Five fixes written field by field from the record layout, at 1.00, 1.10, 1.25, 1.30 and 1.40 s,
+// in a file of 2 s; the expected grid was worked out apart from the library, from the formulas of
+// the fix series, the smoothing (a grid shorter than its window keeps its values), the
+// differencing and the resampling.
+TEST_F(GpsCInterface, GridOfFiveUnevenFixesHasTheValuesWorkedOutByHand) {
+  struct Fix {
+    uint32_t loggerMs;
+    int32_t ecef[3], velocity[3];
+    uint8_t numSv;
+    uint32_t pAcc, sAcc;
+  };
+  const Fix fixes[] = {
+      {1000, {448412799, 55058169, 448756054}, {-1369, -168, 1450}, 7, 150, 50},
+      {1100, {448412662, 55058152, 448756199}, {-1384, 6, 1444}, 8, 2500, 1200},
+      {1250, {448412455, 55058153, 448756416}, {-1389, 248, 1419}, 9, 300, 60},
+      {1300, {448412385, 55058165, 448756487}, {-1384, 352, 1401}, 10, 400, 70},
+      {1400, {448412247, 55058200, 448756627}, {-1367, 521, 1364}, 11, 500, 80},
+  };
+  TestScript script;
+  script.Channel("RPM", "rpm", 100000).Sample(0, 1000).Sample(1900000, 2000);
+  for (const Fix& f : fixes) {
+    uint8_t record[56] = {};
+    auto put = [&](size_t at, auto value) { std::memcpy(record + at, &value, sizeof value); };
+    put(0, f.loggerMs);
+    put(4, uint32_t{302400000} + f.loggerMs);
+    put(12, int16_t{2300});
+    record[14] = 3;
+    for (size_t axis = 0; axis < 3; ++axis) {
+      put(16 + 4 * axis, f.ecef[axis]);
+      put(32 + 4 * axis, f.velocity[axis]);
+    }
+    put(28, f.pAcc);
+    put(44, f.sAcc);
+    record[51] = f.numSv;
+    script.NavSolFix(uint64_t{f.loggerMs} * 1000, record);
+  }
+  const std::string path = data_.File("uneven.xrk");
+  script.WriteTo(path);
+  const int file = library_->OpenFile(path);
+  ASSERT_GT(file, 0) << library_->LastOpenError();
+  ASSERT_EQ(library_->Count("get_GPS_channels_count", file), 13);
+
+  // Speed, Nsat, LatAcc, LonAcc, Slope, Heading, Gyro, Altitude, PosAccuracy, SpdAccuracy,
+  // Radius, Latitude, Longitude at 1.0 to 1.4 s. Before 1.0 s the first fix's values; after
+  // 1.4 s the last stored ones, up to the 20 samples of the 2 s window.
+  const struct {
+    double time;
+    double values[13];
+  } expected[] = {
+      {1.0,
+       {20.012208938598633, 7.0, 0.0, 0.0, 1.4321019649505615, 0.0026205778121948242, 0.0, 300.002685546875,
+        1.5, 0.5, 10000.0, 45.00000004814187, 7.000000046768632}},
+      {1.1,
+       {20.001569747924805, 7.0, 1.7806779146194458, 0.06699009984731674, 1.4392884969711304,
+        5.010136604309082, 50.07516098022461, 300.05181884765625, 20.0, 10.0, 22.885709762573242,
+        45.00001805717341, 7.000000024297703}},
+      {1.2,
+       {20.007831573486328, 8.0, 1.7776938676834106, 0.07557930797338486, 1.4324874877929688,
+        9.660406112670898, 50.033294677734375, 300.1068115234375, 10.333333015441895, 4.400000095367432,
+        22.912029266357422, 45.000035971161, 7.000002241109501}},
+      {1.3,
+       {20.005401611328125, 9.0, 1.8986434936523438, 0.11976560950279236, 1.422133207321167,
+        15.012609481811523, 53.50189971923828, 300.1553955078125, 4.0, 0.699999988079071, 21.424007415771484,
+        45.000053773003565, 7.000005941942933}},
+      {1.4,
+       {20.001564025878906, 10.0, 1.7711259126663208, 0.07311812788248062, 1.4319124221801758,
+        19.994873046875, 49.822635650634766, 300.20697021484375, 5.0, 0.800000011920929, 23.001697540283203,
+        45.000071123856884, 7.000012480536356}},
+  };
+  const double tolerance[13] = {1e-5, 0, 1e-5, 1e-5, 1e-5, 1e-5, 1e-4, 1e-3, 1e-5, 1e-5, 1e-3, 1e-9, 1e-9};
+  for (int n = 0; n < 13; ++n) {
+    const Samples s = Gps(file, n);
+    ASSERT_EQ(s.times.size(), 20u) << n;
+    for (size_t j = 0; j < 20; ++j) {
+      EXPECT_NEAR(s.times[j], 0.1 * static_cast<double>(j), 1e-9);
+      const size_t row = j < 10 ? 0 : std::min<size_t>(j - 10, 4);
+      EXPECT_NEAR(s.values[j], expected[row].values[n], tolerance[n]) << n << " at " << s.times[j];
+    }
+  }
 }
 
 }  // namespace
