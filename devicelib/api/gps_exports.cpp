@@ -79,9 +79,9 @@ int get_GPS_channel_samples(int file, int channel, double* times, double* values
   return Guarded(-1, [&] {
     const SFileXRK* record = FindOpenFile(file);
     if (!record) return -1;
+    if (record->GetExportedGpsSampleCount(channel) < 0) return -4;
     if (count > 0 && (!times || !values)) return 0;
-    const int written = record->CopyExportedGpsSamples(channel, times, values, count);
-    return written < 0 ? -4 : written;
+    return record->CopyExportedGpsSamples(channel, times, values, count);
   });
 }
 

@@ -429,6 +429,8 @@ TEST_F(CInterface, GpsChannelsOfTheBestSourceResampledOverTheFile) {
     EXPECT_EQ(library_->SamplesCount("get_GPS_channel_samples_count", file, outside), -3);
     EXPECT_EQ(library_->Samples("get_GPS_channel_samples", file, outside, times.data(), values.data(), 5),
               -4);
+    // Outside the set whatever the arrays, as for the logger channels.
+    EXPECT_EQ(library_->Samples("get_GPS_channel_samples", file, outside, nullptr, nullptr, 5), -4);
   }
   EXPECT_EQ(library_->Count("get_GPS_channels_count", 99), -1);
   EXPECT_EQ(library_->Text("get_GPS_channel_name", 99, 0), nullptr);
