@@ -46,10 +46,10 @@ auto VisitExported(const std::vector<GpsChannelEntry<float>>& floats,
 
 // The grid runs over the entry's window, which laps and channels may stretch far beyond the
 // fixes (a damaged lap of 49 days over 8 s of fixes); past the last fix it only holds the last
-// values, so that held tail is kept no longer than the fixes' own span (and a second at least),
-// which leaves every window that the fixes roughly cover as it is.
+// values, so that held tail is kept no longer than the fixes' own span or four hours, whichever
+// is longer: longer than any session holds its last fix, so every sound window stays whole.
 uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
-  constexpr uint64_t kShortestTailUs = 1000000;
+  constexpr uint64_t kShortestTailUs = uint64_t{4} * 3600 * 1000000;
   const uint64_t end = entry.offset + entry.duration;
   const uint64_t first = source.GetFirstTime(), last = source.GetLastTime();
   if (last < first || last >= end) return end;

@@ -56,12 +56,13 @@ class GpsCInterface : public ::testing::Test {
     unsetenv("TMPDIR");
   }
 
-  // A logger channel from 0 to the last fix, and the fixes, each handed over at its own time.
-  int Open(const std::vector<GpsFixRecord>& fixes) {
+  // A logger channel from 0 to the last fix (or to channelEndUs), and the fixes, each handed
+  // over at its own time.
+  int Open(const std::vector<GpsFixRecord>& fixes, uint64_t channelEndUs = 0) {
     TestScript script;
     script.Channel("RPM", "rpm", 100000)
         .Sample(0, 1000)
-        .Sample(uint64_t{fixes.back().LoggerTimeMs()} * 1000, 2000);
+        .Sample(std::max(channelEndUs, uint64_t{fixes.back().LoggerTimeMs()} * 1000), 2000);
     for (const auto& fix : fixes) script.NavSolFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix.bytes);
     const std::string path = data_.File("gps.xrk");
     script.WriteTo(path);
@@ -148,6 +149,17 @@ TEST_F(GpsCInterface, SixtyOneSecondFileGivesSamplesOnlyUpToItsEnd) {
   EXPECT_NE(longitude.values[604], longitude.values[605]);
   const Samples heading = Gps(file, Find(file, "GPS Heading"));
   EXPECT_NEAR(heading.values[300], 45, 0.05);
+}
+
+TEST_F(GpsCInterface, FixesOverHalfTheFileStillGiveTheWholeWindow) {
+  // Fixes from 0.1 s to 30.0 s, the logger on to 60.5 s: the last fix's values are held to the
+  // end of the 61 s window.
+  const int file = Open(StraightRun(300, 100, 20, 45, 0, 100), 60500000);
+  ASSERT_EQ(library_->Count("get_GPS_channels_count", file), 13);
+  const Samples longitude = Gps(file, Find(file, "GPS Longitude"));
+  ASSERT_EQ(longitude.times.size(), 610u);
+  EXPECT_NEAR(longitude.times.back(), 60.9, 1e-9);
+  EXPECT_EQ(longitude.values[609], longitude.values[300]);
 }
 
 TEST_F(GpsCInterface, RawChannelsAreTheValidFixes) {
