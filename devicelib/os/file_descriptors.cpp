@@ -99,6 +99,13 @@ int64_t DescriptorFileLength(int fd) {
   return st.st_size;
 }
 
+int TruncateDescriptor(int fd, int64_t length) {
+  for (;;) {
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
 int64_t FreeSpaceOf(int fd) {
   struct statvfs fs {};
   if (::fstatvfs(fd, &fs) != 0) return -1;

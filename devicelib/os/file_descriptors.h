@@ -53,6 +53,8 @@ int64_t ReadSome(int fd, void* buffer, size_t size, int* error);
 int WriteAll(int fd, const void* data, size_t size);
 // The file's length, or -1.
 int64_t DescriptorFileLength(int fd);
+// Cuts the file back to length bytes; answers 0 or the error code.
+int TruncateDescriptor(int fd, int64_t length);
 // The bytes an unprivileged writer may still write on the descriptor's file system, or -1.
 int64_t FreeSpaceOf(int fd);
 // Removes a file by its path (UTF-8 bytes); answers 0 or the error code.

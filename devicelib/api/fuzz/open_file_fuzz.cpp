@@ -24,6 +24,10 @@
 namespace {
 
 std::string folder;
+// The limiter's files that a ".drk" storing a limiter measure makes in the program's folder (the
+// library folder), where they would switch the limiter on for every later input; only those
+// that were not there before the run are removed.
+std::vector<std::filesystem::path> madeByInputs;
 
 void ReadSet(int file, kelvane_file_fn count, kelvane_channel_text_fn name, kelvane_channel_text_fn units,
              kelvane_samples_count_fn samplesCount, kelvane_samples_fn samples) {
@@ -44,6 +48,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = pacewise::testing::FuzzRunFolder("devicelib-fuzz");
   // Work folders go below it too.
   setenv("TMPDIR", folder.c_str(), 1);
+  std::error_code ignored;
+  const std::filesystem::path program =
+      std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  for (const char* name : {"FMI-limiter.txt", "FMI-output.txt"}) {
+    if (!program.empty() && !std::filesystem::exists(program / name, ignored))
+      madeByInputs.push_back(program / name);
+  }
   return 0;
 }
 
@@ -70,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
     std::filesystem::remove_all(entry.path(), ignored);
   }
+  for (const auto& made : madeByInputs) std::filesystem::remove(made, ignored);
   return 0;
 }

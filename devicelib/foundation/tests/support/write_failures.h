@@ -1,7 +1,7 @@
 #pragma once
 // Conditions under which writing fails, for tests that a failed write leaves what it would have
-// replaced: a file-size limit of 0 stands for a full disk (SIGXFSZ ignored, so the writes fail
-// with EFBIG instead of ending the process), and a folder without write permission that holds
+// replaced or added to: a file-size limit stands for a full disk (SIGXFSZ ignored, so the writes
+// fail with EFBIG instead of ending the process), and a folder without write permission that holds
 // for root as well (this thread gives up its right to override file permissions meanwhile).
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -13,25 +13,32 @@
 
 #include <string>
 
-class FileSizeLimitOfZero {
+// Writes that would make a file longer than bytes fail (a nearly full disk): one that crosses
+// the limit writes what fits and then fails.
+class FileSizeLimit {
  public:
-  FileSizeLimitOfZero() {
+  explicit FileSizeLimit(rlim_t bytes) {
     previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
     ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit zero = previous_;
-    zero.rlim_cur = 0;
-    ::setrlimit(RLIMIT_FSIZE, &zero);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
   }
-  ~FileSizeLimitOfZero() {
+  ~FileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &previous_);
     ::signal(SIGXFSZ, previousHandler_);
   }
-  FileSizeLimitOfZero(const FileSizeLimitOfZero&) = delete;
-  FileSizeLimitOfZero& operator=(const FileSizeLimitOfZero&) = delete;
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
   rlimit previous_{};
   sighandler_t previousHandler_ = SIG_DFL;
+};
+
+class FileSizeLimitOfZero : public FileSizeLimit {
+ public:
+  FileSizeLimitOfZero() : FileSizeLimit(0) {}
 };
 
 class ReadOnlyFolder {

@@ -21,21 +21,6 @@ void CDRK::RunTriggerFiles() {
   }
 }
 
-namespace {
-
-// One computation's output, written whole in place of the last one's; with nothing to write the
-// old output goes, as every computation starts anew.
-template <typename Compute>
-bool WriteComputationOutput(const CDRK& file, const std::u16string& name, Compute compute) {
-  BlockFileWriter output(LibraryOutputFile(file, name));
-  const bool all = compute(output);
-  if (!output.Started()) IFileSystem::RemoveFile(output.Path());
-  output.Close();
-  return all;
-}
-
-}  // namespace
-
 bool CDRK::ComputePostProcessingMeasure(int32_t index, int16_t mathKind) {
   const std::vector<RunWindow> runs = RunWindowsOf(*this);
   if (mathKind == 6) {
@@ -46,24 +31,21 @@ bool CDRK::ComputePostProcessingMeasure(int32_t index, int16_t mathKind) {
     indices.integral = LastMathMeasureOfKind(*this, 9);
     indices.lowCrossings = LastMathMeasureOfKind(*this, 10);
     indices.highCrossings = LastMathMeasureOfKind(*this, 11);
-    return WriteComputationOutput(*this, kFiaOutputFile, [&](BlockFileWriter& output) {
-      bool all = true;
-      for (const RunWindow& run : runs) all = ComputeFiaBoostLimit(*this, run, indices, output) && all;
-      return all;
-    });
+    // One computation's output, written whole in place of the last one's; with nothing to
+    // write the old output goes, as every computation starts anew.
+    BlockFileWriter output(LibraryOutputFile(*this, kFiaOutputFile));
+    bool all = true;
+    for (const RunWindow& run : runs) all = ComputeFiaBoostLimit(*this, run, indices, output) && all;
+    if (!output.Started()) IFileSystem::RemoveFile(output.Path());
+    output.Close();
+    return all;
   }
   if (mathKind == 12) {
-    // A limiter measure stored in a file is computed with the others even when no trigger file
-    // asks for it: it then stays 0 and nothing is written, so that an import never switches
-    // the limiter on by creating its settings file.
-    if (!IFileSystem::IsFile(LibraryFile(*this, kLimiterSettingsFile))) return false;
-    // Each computation writes the output anew, as the boost limit does, so that loading a
-    // file again does not make the output grow.
-    return WriteComputationOutput(*this, kLimiterOutputFile, [&](BlockFileWriter& output) {
-      bool all = true;
-      for (const RunWindow& run : runs) all = ComputeFmiLimiter(*this, run, index, output) && all;
-      return all;
-    });
+    // Also a limiter measure the file stores itself, with no trigger file: its first run then
+    // makes the settings file from the template.
+    bool all = true;
+    for (const RunWindow& run : runs) all = ComputeFmiLimiter(*this, run, index) && all;
+    return all;
   }
   return true;
 }

@@ -1,8 +1,8 @@
 // The engine-limiter evaluation of one run: the logger's section of "FMI-limiter.txt", the
 // count over the limit, and the run's block in "FMI-output.txt".
 #include <string>
+#include <string_view>
 
-#include "foundation/fs/file_system.h"
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/post_processing/limiter_evaluation.h"
 #include "parsers/drk/post_processing/output_text.h"
@@ -27,22 +27,23 @@ std::string TemplateSection(uint32_t loggerId) {
 
 }  // namespace
 
-bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex, BlockFileWriter& output) {
+bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex) {
   const uint32_t loggerId = LoggerIdOf(file);
   const std::u16string settingsPath = LibraryFile(file, kLimiterSettingsFile);
+  // Every block goes to the end of what earlier runs, computations and loads left.
+  const std::u16string outputPath = LibraryOutputFile(file, kLimiterOutputFile);
+  const auto output = [&outputPath](std::string_view text) { AppendToFile(outputPath, text); };
   const std::string runLine = RunLine(run.number, file.GetFilePath());
   FmiLimiterSettings settings;
   if (LoadFmiLimiterSettings(settingsPath, loggerId, settings) == kNoSectionForKey) {
-    // Only a trigger file that exists gets the logger's template: creating it here would
-    // switch the limiter on for every later import.
-    if (IFileSystem::IsFile(settingsPath)) AppendToFile(settingsPath, TemplateSection(loggerId));
-    output.Write(runLine + std::string(kLineEnd));
+    // Also when the file is missing: the template then makes it, and with it the trigger.
+    AppendToFile(settingsPath, TemplateSection(loggerId));
+    output(runLine + std::string(kLineEnd));
     return true;
   }
   const int32_t engine = FindMeasure(file, "Engine");
   if (engine < 0) {
-    output.Write(runLine + "\tCan't find any 'Engine' channel" + std::string(kLineEnd) +
-                 std::string(kLineEnd));
+    output(runLine + "\tCan't find any 'Engine' channel" + std::string(kLineEnd) + std::string(kLineEnd));
     return false;
   }
   if (settings.ptsNumber < 3) {
@@ -57,13 +58,13 @@ bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex, B
     text += kLineEnd;
     text += kLineEnd;
     text += kLineEnd;
-    output.Write(text);
+    output(text);
     return true;
   }
   const std::optional<float> seconds = CountOverLimiter(SeriesOf(file, engine), SeriesOf(file, limiterIndex),
                                                         run.startMs, run.durationMs, settings);
   if (!seconds) {
-    output.Write(runLine + std::string(kLineEnd) + "\tCan't alloc mem");
+    output(runLine + std::string(kLineEnd) + "\tCan't alloc mem");
     return true;
   }
   std::string text = runLine;
@@ -72,7 +73,7 @@ bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex, B
           std::to_string(settings.ptsNumber) + " and threshold " + FloatText(settings.threshold);
   text += kLineEnd;
   text += kLineEnd;
-  output.Write(text);
+  output(text);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
 #include "os/classic_locale.h"
+#include "os/file_descriptors.h"
 #include "os/native_paths.h"
 
 namespace drk_post {
@@ -28,8 +29,11 @@ std::string RunLine(uint16_t number, const std::u16string& drkPath) {
 void AppendToFile(const std::u16string& path, std::string_view text) {
   std::string native;
   os::UniqueFd file;
-  if (!os::NativePath(path, &native) || os::OpenForAppending(native, false, &file) != 0) return;
+  if (!os::NativePath(path, &native) || os::OpenForAppending(native, true, &file) != 0) return;
+  const int64_t before = os::DescriptorFileLength(file.Get());
   if (const int error = os::WriteAll(file.Get(), text.data(), text.size()); error != 0) {
+    // A block cut off half way would read as a whole one.
+    if (before >= 0) os::TruncateDescriptor(file.Get(), before);
     DEVICELIB_LOG(kLogModuleParsers, kLogError, "drk_post::AppendToFile", u"Can't append to %s (error %d)",
                   path.c_str(), error);
   }

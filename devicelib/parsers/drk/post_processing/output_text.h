@@ -19,8 +19,9 @@ std::string FloatText(float value);
 // "Run " + number + " of file " + the DRK file's path in UTF-8, and a line end.
 std::string RunLine(uint16_t number, const std::u16string& drkPath);
 
-// Opens an existing file for appending, writes text and closes it. A file that cannot be opened
-// receives nothing; a failed write is logged.
+// Opens the file for appending (creating it when missing), writes text and closes it. A file
+// that cannot be opened (a link, a folder) receives nothing; a failed write is logged and cut
+// off again, so the file keeps what it held.
 void AppendToFile(const std::u16string& path, std::string_view text);
 
 // An output written in pieces of at most kBlockSize bytes (a large output is never held whole in

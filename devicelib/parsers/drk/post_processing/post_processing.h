@@ -26,9 +26,9 @@ struct FiaIndices {
 bool ComputeFiaBoostLimit(CDRK& file, const RunWindow& run, const FiaIndices& indices,
                           BlockFileWriter& output);
 
-// Fills the run's samples of FMI_Limiter and writes its block to output (the computation's
-// "FMI-output.txt"); false without an "Engine" measure.
-bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex, BlockFileWriter& output);
+// Fills the run's samples of FMI_Limiter and appends its block to "FMI-output.txt"; false
+// without an "Engine" measure.
+bool ComputeFmiLimiter(CDRK& file, const RunWindow& run, int32_t limiterIndex);
 
 // Writes "<drk path>.export.csv" for the run; true when it holds data, false when it holds a
 // message instead.

@@ -58,9 +58,13 @@ std::vector<SettingsSection> FindSections(const std::vector<std::string>& lines)
 
 namespace {
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 bool OnlyBlanks(const std::string& text) {
   for (char c : text)
-    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) return false;
+    if (!IsBlank(c)) return false;
   return true;
 }
 
@@ -80,10 +84,37 @@ void ReadStreamNumber(const std::string& text, T& value) {
   value = 0;
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The longest prefix of text that forms a decimal number. A stream takes an exponent mark into
+// the number before it knows digits follow, and then fails on the whole text ("5e" gives 0).
+std::string FloatPrefix(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  if (digits == 0) return text;
+  size_t end = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    if (e < text.size() && IsDigit(text[e])) {
+      while (e < text.size() && IsDigit(text[e])) ++e;
+      end = e;
+    }
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 void ReadNumber(const std::string& text, float& value) {
-  ReadStreamNumber(text, value);
+  ReadStreamNumber(FloatPrefix(text), value);
 }
 void ReadNumber(const std::string& text, uint32_t& value) {
   ReadStreamNumber(text, value);

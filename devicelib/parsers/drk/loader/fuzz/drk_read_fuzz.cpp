@@ -50,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drk.ReadDrackFile(wide, body, body, 0, code, nullptr, -1);
     drk.MessageText(code);
     std::remove((folder + "f.bak").c_str());
+    // A stored limiter measure makes the limiter's files in the library folder; left there they
+    // would switch the limiter on for every later input.
+    std::remove((folder + "FMI-limiter.txt").c_str());
+    std::remove((folder + "FMI-output.txt").c_str());
   }
   return 0;
 }

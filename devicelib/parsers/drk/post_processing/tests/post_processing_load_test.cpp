@@ -97,6 +97,11 @@ class PostProcessingLoad : public ::testing::Test {
            ", pts_number 4 and threshold 2000\r\n\r\n";
   }
 
+  static std::string TemplateSection() {
+    return "\r\n{\r\nid=4711\r\ncomment=Commento personalizzabile\r\nlimiter=13000\r\npts_number=4\r\n"
+           "threshold=2000\r\n}\r\n\r\n";
+  }
+
   SettingsFolder library_;
   SettingsFolder data_;
   std::string path_;
@@ -232,7 +237,7 @@ TEST_F(PostProcessingLoad, VersionsFrom400HaveRunsAndEarlierOnesNone) {
   EXPECT_EQ(library_.Read("FIA_comp_output.txt"), "");
 }
 
-TEST_F(PostProcessingLoad, LimiterGivesOneBlockPerRun) {
+TEST_F(PostProcessingLoad, EveryLimiterComputationAppendsItsBlocks) {
   library_.Write("FMI-limiter.txt", "{\r\nid=4711\r\nlimiter=9000\r\n}\r\n");
   const auto drk = Load(WithLogger(EngineFile(2)));
   const int32_t limiter = IndexOf(*drk, "FMI_Limiter");
@@ -242,55 +247,63 @@ TEST_F(PostProcessingLoad, LimiterGivesOneBlockPerRun) {
   EXPECT_NEAR(s[19], 0.14f, 1e-6f);
   EXPECT_EQ(s[20], 0);  // each run counts from 0
   EXPECT_NEAR(s[39], 0.14f, 1e-6f);
-  EXPECT_EQ(library_.Read("FMI-output.txt"), RunLine(1) + Summary("0.14") + RunLine(2) + Summary("0.14"));
-}
-
-TEST_F(PostProcessingLoad, OpeningTwiceLeavesTheLimiterOutputTheSame) {
-  library_.Write("FMI-limiter.txt", "{\r\nid=4711\r\n}\r\n");
-  Load(WithLogger(EngineFile(2)));
-  const std::string first = library_.Read("FMI-output.txt");
-  Load(WithLogger(EngineFile(2)));
-  EXPECT_EQ(library_.Read("FMI-output.txt"), first);
-  EXPECT_EQ(library_.Read("FMI-limiter.txt"), "{\r\nid=4711\r\n}\r\n");
+  // Adding the channel computes it, and ensuring it computes it again: two blocks per run.
+  const std::string computation = RunLine(1) + Summary("0.14") + RunLine(2) + Summary("0.14");
+  EXPECT_EQ(library_.Read("FMI-output.txt"), computation + computation);
+  // The next load adds to it; the settings file stays as it was.
+  LoadAgain();
+  EXPECT_EQ(library_.Read("FMI-output.txt"), computation + computation + computation + computation);
+  EXPECT_EQ(library_.Read("FMI-limiter.txt"), "{\r\nid=4711\r\nlimiter=9000\r\n}\r\n");
 }
 
 TEST_F(PostProcessingLoad, AnotherLoggersFileGetsTheTemplateOnceAndThen13000) {
   library_.Write("FMI-limiter.txt", "{\r\nid=1\r\n}\r\n");
   const auto drk = Load(WithLogger(EngineFile(2)));
-  EXPECT_EQ(library_.Read("FMI-limiter.txt"),
-            "{\r\nid=1\r\n}\r\n\r\n{\r\nid=4711\r\ncomment=Commento personalizzabile\r\nlimiter=13000\r\n"
-            "pts_number=4\r\nthreshold=2000\r\n}\r\n\r\n");
-  // The last computation already reads the template: nothing lies over 13000.
-  EXPECT_EQ(library_.Read("FMI-output.txt"),
-            RunLine(1) + Summary("0", "13000") + RunLine(2) + Summary("0", "13000"));
+  EXPECT_EQ(library_.Read("FMI-limiter.txt"), "{\r\nid=1\r\n}\r\n" + TemplateSection());
+  // The first run of the first computation adds the template; every later run reads it.
+  EXPECT_EQ(library_.Read("FMI-output.txt"), RunLine(1) + "\r\n" + RunLine(2) + Summary("0", "13000") +
+                                                 RunLine(1) + Summary("0", "13000") + RunLine(2) +
+                                                 Summary("0", "13000"));
   for (float v : SamplesOf(*drk, IndexOf(*drk, "FMI_Limiter"))) EXPECT_EQ(v, 0);
 }
 
-TEST_F(PostProcessingLoad, AStoredLimiterMeasureWithoutTheTriggerFileWritesNothing) {
-  // A file that stores an FMI measure of its own, opened without "FMI-limiter.txt": the
-  // measure stays 0 and neither file appears.
-  DrkFileBuilder file = EngineFile(1);
+TEST_F(PostProcessingLoad, AStoredLimiterMeasureWithoutTheTriggerFileMakesItFromTheTemplate) {
+  // 5 samples under 13000, 10 over, 5 under: counted with the template's limit, never with the
+  // built-in 9000 (the first sample already lies far over it).
+  DrkFileBuilder file(600);
+  std::vector<int16_t> engine(5, 12500);
+  engine.insert(engine.end(), 10, 13500);
+  engine.insert(engine.end(), 5, 12500);
+  file.Add(Stored("Engine", 4, engine));
   file.Add(StoredLimiterMeasure(20));
-  for (int load = 0; load < 2; ++load) {
-    const auto drk = Load(WithLogger(file));
-    ASSERT_EQ(IndexOf(*drk, "FMI_Limiter"), 1);
-    for (float v : SamplesOf(*drk, 1)) EXPECT_EQ(v, 0);
-    EXPECT_FALSE(library_.Exists("FMI-limiter.txt"));
-    EXPECT_FALSE(library_.Exists("FMI-output.txt"));
-  }
+  file.Add(Lap{400, 1, 1, 0, 20}).Run(1);
+  const auto drk = Load(WithLogger(file));
+  EXPECT_EQ(library_.Read("FMI-limiter.txt"), TemplateSection());
+  // Computed with the other measures (the template is made), then by the trigger file it made.
+  EXPECT_EQ(library_.Read("FMI-output.txt"), RunLine(1) + "\r\n" + RunLine(1) + Summary("0.14", "13000"));
+  ASSERT_EQ(IndexOf(*drk, "FMI_Limiter"), 1);
+  const std::vector<float> s = SamplesOf(*drk, 1);
+  ASSERT_EQ(s.size(), 20u);
+  EXPECT_NEAR(s[19], 0.14f, 1e-6f);
 }
 
-TEST_F(PostProcessingLoad, LimiterBlocksForBadSettingsAndNoEngine) {
-  library_.Write("FMI-limiter.txt", "{\r\nid=4711\r\npts_number=2\r\n}\r\n");
-  Load(WithLogger(EngineFile(1)));
-  EXPECT_EQ(library_.Read("FMI-output.txt"),
-            RunLine(1) +
-                "\tBad 'pts_number' value (2) for logger id 4711, please edit file FMI-limiter.txt and add a "
-                "section "
-                "with correct values \r\n{\r\npts_number=4\r\n}\r\n\r\n\r\n");
-  library_.Write("FMI-limiter.txt", "{\r\nid=4711\r\npts_number=-1\r\n}\r\n");
-  Load(WithLogger(EngineFile(1)));
-  EXPECT_EQ(library_.Read("FMI-output.txt"), RunLine(1) + "\r\n\tCan't alloc mem");
+TEST_F(PostProcessingLoad, LimiterBlocksForBadSettings) {
+  struct Case {
+    const char* settings;
+    std::string block;
+  };
+  const std::vector<Case> cases = {
+      {"{\r\nid=4711\r\npts_number=2\r\n}\r\n",
+       "\tBad 'pts_number' value (2) for logger id 4711, please edit file FMI-limiter.txt and add a section "
+       "with correct values \r\n{\r\npts_number=4\r\n}\r\n\r\n\r\n"},
+      {"{\r\nid=4711\r\npts_number=-1\r\n}\r\n", "\r\n\tCan't alloc mem"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(library_.File("FMI-output.txt"));
+    library_.Write("FMI-limiter.txt", c.settings);
+    Load(WithLogger(EngineFile(1)));
+    EXPECT_EQ(library_.Read("FMI-output.txt"), RunLine(1) + c.block + RunLine(1) + c.block) << c.settings;
+  }
 }
 
 TEST_F(PostProcessingLoad, ExportWritesTheListedChannelsExactly) {
@@ -428,6 +441,26 @@ TEST_F(PostProcessingLoad, FailedWritesLeaveTheEarlierOutputsWholeAndAreLogged) 
   LoadAgain();
   EXPECT_EQ(library_.Read("FIA_comp_output.txt"), RunLine(1) + kNoOutputLine);
   EXPECT_EQ(data_.Read("run.drk.export.csv").substr(0, 5), "RPM, ");
+}
+
+TEST_F(PostProcessingLoad, AnAppendCutOffByAFullDiskIsTakenBackAndLogged) {
+  // Another logger's section: every run tries the template and its block. Within 20 bytes both
+  // appends stop half way.
+  const std::string settings = "{\r\nid=1\r\n}\r\n";
+  const std::string earlier = "earlier\r\n";
+  library_.Write("FMI-limiter.txt", settings);
+  Load(WithLogger(EngineFile(1)));
+  library_.Write("FMI-limiter.txt", settings);
+  library_.Write("FMI-output.txt", earlier);
+  {
+    const FileSizeLimit nearlyFull(20);
+    const LogCapture log;
+    LoadAgain();
+    EXPECT_TRUE(log.Has({"Can't append to", "FMI-limiter.txt"}));
+    EXPECT_TRUE(log.Has({"Can't append to", "FMI-output.txt"}));
+  }
+  EXPECT_EQ(library_.Read("FMI-limiter.txt"), settings);
+  EXPECT_EQ(library_.Read("FMI-output.txt"), earlier);
 }
 
 TEST_F(PostProcessingLoad, AReadOnlyLibraryFolderKeepsTheOutputAsItWas) {

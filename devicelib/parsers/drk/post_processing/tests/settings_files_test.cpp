@@ -171,9 +171,24 @@ TEST(PostProcessingSettings, NumberRule) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {"0.95", -10, 0.95f}, {"  1.5bar", -10, 1.5f}, {"", -10, -10}, {" \t", -10, -10},
-      {"abc", -10, 0},      {"1e3", 0, 1000},        {"-2", 0, -2},  {"1e999", -10, -10},
-      {"-1e999", 7, 7},     {"1,5", 0, 1},           {"0x10", 0, 0},
+      {"0.95", -10, 0.95f},
+      {"  1.5bar", -10, 1.5f},
+      {"", -10, -10},
+      {" \t", -10, -10},
+      {"abc", -10, 0},
+      {"1e3", 0, 1000},
+      {"-2", 0, -2},
+      {"1e999", -10, -10},
+      {"-1e999", 7, 7},
+      {"1,5", 0, 1},
+      {"0x10", 0, 0},
+      // An exponent mark without digits is not part of the number.
+      {"5e", 0, 5},
+      {"1.5E+", 0, 1.5f},
+      {"9000Engine", 0, 9000},
+      {"2e3x", 0, 2000},
+      {".e5", 7, 0},
+      {"-e", 7, 0},
   };
   for (const Case& c : cases) {
     float value = c.start;

@@ -86,41 +86,34 @@ TEST_F(OpenFilePostProcessing, FiaTxtAndItsTableGiveFlagFiaToCtr100Fia) {
   EXPECT_EQ(ReadHost("FIA_comp_output.txt").rfind(RunLine(1), 0), 0u) << ReadHost("FIA_comp_output.txt");
 }
 
-TEST_F(OpenFilePostProcessing, FmiLimiterTxtGivesTheLimiterWithOneBlockPerRun) {
+TEST_F(OpenFilePostProcessing, FmiLimiterTxtGivesTheLimiterAndEachOpenAddsItsBlocks) {
   WriteHost("FMI-limiter.txt", "{\r\nid=4711\r\n}\r\n");
   const auto channels = Open(EngineFile());
   // Channel names carry blanks for underscores.
   ASSERT_NE(Find(channels, "FMI Limiter"), nullptr);
-  const std::string out = ReadHost("FMI-output.txt");
-  const std::string summary =
-      " seconds over limiter for logger id 4711: with limiter 9000, pts_number 4 and threshold 2000\r\n\r\n";
-  EXPECT_EQ(out.find(RunLine(1)), 0u) << out;
-  const size_t second = out.find(RunLine(2));
-  ASSERT_NE(second, std::string::npos) << out;
-  EXPECT_EQ(out.find("Run ", second + 1), std::string::npos) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), 2) << out;
-  EXPECT_NE(out.find(summary), std::string::npos) << out;
-}
-
-TEST_F(OpenFilePostProcessing, OpeningTheSameFileTwiceLeavesTheLimiterOutputTheSameSize) {
-  WriteHost("FMI-limiter.txt", "{\r\nid=4711\r\n}\r\n");
-  Open(EngineFile());
-  const auto size = fs::file_size(host_.File("FMI-output.txt"));
+  const std::string block = RunLine(1) +
+                            "\t0 seconds over limiter for logger id 4711: with limiter 9000, pts_number 4 "
+                            "and threshold 2000\r\n\r\n" +
+                            RunLine(2) +
+                            "\t0 seconds over limiter for logger id 4711: with limiter 9000, pts_number 4 "
+                            "and threshold 2000\r\n\r\n";
+  // The channel is computed twice in an open, and every computation appends.
+  EXPECT_EQ(ReadHost("FMI-output.txt"), block + block);
   Reload();
   Open(EngineFile());
-  EXPECT_EQ(fs::file_size(host_.File("FMI-output.txt")), size);
+  EXPECT_EQ(ReadHost("FMI-output.txt"), block + block + block + block);
   EXPECT_EQ(ReadHost("FMI-limiter.txt"), "{\r\nid=4711\r\n}\r\n");
 }
 
-TEST_F(OpenFilePostProcessing, WithoutTheTriggerFileNoLimiterSettingsAppear) {
-  for (int open = 0; open < 2; ++open) {
-    const auto channels = Open(EngineFile(true));
-    const drk_open_test::ChannelSamples* limiter = Find(channels, "FMI Limiter");
-    ASSERT_NE(limiter, nullptr);
-    for (double v : limiter->values) EXPECT_EQ(v, 0);
-    EXPECT_FALSE(HostHas("FMI-limiter.txt"));
-    EXPECT_FALSE(HostHas("FMI-output.txt"));
-  }
+TEST_F(OpenFilePostProcessing, AStoredLimiterMeasureMakesTheSettingsFileFromTheTemplate) {
+  const auto channels = Open(EngineFile(true));
+  EXPECT_EQ(ReadHost("FMI-limiter.txt"),
+            "\r\n{\r\nid=4711\r\ncomment=Commento personalizzabile\r\nlimiter=13000\r\npts_number=4\r\n"
+            "threshold=2000\r\n}\r\n\r\n");
+  const std::string out = ReadHost("FMI-output.txt");
+  EXPECT_EQ(out.rfind(RunLine(1) + "\r\n", 0), 0u) << out;
+  EXPECT_NE(out.find("with limiter 13000, pts_number 4 and threshold 2000"), std::string::npos) << out;
+  ASSERT_NE(Find(channels, "FMI Limiter"), nullptr);
 }
 
 TEST_F(OpenFilePostProcessing, TheExporterSettingsGiveTheCsvBesideTheFile) {
