@@ -54,8 +54,7 @@ std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uin
   }
   std::vector<Sample>& samples = gathering_.queues[view.queue].samples;
   const size_t first = samples.size();
-  // Appended in place rather than resized first, which would zero what is written at once.
-  if (samples.capacity() < first + count) samples.reserve(std::max(first + count, 2 * samples.capacity()));
+  // Appended rather than resized first, which would zero what is written at once.
   IConverter& converter = channel.Converter();
   const uint64_t step = single ? 0 : channel.descriptor.period_us;
   const uint32_t size = channel.descriptor.sample_size;
