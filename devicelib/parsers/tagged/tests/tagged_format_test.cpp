@@ -205,6 +205,7 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
     int32_t lapMs;
     uint8_t kind;
     uint32_t timeMs;
+    uint8_t session = 1;
   };
   struct Case {
     const char* what;
@@ -223,6 +224,10 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
        51000,
        1},
       {"no lap record: one lap", {}, 51000, 1},
+      {"laps of two sessions are counted together",
+       {{1, 50000, 3, 51000, 1}, {2, 50000, 3, 101000, 2}},
+       102000,
+       2},
   };
   for (const Case& c : cases) {
     Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
@@ -230,7 +235,7 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
     for (const Lap& lap : c.laps) {
       // A sample at the record's time keeps the running maximum beside it, when it is in reach.
       if (lap.timeMs <= c.lastSampleMs) PutBytes(file, Packet('S', lap.timeMs, 1, Le(1, 2)));
-      PutBytes(file, LapV3(1, 0, lap.lap, lap.lapMs, 0, lap.kind, lap.timeMs));
+      PutBytes(file, LapV3(lap.session, 0, lap.lap, lap.lapMs, 0, lap.kind, lap.timeMs));
     }
     PutBytes(file, Packet('S', c.lastSampleMs, 1, Le(1, 2)));
     End(file);

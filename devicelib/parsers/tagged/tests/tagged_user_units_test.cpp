@@ -242,3 +242,28 @@ TEST_F(TaggedUserUnits, AnOldSettingsFileIsTakenOverOnceOnFirstUse) {
   EXPECT_EQ(SavedDefaultUnit(saved, 16, 0), "mph");
   EXPECT_EQ(SavedDefaultUnit(saved, 17, 33), "F");
 }
+
+TEST_F(TaggedUserUnits, AnImperialDistanceTakesShortLengthsAndAltitudeAlong) {
+  WriteText(
+      Profile(),
+      "<?xml version=\"1.0\"?>\n<UserUnitsOfMeasure><PhysicalQuantity Val=\"8\"><MeasuredObject Val=\"0\">"
+      "<Channel Name=\"Default\" Unit=\"ft\" Decimals=\"1\"/></MeasuredObject></PhysicalQuantity>"
+      "</UserUnitsOfMeasure>\n");
+  // Shock position and ride height in "in" x 0.0393701 (samples in mm), the altitude in
+  // "ft" x 3.28084 (samples in m); the speed keeps its own, metric, system.
+  const std::vector<Channel> channels = {{1, 16, 6, 4, "Speed"},
+                                         {2, 12 + 83 * 128, 6, 4, "Shock"},
+                                         {3, 12 + 84 * 128, 6, 4, "Ride"},
+                                         {4, 7 + 2 * 128, 6, 4, "Alt"}};
+  ExpectChannels(Open(channels, {100, 25.4f, 50.8f, 100}), {{"Speed", "km/h", 100},
+                                                            {"Shock", "in", 25.4f * 0.0393701f},
+                                                            {"Ride", "in", 50.8f * 0.0393701f},
+                                                            {"Alt", "ft", 100 * 3.28084f}});
+  library_->Release();
+  const std::string saved = ReadText(Profile());
+  EXPECT_EQ(SavedDefaultUnit(saved, 12, 83), "in");
+  EXPECT_EQ(SavedDefaultUnit(saved, 12, 84), "in");
+  EXPECT_EQ(SavedDefaultUnit(saved, 12, 0), "in");
+  EXPECT_EQ(SavedDefaultUnit(saved, 7, 2), "ft");
+  EXPECT_EQ(SavedDefaultUnit(saved, 16, 0), "km/h");
+}
