@@ -269,7 +269,8 @@ double CUserUnitsOfMeasureMgr::ConvertValue(uint32_t code, const std::u16string&
   if (conversion.Scale == 0.0f && conversion.Offset == 0.0f) return value;
   const double y = static_cast<double>(conversion.Scale) * value + static_cast<double>(conversion.Offset);
   // Four decimals, rounded to nearest (halves away from zero) in both directions, so that a
-  // result a float step below a round number reads as that number.
+  // result a float step below a round number reads as that number. Cutting the fraction and
+  // adding a step would turn 0.25 into 0.2501 and drop the fraction of every negative result.
   double r = std::round(y * 10000.0) / 10000.0;
   if (whole && std::fabs(std::trunc(y)) > 10) r = std::round(r);
   return r == 0.0 ? 0.0 : r;
