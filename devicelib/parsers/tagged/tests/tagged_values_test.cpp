@@ -1,0 +1,175 @@
+// Units and values of the channels that loggers carry most, and the names their descriptors give
+// them, from tagged files encoded by hand and opened through the real library. Every expected
+// value is the raw number times the unit's scale plus its offset, worked out by hand in the
+// precision the format asks for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "parsers/tagged/tests/support/hand_encoded_file.h"
+
+namespace {
+
+using namespace hand_encoded;
+
+class TaggedValues : public HandEncodedFile {};
+
+// quantity | object << 7 | position << 15
+constexpr uint32_t Code(uint32_t quantity, uint32_t object, uint32_t position) {
+  return quantity | object << 7 | position << 15;
+}
+
+// A 56-byte fix: gpsFix at 14, the ECEF velocity in cm/s at 32, 36 and 40, satellites at 51.
+Bytes Fix(uint8_t gpsFix, int32_t vx, int32_t vy, int32_t vz, uint8_t satellites) {
+  Bytes fix(56, 0);
+  fix[14] = gpsFix;
+  for (int i = 0; i < 4; ++i) {
+    fix[32 + i] = static_cast<uint8_t>(static_cast<uint32_t>(vx) >> (8 * i));
+    fix[36 + i] = static_cast<uint8_t>(static_cast<uint32_t>(vy) >> (8 * i));
+    fix[40 + i] = static_cast<uint8_t>(static_cast<uint32_t>(vz) >> (8 * i));
+  }
+  fix[51] = satellites;
+  return fix;
+}
+
+// An i16 followed by a text, in a sample of size bytes.
+Bytes TextedI16(int16_t value, const char* text, size_t size) {
+  Bytes sample = Le(static_cast<uint16_t>(value), 2);
+  for (const char* c = text; *c; ++c) sample.push_back(static_cast<uint8_t>(*c));
+  sample.resize(size, 0);
+  return sample;
+}
+
+}  // namespace
+
+TEST_F(TaggedValues, CommonChannelsComeOutInTheirDefaultUnitsWithTheirScales) {
+  struct Case {
+    uint32_t code;
+    uint32_t dataType;
+    uint32_t size;
+    const char* name;
+    Bytes sample;
+    const char* unit;
+    double value;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {
+      {0xF, 1, 2, "Engine RPM", Le(8500, 2), "rpm", 8500},
+      {0x10, 6, 4, "Speed", F32(123.5f), "km/h", 123.5},
+      // The detail bits of a wheel speed take no part in finding its family.
+      {0x5070010, 6, 4, "Wheel FL", F32(88.25f), "km/h", 88.25},
+      {0xA8010, 4, 2, "GPS Speed", Le(200, 2), "km/h", 200},
+      {0x1091, 1, 2, "Water Temp", Le(0xFFFB, 2), "C", -5},
+      {0x91, 6, 4, "Air Temp", F32(21.5f), "C", 21.5},
+      {0xB8E, 6, 4, "Oil Press", F32(4.25f), "bar", 4.25},
+      {0x20E, 4, 2, "Brake Press", Le(0xCFFE, 2), "bar", 0},  // missing
+      {0x1183, 6, 4, "Lateral G", F32(-1.25f), "g", -1.25},
+      // No offset of -1 on the vertical axis: the converter applies the unit alone.
+      {0x1203, 6, 4, "Vertical G", F32(1.0f), "g", 1},
+      {0xE81, 5, 1, "Throttle", {87}, "%", 87},
+      {0xE8C, 2, 1, "Throttle Pos", {0xFD}, "mm", -3},
+      {0xD84, 6, 4, "Steering", F32(-90.5f), "deg", -90.5},
+      {0x1205, 6, 4, "Yaw Rate", F32(12.0f), "deg/s", 12},
+      // The profile shows every velocity in km/h, the shock's m/s times 3.6.
+      {0x2994, 6, 4, "Shock Vel", F32(0.5f), "km/h", static_cast<double>(0.5f * 3.6f)},
+      {0x61F, 11, 2, "Gear", Le(0xFFFF, 2), "gear", -1},
+      {0x61F, 15, 8, "Gear R", TextedI16(7, "R", 8), "gear", -1},
+      {0x61F, 15, 8, "Gear N", TextedI16(7, "N", 8), "gear", 0},
+      {0x606, 15, 8, "Gear 5", TextedI16(9, "5", 8), "#", 5},
+      {0x61F, 15, 8, "Gear x", TextedI16(9, "x", 8), "gear", 9},
+      // Not a gear code: the number, whatever the text.
+      {0xF, 15, 8, "Texted RPM", TextedI16(9, "5", 8), "rpm", 9},
+      {0x11, 16, 32, "Texted Temp", TextedI16(-2, "cold", 32), "C", -2},
+      // Samples in millivolts and metres, shown in V and km.
+      {0x195, 4, 2, "Battery", Le(12600, 2), "V", static_cast<double>(12600.0f * 0.001f)},
+      {0x195, 20, 2, "Battery Half", Le(0x4000, 2), "V", static_cast<double>(2.0f * 0.001f)},
+      {0x1608, 3, 4, "Odometer", Le(12345, 4), "km",
+       static_cast<double>(static_cast<float>(12345.0 * static_cast<double>(0.001f)))},
+      {0x1688, 0, 4, "Trip", Le(static_cast<uint32_t>(-1000), 4), "km",
+       static_cast<double>(-1000.0f * 0.001f)},
+      {0xC9E, 6, 4, "AFR", F32(14.5f), "A/F", 14.5},
+      {0x4091E, 6, 4, "Lambda", F32(0.95f), "lambda", static_cast<double>(0.95f)},
+      {0x992, 12, 4, "Lap Time", Le(83456, 4), " ", 83456},
+      {0xB8992, 0, 4, "ECU Lap Time", Le(8345, 4), "cs", 8345},
+      {Code(11, 96, 5), 5, 1, "ECU Hour", {14}, "#", 14},
+      // Latitude at the deprecated ECU position: the family of plain latitudes, a float channel.
+      {Code(7, 20, 5), 6, 4, "Latitude", F32(45.5f), "deg", 45.5},
+      // The ECU latitude is kept in double precision, which no logger channel exports.
+      {0xB8A07, 21, 4, "ECU Latitude", Le(451234567, 4), nullptr, 0},
+      {0x1C, 0, 4, "Free", Le(4000000, 4), "", 4000000},
+      {0xF, 3, 4, "U32 Missing", Le(0xFFFFCFFEu, 4), "rpm", 0},
+      {0xF, 40, 8, "Double", F64(1.5), "rpm", 1.5},
+      {0xF, 40, 8, "Double NaN", F64(nan), "rpm", 0},
+      // Speed from the ECEF velocity, |(300, 400, 0)| cm/s = 18 km/h; fewer than 4 satellites: 0.
+      {0x10, 8, 56, "Fix Speed", Fix(3, 300, 400, 0, 6), "km/h", 18},
+      {0x10, 8, 56, "Fix Weak", Fix(3, 300, 400, 0, 3), "km/h", 0},
+      {0x10, 8, 56, "Fix None", Fix(0, 300, 400, 0, 9), "km/h", 0},
+      // Plain numbers: no unit, the byte as it is.
+      {0xF, 13, 1, "Bits", {0xFF}, "", 255},
+      {0x10, 21, 4, "Signed Speed", Le(static_cast<uint32_t>(-250), 4), "km/h", -250},
+      {0x992, 7, 28, "Lap Record", Bytes(28, 9), " ", 0},
+      // No converter for a text: the channel stores 0.
+      {0xF, 36, 8, "Text", TextedI16(0x3132, "34", 8), "rpm", 0},
+  };
+  std::vector<Channel> channels;
+  for (size_t i = 0; i < cases.size(); ++i)
+    channels.push_back(
+        {static_cast<uint16_t>(i + 1), cases[i].code, cases[i].dataType, cases[i].size, cases[i].name});
+  Bytes file = Start(channels);
+  for (size_t i = 0; i < cases.size(); ++i)
+    PutBytes(file, Packet('S', 1000, static_cast<uint16_t>(i + 1), cases[i].sample));
+  End(file);
+
+  const std::vector<ChannelSeen> seen = Open(file);
+  size_t next = 0;
+  for (const Case& c : cases) {
+    if (!c.unit) continue;
+    ASSERT_LT(next, seen.size()) << c.name;
+    ExpectChannel(seen[next++], {c.name, c.unit, {{0, c.value}}}, c.name);
+  }
+  EXPECT_EQ(next, seen.size());
+}
+
+TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
+  const uint32_t lapPacket = Code(26, 1, 3);
+  const std::vector<Channel> channels = {
+      {1, 0xF, 1, 2, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},  // 32 bytes, no NUL
+      {2, 0xF, 1, 2, "_Oil%Temp_ "},
+      {3, 0xF, 1, 2, "No Raw", 100000, 0, 255},  // not acquired, but without raw data: kept
+      {4, 0xF, 1, 2, "Speed", 100000, 0, 0},     // not acquired: skipped, its name still counts
+      {5, 0xF, 1, 2, "Speed"},
+      {6, 0xF, 1, 0, "Empty"},  // no sample size: skipped
+      {7, 0xF, 1, 2, "RPM"},
+      {8, 0xF, 1, 2, "RPM"},
+      {9, 0xF, 1, 2, "RPM dup 1"},
+      {10, 0xF, 1, 2, "Replaced"},
+      {10, 0xF, 1, 2, "Solo"},  // the later descriptor of an index is the one that counts
+      {11, 0xF, 1, 2, "Replaced"},
+      {12, lapPacket, 7, 20, "Lap"},  // a packet channel's name counts too
+      {13, 0xF, 1, 2, "Lap"},
+  };
+  Bytes file = Start(channels);
+  // A later configuration tag adds a channel whose name one of the first tag already has.
+  PutBytes(file, Configuration({{14, 0x11, 1, 2, "Solo"}}));
+  for (uint16_t id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14})
+    PutBytes(file, Packet('S', 1000, id, Le(id, 2)));
+  End(file);
+
+  const std::vector<ChannelSeen> seen = Open(file);
+  const std::vector<ChannelSeen> expected = {
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "rpm", {{0, 1}}},
+      {"Oil Temp", "rpm", {{0, 2}}},
+      {"No Raw", "rpm", {{0, 3}}},
+      {"Speed dup 1", "rpm", {{0, 5}}},
+      {"RPM dup 2", "rpm", {{0, 7}}},
+      {"RPM dup 3", "rpm", {{0, 8}}},
+      {"RPM dup 1", "rpm", {{0, 9}}},
+      {"Solo", "rpm", {{0, 10}}},
+      {"Replaced", "rpm", {{0, 11}}},
+      {"Lap dup 1", "rpm", {{0, 13}}},
+      {"Solo dup 1", "C", {{0, 14}}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+}
