@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "parsers/tagged/tests/support/hand_encoded_file.h"
@@ -169,6 +171,69 @@ TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
       {"Replaced", "rpm", {{0, 11}}},
       {"Lap dup 1", "rpm", {{0, 13}}},
       {"Solo dup 1", "C", {{0, 14}}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+}
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The profile with the default unit of one quantity changed: the first "Unit" after the
+// quantity's element.
+bool SetQuantityUnit(std::string& profile, int quantity, const std::string& from, const std::string& to) {
+  const size_t element = profile.find("<PhysicalQuantity Val=\"" + std::to_string(quantity) + "\"");
+  if (element == std::string::npos) return false;
+  const std::string old = "Unit=\"" + from + "\"";
+  const size_t unit = profile.find(old, element);
+  if (unit == std::string::npos) return false;
+  profile.replace(unit, old.size(), "Unit=\"" + to + "\"");
+  return true;
+}
+
+}  // namespace
+
+TEST_F(TaggedValues, ChannelsComeOutInTheUnitsOfTheUsersProfile) {
+  const std::vector<Channel> channels = {
+      {1, 0x1091, 1, 2, "Water Temp"}, {2, 0xB91, 6, 4, "Oil Temp"},  {3, 0x10, 6, 4, "Speed"},
+      {4, 0x5070010, 4, 2, "Wheel FL"}, {5, 0x20E, 6, 4, "Brake"},   {6, 0x8E, 6, 4, "Air Press"},
+      {7, 0x1183, 6, 4, "Lateral G"},
+  };
+  Bytes file = Start(channels);
+  PutBytes(file, Packet('S', 1000, 1, Le(100, 2)));
+  PutBytes(file, Packet('S', 1000, 2, F32(-40.0f)));
+  PutBytes(file, Packet('S', 1000, 3, F32(100.0f)));
+  PutBytes(file, Packet('S', 1000, 4, Le(80, 2)));
+  PutBytes(file, Packet('S', 1000, 5, F32(10.0f)));
+  PutBytes(file, Packet('S', 1000, 6, F32(1.0f)));
+  PutBytes(file, Packet('S', 1000, 7, F32(1.5f)));
+  End(file);
+  // The first open makes the profile with its defaults.
+  ASSERT_EQ(Open(file).size(), channels.size());
+  library_.reset();
+  const std::string path = HostFile("user/profiles/units.xml");
+  std::string profile = ReadText(path);
+  ASSERT_TRUE(SetQuantityUnit(profile, 17, "C", "F")) << profile;
+  ASSERT_TRUE(SetQuantityUnit(profile, 16, "km/h", "mph")) << profile;
+  ASSERT_TRUE(SetQuantityUnit(profile, 14, "bar", "psi")) << profile;
+  ASSERT_TRUE(SetQuantityUnit(profile, 3, "g", "m/s2")) << profile;
+  WriteBytes(path, Bytes(profile.begin(), profile.end()));
+  Load();
+
+  const std::vector<ChannelSeen> seen = Open(file);
+  const std::vector<ChannelSeen> expected = {
+      {"Water Temp", "F", {{0, static_cast<double>(100.0f * 1.8f + 32.0f)}}},
+      {"Oil Temp", "F", {{0, static_cast<double>(-40.0f * 1.8f + 32.0f)}}},
+      {"Speed", "mph", {{0, static_cast<double>(100.0f * 0.621371f)}}},
+      {"Wheel FL", "mph", {{0, static_cast<double>(80.0f * 0.621371f)}}},
+      // The brake fluid keeps the unit its own entry was given when the profile was made.
+      {"Brake", "bar", {{0, 10}}},
+      {"Air Press", "psi", {{0, static_cast<double>(1.0f * 14.5038f)}}},
+      {"Lateral G", "m/s2", {{0, static_cast<double>(1.5f * 9.80665f)}}},
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
