@@ -3,6 +3,8 @@
 // library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,12 +158,15 @@ TEST_F(TaggedOptions, DebugTagLinesCopyTheRequestedTagsPayloadsBesideTheFile) {
       {"extract_sc3_xlog=1\nvantor-dbg-info=+XLOG;.other\n", {{".xlog", xlog}, {".other", ""}}},
       {"vantor-dbg-info=+XLOG;.other\nvantor-dbg-info=+XLOG;.again\n", {{".other", xlog}, {".again", ""}}},
       {"vantor-dbg-info=+XLOG;.x1\r\nvantor-dbg-info=+ABCD;.x2\r\n", {{".x1", xlog}, {".x2", "abc"}}},
+      // A suffix that would name the opened file itself, or a file elsewhere, is no request.
+      {"vantor-dbg-info=+XLOG;\nvantor-dbg-info=+ABCD;/x\n", {{"/x", ""}}},
   };
   int n = 0;
   for (const Case& c : cases) {
     Options(c.options);
     const std::string path = Write(file, "run" + std::to_string(++n) + ".xrk");
     EXPECT_EQ(OpenPath(path).size(), 1u) << c.options;
+    EXPECT_EQ(ReadText(path), std::string(file.begin(), file.end())) << c.options;
     for (const auto& [suffix, content] : c.files) {
       if (content.empty()) {
         EXPECT_FALSE(FileExists(path + suffix)) << c.options << suffix;
@@ -209,6 +214,96 @@ TEST_F(TaggedOptions, CompressedFormsGiveTheChannelsOfTheFileTheyInflateTo) {
   const std::vector<ChannelSeen> seen = OpenPath(Write(Bytes(truncated.begin(), truncated.end()), "cut.xrz"));
   ASSERT_EQ(seen.size(), 1u);
   ExpectChannel(seen[0], {"RPM", "rpm", {{0, 1}, {0.1, 2}}}, "cut stream");
+}
+
+namespace {
+
+void At(Bytes& b, size_t offset, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) b[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+void TextAt(Bytes& b, size_t offset, const std::string& text) {
+  std::memcpy(b.data() + offset, text.data(), text.size());
+}
+
+// A version-400 ".drk": the 150-byte header ("RD", version, the file's length at 84), the text
+// block (vehicle at 0, track at 40, racer at 80), one measure record, one lap record and the
+// measure's raw samples.
+Bytes Version400Drk(const std::string& vehicle, const std::string& track, const std::string& racer) {
+  Bytes file(150, 0);
+  At(file, 0, 0x4452, 2);
+  At(file, 2, 400, 2);
+  TextAt(file, 44, "05-13-23 10:20:30");
+  At(file, 92, 4 * 2, 4);    // float block: two samples
+  At(file, 96, 1, 2);        // measures
+  At(file, 98, 1, 2);        // laps
+  At(file, 100, 1, 2);       // recorded measures
+  At(file, 118, 0xFFFF, 2);  // no reference speed
+  At(file, 121, 2 * 2, 4);   // raw block
+  Bytes text(360, 0);
+  TextAt(text, 0, vehicle);
+  TextAt(text, 40, track);
+  TextAt(text, 80, racer);
+  PutBytes(file, text);
+  Bytes measure(668, 0);
+  TextAt(measure, 0, "Speed");
+  TextAt(measure, 20, "km/h");
+  At(measure, 62, 0x400, 2);
+  At(measure, 64, 77, 2);  // sensor code 77: the raw value as it is
+  At(measure, 70, 13, 2);  // 10 Hz
+  At(measure, 72, 2, 4);
+  const Bytes scale = F32(1.0f);
+  std::copy(scale.begin(), scale.end(), measure.begin() + 132);
+  PutBytes(file, measure);
+  Bytes lap(134, 0);
+  At(lap, 4, 200, 4);
+  At(lap, 112, 1, 2);
+  At(lap, 118, 200, 4);
+  PutBytes(file, lap);
+  PutBytes(file, {1, 0, 2, 0});
+  At(file, 84, file.size(), 4);
+  return file;
+}
+
+}  // namespace
+
+TEST_F(TaggedOptions, ADrkOfTheSameNameGivesItsTextsButNotItsTrack) {
+  void* handle = dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD);
+  const auto sessionText = reinterpret_cast<int (*)(int, const char*, char*, int)>(
+      dlsym(handle, "devicelib_internal_session_text"));
+  if (handle) dlclose(handle);
+  ASSERT_NE(sessionText, nullptr);
+  Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
+  PutBytes(file, Tag("VEH", {'B', 'u', 's'}));
+  PutBytes(file, Tag("TRK ", {'H', 'o', 'm', 'e'}));
+  PutBytes(file, Packet('S', 1000, 1, Le(7, 2)));
+  PutBytes(file, Tag("RCR", {'O', 'w', 'n'}));
+  struct Case {
+    const char* what;
+    Bytes companion;
+    const char* racer;
+    const char* vehicle;
+  };
+  const Case cases[] = {
+      {"texts", Version400Drk("Kart 125", "Lonato", "Ann Example"), "Ann Example", "Kart 125"},
+      // An empty text of the ".drk" leaves the file's own.
+      {"no racer", Version400Drk("Kart 125", "Lonato", ""), "Own", "Kart 125"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = Write(file, "session" + std::to_string(++n) + ".xrk");
+    WriteBytes(data_.File("session" + std::to_string(n) + ".drk"), c.companion);
+    const int opened = library_->OpenFile(path);
+    ASSERT_GT(opened, 0) << library_->LastOpenError();
+    auto text = [&](const char* which) {
+      char buffer[64] = {};
+      EXPECT_GE(sessionText(opened, which, buffer, sizeof buffer), 0) << which;
+      return std::string(buffer);
+    };
+    EXPECT_EQ(text("racer"), c.racer) << c.what;
+    EXPECT_EQ(text("vehicle"), c.vehicle) << c.what;
+    EXPECT_EQ(text("track"), "Home") << c.what;
+    library_->CloseFile(opened);
+  }
 }
 
 TEST_F(TaggedOptions, ADrkOfTheSameNameLeavesTheChannelsAndGetsItsBackupCopy) {

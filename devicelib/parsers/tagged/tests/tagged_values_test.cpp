@@ -153,8 +153,10 @@ TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
   };
   Bytes file = Start(channels);
   // A later configuration tag adds a channel whose name one of the first tag already has.
-  PutBytes(file, Configuration({{14, 0x11, 1, 2, "Solo"}}));
-  for (uint16_t id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14})
+  // Names are compared as the channels show them, '_' and '%' as blanks.
+  PutBytes(file, Configuration({{14, 0x11, 1, 2, "Solo"}, {15, 0xF, 1, 2, "Oil_Temp"}}));
+  PutBytes(file, Configuration({{18, 0xF, 1, 2, "Solo"}}));
+  for (uint16_t id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 18})
     PutBytes(file, Packet('S', 1000, id, Le(id, 2)));
   End(file);
 
@@ -171,6 +173,8 @@ TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
       {"Replaced", "rpm", {{0, 11}}},
       {"Lap dup 1", "rpm", {{0, 13}}},
       {"Solo dup 1", "C", {{0, 14}}},
+      {"Oil Temp dup 1", "rpm", {{0, 15}}},
+      {"Solo dup 2", "rpm", {{0, 18}}},
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
@@ -199,8 +203,8 @@ bool SetQuantityUnit(std::string& profile, int quantity, const std::string& from
 
 TEST_F(TaggedValues, ChannelsComeOutInTheUnitsOfTheUsersProfile) {
   const std::vector<Channel> channels = {
-      {1, 0x1091, 1, 2, "Water Temp"}, {2, 0xB91, 6, 4, "Oil Temp"},  {3, 0x10, 6, 4, "Speed"},
-      {4, 0x5070010, 4, 2, "Wheel FL"}, {5, 0x20E, 6, 4, "Brake"},   {6, 0x8E, 6, 4, "Air Press"},
+      {1, 0x1091, 1, 2, "Water Temp"},  {2, 0xB91, 6, 4, "Oil Temp"}, {3, 0x10, 6, 4, "Speed"},
+      {4, 0x5070010, 4, 2, "Wheel FL"}, {5, 0x20E, 6, 4, "Brake"},    {6, 0x8E, 6, 4, "Air Press"},
       {7, 0x1183, 6, 4, "Lateral G"},
   };
   Bytes file = Start(channels);
