@@ -193,7 +193,9 @@ TEST_F(TaggedOptions, DebugTagFilesOfAFileWithoutIdentAndOfTagsItLacks) {
 }
 
 TEST_F(TaggedOptions, CompressedFormsGiveTheChannelsOfTheFileTheyInflateTo) {
+  Options("vantor-dbg-info=+XLOG;.xlog\n");
   Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
+  PutBytes(file, Tag("XLOG", {'z', 'z'}));
   PutBytes(file, Packet('S', 1000, 1, Le(1, 2)));
   PutBytes(file, Packet('S', 1100, 1, Le(2, 2)));
   const size_t cut = file.size();
@@ -206,7 +208,12 @@ TEST_F(TaggedOptions, CompressedFormsGiveTheChannelsOfTheFileTheyInflateTo) {
     const std::vector<ChannelSeen> seen = OpenPath(Write(Bytes(compressed.begin(), compressed.end()), name));
     ASSERT_EQ(seen.size(), 1u) << name;
     ExpectChannel(seen[0], {"RPM", "rpm", all}, name);
+    // Inflated into the work folder, not beside the compressed file; the debug tags go beside the
+    // file that was opened, named after it.
+    EXPECT_EQ(ReadText(data_.File(name) + ".xlog"), "zz") << name;
   }
+  EXPECT_FALSE(FileExists(data_.File("RUN.xrk")));
+  EXPECT_FALSE(FileExists(data_.File("run.xrk")));
   // Stored blocks: the 2-byte header and the block's 5-byte header come before the file's bytes,
   // so a stream cut there inflates to the file's first bytes, which are parsed.
   const std::string stored = ZlibCompress(plain, 0);
