@@ -242,3 +242,51 @@ TEST_F(TaggedValues, ChannelsComeOutInTheUnitsOfTheUsersProfile) {
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
 }
+
+TEST_F(TaggedValues, ReservedRawCodesAndNonNumbersGiveTheirFallbackValues) {
+  struct Case {
+    uint32_t dataType;
+    uint32_t size;
+    Bytes sample;
+    double value;
+  };
+  const Case cases[] = {
+      {0, 4, Le(0xFFFFCFFDu, 4), 0},
+      {0, 4, Le(0xFFFFCFFEu, 4), 0},
+      {0, 4, Le(0xFFFFCFFFu, 4), 0},
+      {0, 4, Le(0xFFFFCFFCu, 4), -12292},  // next to the reserved codes: a number
+      {1, 2, Le(0xCFFC, 2), -12292},
+      {1, 2, Le(0xCFFD, 2), 0},
+      {4, 2, Le(0xCFFD, 2), 0},
+      {4, 2, Le(0xCFFC, 2), 53244},
+      {3, 4, Le(0xFFFFCFFDu, 4), 0},
+      // Worked out in double precision, then kept as a float.
+      {3, 4, Le(0xFFFFCFFCu, 4), static_cast<double>(static_cast<float>(4294955004.0))},
+      {6, 4, Le(0xFF800000u, 4), 0},  // -infinity
+      {40, 8, F64(-std::numeric_limits<double>::infinity()), 0},
+      {20, 2, Le(0x7C00, 2), 0},
+      {20, 2, Le(0xFC00, 2), 0},
+      {20, 2, Le(0xC000, 2), -2},
+      // Gears: at least -10, a reserved code -10, no scale.
+      {11, 2, Le(0xCFFF, 2), -10},
+      {11, 2, Le(12, 2), 12},
+      {11, 2, Le(0xFFF6, 2), -10},
+  };
+  std::vector<Channel> channels;
+  Bytes samples;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const uint16_t id = static_cast<uint16_t>(i + 1);
+    channels.push_back({id, cases[i].dataType == 11 ? 0x61Fu : 0xFu, cases[i].dataType, cases[i].size,
+                        "C" + std::to_string(id)});
+    PutBytes(samples, Packet('S', 1000, id, cases[i].sample));
+  }
+  Bytes file = Start(channels);
+  PutBytes(file, samples);
+  End(file);
+  const std::vector<ChannelSeen> seen = Open(file);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    ASSERT_EQ(seen[i].samples.size(), 1u) << i;
+    EXPECT_EQ(seen[i].samples[0].value, cases[i].value) << "case " << i;
+  }
+}
