@@ -109,6 +109,8 @@ TEST_F(TaggedValues, CommonChannelsComeOutInTheirDefaultUnitsWithTheirScales) {
       {0x10, 8, 56, "Fix None", Fix(0, 300, 400, 0, 9), "km/h", 0},
       // Plain numbers: no unit, the byte as it is.
       {0xF, 13, 1, "Bits", {0xFF}, "", 255},
+      // Read by the plain-number converter, not as the numbers of the set bits (which give 18).
+      {0xF, 13, 1, "Bits 81", {0x81}, "", 129},
       {0x10, 21, 4, "Signed Speed", Le(static_cast<uint32_t>(-250), 4), "km/h", -250},
       {0x992, 7, 28, "Lap Record", Bytes(28, 9), " ", 0},
       // No converter for a text: the channel stores 0.
