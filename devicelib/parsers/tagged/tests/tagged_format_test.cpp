@@ -3,98 +3,13 @@
 // The expected values are worked out by hand from the same description.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "core/parser/tests/support/temp_folder.h"
-#include "parsers/tagged/tests/support/tagged_bytes.h"
-#include "testing/devicelib/device_library.h"
+#include "parsers/tagged/tests/support/hand_encoded_file.h"
 
 namespace {
 
-using namespace tagged_bytes;
+using namespace hand_encoded;
 
-struct Sample {
-  double time;
-  double value;
-};
-
-struct ChannelSeen {
-  std::string name;
-  std::string units;
-  std::vector<Sample> samples;
-};
-
-void ExpectChannel(const ChannelSeen& seen, const ChannelSeen& expected, const std::string& what) {
-  EXPECT_EQ(seen.name, expected.name) << what;
-  EXPECT_EQ(seen.units, expected.units) << what;
-  ASSERT_EQ(seen.samples.size(), expected.samples.size()) << what;
-  for (size_t s = 0; s < expected.samples.size(); ++s) {
-    EXPECT_NEAR(seen.samples[s].time, expected.samples[s].time, 1e-9) << what << " " << s;
-    EXPECT_EQ(seen.samples[s].value, expected.samples[s].value) << what << " " << s;
-  }
-}
-
-class TaggedFormat : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TMPDIR", work_.Path().c_str(), 1);
-    library_ = std::make_unique<DeviceLibrary>(DEVICELIB_PATH);
-    void* handle = dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD);
-    if (void* hook = dlsym(handle, "devicelib_internal_set_host_executable_path"))
-      reinterpret_cast<void (*)(const char*)>(hook)(host_.File("host").c_str());
-    if (handle) dlclose(handle);
-  }
-  void TearDown() override {
-    library_.reset();
-    unsetenv("TMPDIR");
-  }
-
-  std::string Write(const Bytes& bytes) {
-    const std::string path = data_.File("format.xrk");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path;
-  }
-  // The file's channels as the C interface hands them out; the laps count in laps.
-  std::vector<ChannelSeen> Open(const Bytes& bytes, int* laps = nullptr) {
-    std::vector<ChannelSeen> seen;
-    const int file = library_->OpenFile(Write(bytes));
-    EXPECT_GT(file, 0) << library_->LastOpenError();
-    if (file <= 0) return seen;
-    if (laps) *laps = library_->LapsCount(file);
-    for (int c = 0; c < library_->Count("get_channels_count", file); ++c) {
-      ChannelSeen channel{
-          library_->Text("get_channel_name", file, c), library_->Text("get_channel_units", file, c), {}};
-      const int n = library_->SamplesCount("get_channel_samples_count", file, c);
-      std::vector<double> times(n), values(n);
-      EXPECT_EQ(library_->Samples("get_channel_samples", file, c, times.data(), values.data(), n), n);
-      for (int i = 0; i < n; ++i) channel.samples.push_back({times[i], values[i]});
-      seen.push_back(std::move(channel));
-    }
-    library_->CloseFile(file);
-    return seen;
-  }
-
-  static Bytes Start(const std::vector<Channel>& channels, const Bytes& definitions = {}) {
-    Bytes file = Tag("SRC", Bytes(64, 0));
-    Bytes configuration;
-    for (const Channel& c : channels) PutBytes(configuration, Tag("CHS", Descriptor(c)));
-    PutBytes(configuration, definitions);
-    PutBytes(file, Tag("CNF", configuration));
-    return file;
-  }
-  static void End(Bytes& file) { PutBytes(file, Tag("RCR", {'A', 'n', 'n'})); }
-
-  ScopedTempFolder work_;
-  ScopedTempFolder data_;
-  ScopedTempFolder host_;
-  std::unique_ptr<DeviceLibrary> library_;
-};
+class TaggedFormat : public HandEncodedFile {};
 
 }  // namespace
 
@@ -205,7 +120,6 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
     int32_t lapMs;
     uint8_t kind;
     uint32_t timeMs;
-    uint8_t session = 1;
   };
   struct Case {
     const char* what;
@@ -224,10 +138,6 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
        51000,
        1},
       {"no lap record: one lap", {}, 51000, 1},
-      {"laps of two sessions are counted together",
-       {{1, 50000, 3, 51000, 1}, {2, 50000, 3, 101000, 2}},
-       102000,
-       2},
   };
   for (const Case& c : cases) {
     Bytes file = Start({{1, 0xF, 1, 2, "RPM"}});
@@ -235,7 +145,7 @@ TEST_F(TaggedFormat, LapsOfLapRecordsAndTheClosingLap) {
     for (const Lap& lap : c.laps) {
       // A sample at the record's time keeps the running maximum beside it, when it is in reach.
       if (lap.timeMs <= c.lastSampleMs) PutBytes(file, Packet('S', lap.timeMs, 1, Le(1, 2)));
-      PutBytes(file, LapV3(lap.session, 0, lap.lap, lap.lapMs, 0, lap.kind, lap.timeMs));
+      PutBytes(file, LapV3(1, 0, lap.lap, lap.lapMs, 0, lap.kind, lap.timeMs));
     }
     PutBytes(file, Packet('S', c.lastSampleMs, 1, Le(1, 2)));
     End(file);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/parser/tests/support/temp_folder.h"
-#include "parsers/tagged/tests/support/tagged_bytes.h"
+#include "parsers/tagged/tests/support/hand_encoded_file.h"
 #include "testing/devicelib/device_library.h"
 
 namespace {
 
-using namespace tagged_bytes;
+using namespace hand_encoded;
 
 struct Seen {
   std::string name;
