@@ -249,3 +249,53 @@ TEST_F(DrkOpenFile, Version500ZeroesARunOf255ErasedPairsAndReadsOn) {
   ExpectChannels(Channels(opened),
                  {{"Engine", "rpm", 1.0, engineValues}, {"Wheel", "rpm", 1.0, wheelValues}});
 }
+
+namespace {
+
+uint16_t Pair(uint8_t first, uint8_t second) {
+  return static_cast<uint16_t>(second << 8 | first);
+}
+
+// The byte sum of the pairs so far, as the item ends check it.
+uint8_t RunningSum(const std::vector<uint16_t>& pairs) {
+  uint8_t sum = 0;
+  for (uint16_t p : pairs) sum = static_cast<uint8_t>(sum + (p & 0xFF) + (p >> 8));
+  return sum;
+}
+
+// Samples with items between them: a marker (second byte 0x90, a kind), an event (0xD1) with
+// its three pairs, an item end (0xD0) whose first byte is the running sum, the end of the
+// item (0x90 with 0). None of their pairs is a sample.
+std::vector<uint16_t> StreamWithItems(bool sumRight) {
+  std::vector<uint16_t> pairs = {1000, 5, Pair(3, 0x90), 2000};
+  pairs.push_back(Pair(0, 0xD1));
+  pairs.insert(pairs.end(), {0x0101, 0x0202, 0x0303});
+  pairs.push_back(0xFFFD);
+  pairs.push_back(Pair(static_cast<uint8_t>(RunningSum(pairs) + (sumRight ? 0 : 1)), 0xD0));
+  pairs.insert(pairs.end(), {0x1234, 300, Pair(0, 0x90)});
+  return pairs;
+}
+
+}  // namespace
+
+TEST_F(DrkOpenFile, Version500ItemsBetweenTheSamplesAreNoSamples) {
+  const std::vector<HandMeasure> measures = {
+      {"Engine", "", 0, 0, 1.0f, 0.0f, {0, 0, 0}},
+      {"Wheel", "x", 77, 0, 0.5f, -3.0f, {0, 0, 0}},
+  };
+  for (const bool sumRight : {true, false}) {
+    const std::string path = data_.File(sumRight ? "items.drk" : "itemsum.drk");
+    Write(path, Version500(measures, AnalysisImage({1, 2}, {0, 1}, StreamWithItems(sumRight))));
+    const int opened = library_->OpenFile(path);
+    ASSERT_GT(opened, 0) << library_->LastOpenError();
+    if (sumRight) {
+      ExpectChannels(Channels(opened),
+                     {{"Engine", "rpm", 1.0, {1000, 2000, 4660}}, {"Wheel", "rpm", 1.0, {-0.5, -4.5, 147}}});
+    } else {
+      // A sum that does not match keeps the item's samples in place, as zeros.
+      ExpectChannels(Channels(opened),
+                     {{"Engine", "rpm", 1.0, {0, 0, 4660}}, {"Wheel", "rpm", 1.0, {-3, -3, 147}}});
+    }
+    library_->CloseFile(opened);
+  }
+}

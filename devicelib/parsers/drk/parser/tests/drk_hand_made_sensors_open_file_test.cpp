@@ -176,3 +176,35 @@ TEST_F(DrkOpenFile, SessionTypeCodesGiveTheirNames) {
     library_->CloseFile(opened);
   }
 }
+
+// Speed sensors (unit kind 30) with a coded unit are named by the user's speed unit, whatever
+// the key. A measure marked by byte 661 whose unit is in the VT form has it rewritten into the
+// TAB form by its sensor code once its text is made: type 3005 converts to key 601 (degrees),
+// from its own radians (x 57.29), while its text stays that of the unit as the file has it.
+// On a logger of family 4 the second measure reads as type 91 (the sample as it is).
+TEST_F(DrkOpenFile, SpeedUnitsRewrittenUnitsAndTheFamily4Measure) {
+  const std::string radians = Field({11, 0x5B, 0x02, 0, 0, 0, 0, 0, 0, 0});  // key 603, 0 decimals
+  const std::vector<HandMeasure> measures = {
+      {"Wheel38", "\t02041", 38, 13, 1.0f, 0.0f, {1000}},
+      {"Bank", "v", 7, 13, 1.0f, 0.0f, {-300, 40}},
+      {"Roll", radians, 3005, 13, 1.0f, 0.0f, {10000, 20000}},
+  };
+  std::vector<Bytes> records;
+  for (const HandMeasure& m : measures) records.push_back(MeasureRecord(m));
+  At<float>(records[0], 96, 100.0f);
+  At<float>(records[0], 100, 1000.0f);
+  At<float>(records[0], 104, 2.0f);
+  At<float>(records[1], 92, 1.0f);  // a divisor of type 7 that type 91 does not read
+  records[2][661] = static_cast<uint8_t>(-3);
+  Bytes file = Version400(measures, records);
+  file[120] = 4;
+  const std::string path = data_.File("speeds.drk");
+  Write(path, file);
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  ExpectChannels(Channels(opened),
+                 {{"Wheel38", "km/h", 0.1, {1008}},
+                  {"Bank", "v", 0.1, {-300, 40}},
+                  {"Roll", "rad", 0.1, {(0.0001 * 10000 - 1.57) * 57.29, (0.0001 * 20000 - 1.57) * 57.29}}},
+                 1e-5f);
+}
