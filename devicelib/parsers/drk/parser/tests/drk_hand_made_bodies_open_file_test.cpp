@@ -146,6 +146,9 @@ TEST_F(DrkOpenFile, Version700ReadsItsExtraRecordsAndLeavesItsFiles) {
       {200, "200\t620.283\t48.106\t0.974"}, {210, "210\t654.976\t48.575\t0.992"},
       {211, "211\t658.475\t48.669\t0.996"}, {212, "212\t661.963\t48.768\t1.000"}};
   for (const auto& [index, line] : quoted) EXPECT_EQ(lines[index], line) << index;
+  // The switches file is not among what such an open writes: no sample of it goes through the
+  // sample-by-sample store that reads the switches.
+  EXPECT_FALSE(std::filesystem::exists(HostRoot() + "options-converter.txt"));
 }
 
 TEST_F(DrkOpenFile, Version700WithAWrongExtraRecordSumIsAChecksumError) {

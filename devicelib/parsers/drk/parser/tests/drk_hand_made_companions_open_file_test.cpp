@@ -178,4 +178,10 @@ TEST_F(DrkOpenFile, GpkGivesItsSpeedChannelWithTheMostFrequentStep) {
     EXPECT_NEAR(gpk.times[k], seconds[k], 1e-9) << k;
     EXPECT_FLOAT_EQ(static_cast<float>(gpk.values[k]), static_cast<float>(speeds[k])) << k;
   }
+  // Its samples go one by one through the store that reads the switches, whose file, missing in
+  // the host folder, is then written with the keys, all off.
+  const Bytes options = ReadAll(HostRoot() + "options-converter.txt");
+  EXPECT_EQ(
+      std::string(options.begin(), options.end()),
+      "stat-misure=0\nstat-lap=0\nstat-gps=0\ngps-samples=0\ngps-samples-full=0\nstats-when-samples=0\n");
 }
