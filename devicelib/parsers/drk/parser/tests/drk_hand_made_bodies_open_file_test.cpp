@@ -302,3 +302,40 @@ TEST_F(DrkOpenFile, Version500ItemsBetweenTheSamplesAreNoSamples) {
     library_->CloseFile(opened);
   }
 }
+
+// Version 550: measures and laps as in version 500; with base = ((laps + 4 x measures) x 256 +
+// 2047) rounded down to 65536, the samples of measure 0 lie at base + 65536 and those of
+// measure 1 at base + 131072, a tail from base + 196608 on. No other measure has samples.
+TEST_F(DrkOpenFile, Version550TakesTwoMeasuresFromTheirPages) {
+  const std::vector<HandMeasure> measures = {
+      {"Engine", "", 0, 13, 1.0f, 0.0f, {1000, 1500, 2000}},
+      {"Wheel", "", 0, 13, 2.0f, 1.0f, {7, 8}},
+      {"Idle", "", 0, 13, 1.0f, 0.0f, {33, 44}},
+  };
+  Bytes file = Header(550, measures, 1);
+  Append(file, Bytes(874, 0));
+  Append(file, TextBlock());
+  Append(file, Bytes(664, 0));
+  for (const HandMeasure& m : measures) {
+    Append(file, MeasureRecord(m));
+    Append(file, Bytes(356, 0));
+  }
+  Append(file, LapRecord(300, 1, 0, 1));
+  Append(file, Bytes(122, 0));
+  const size_t base = ((1 + 4 * 3) * 256 + 2047) / kPage * kPage;
+  ASSERT_EQ(base, 0u);
+  file.resize(base + 3 * kPage, 0);
+  file.resize(base + 3 * kPage + 16, 0x5A);  // the tail: anything
+  for (size_t m = 0; m < 2; ++m) {
+    Bytes raw = RawBlock({measures[m]});
+    std::copy(raw.begin(), raw.end(), file.begin() + static_cast<std::ptrdiff_t>(base + (m + 1) * kPage));
+  }
+  At<uint32_t>(file, 84, static_cast<uint32_t>(file.size()));
+  const std::string path = data_.File("v550.drk");
+  Write(path, file);
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  ExpectChannels(Channels(opened), {{"Engine", "rpm", 0.1, {1000, 1500, 2000}},
+                                    {"Wheel", "rpm", 0.1, {15, 17}},
+                                    {"Idle", "rpm", 0.1, {0, 0}}});
+}
