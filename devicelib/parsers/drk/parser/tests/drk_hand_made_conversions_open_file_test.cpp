@@ -146,3 +146,82 @@ TEST_F(DrkOpenFile, SensorTypesConvertTheirRawSamplesByTheirFormulas) {
   ASSERT_GT(opened, 0) << library_->LastOpenError();
   ExpectChannels(Channels(opened), expected, 2e-5f);
 }
+
+namespace {
+
+struct EarlyMeasure {
+  int16_t type;
+  std::vector<float> parameters;  // P0 .. P4
+  std::vector<float> values;      // as the file stores them
+  std::vector<double> expected;   // back to raw by type, then decoded
+  std::string units = "u";
+};
+
+}  // namespace
+
+// Versions 100 to 320 store values; each measure goes back to raw samples by its type (results
+// truncated towards zero, kept to their low 16 bits) and is decoded by the type it then has.
+// 98-byte records: sensor code at 36, old rate code at 46, P0 to P3 at 58, P4 at 74.
+TEST_F(DrkOpenFile, EarlyVersionsTurnTheirValuesBackToRawByType) {
+  const std::vector<EarlyMeasure> measures = {
+      // Type 5 becomes the linear type 70 with P0 = 0.1 (12.34 / 0.1 is 123.399... in floats).
+      {5, {}, {12.34f, 50}, {123 * 0.1f, 50}},
+      // Type 12 becomes type 70 with P0 = 0.001; in floats 0.5 / 0.001 is 499.99997.
+      {12, {}, {0.5f, 1.25f}, {499 * 0.001f, 1250 * 0.001f}},
+      {8, {1000, 0, -50, 2000, 100}, {50, -25}, {50, -25}},
+      // Type 9 is no decoding type: its raw value comes out as it is.
+      {9, {10, 2, 4, 0, 0}, {3, 1}, {16, 12}},
+      {10, {2079, 0, 0, 0, 0}, {1.5f, 0}, {(2734 - 2079) / 437.0, 0}, "g"},
+      {11, {2079, 0, 0, 0, 0}, {1, 0}, {1, 0}, "g"},
+      {17, {0, 0, 1, 1, 0}, {2.5f, 1.25f}, {2.5, 1.25}},
+      {18, {0, 0, 1, 1, 0}, {25, 12.5f}, {25, 12.5}},
+      {38, {0, 100, 100, 1, 0}, {100.8f, 0}, {100.8, 0}},
+      {42, {}, {10, 0}, {230 * 0.0012207031 / 0.028082998, 0}, "\u00B0/sec"},
+      // Back through (v + 273.15) x 0.01 x 4096 / 5, forward through (r - 2173) x 0.125 - 10.
+      {45, {}, {25, 25}, {(2442 - 2173) * 0.125 - 10, (2442 - 2173) * 0.125 - 10}},
+      {46, {0, 0, 1, 1, 0}, {250, 125}, {250, 125}},
+      {68, {}, {11.25f, 0}, {11.25, 0}, "V"},
+      // 56 becomes 84, no row of its own: v / 0.01, then the table of type 84.
+      {56, {}, {12, 12}, {((1200 - 1148) / 525.0 * 20 + 0.049) / 10, ((1200 - 1148) / 525.0 * 20 + 0.049) / 10},
+       "bar"},
+      {999, {0, 100, 0, 0, 0}, {50, 100}, {32767 * 100 / 65535.0, 100}},
+      // Only the low 16 bits of 70000 stay: 4464.
+      {0, {}, {70000, 12}, {4464, 12}, "rpm"},
+  };
+  Bytes header(150, 0);
+  At<uint16_t>(header, 0, 0x4452);
+  At<uint16_t>(header, 2, 100);
+  At<uint32_t>(header, 88, 200);  // 2 samples at 10 Hz
+  At<uint32_t>(header, 92, static_cast<uint32_t>(4 * 2 * measures.size()));
+  At<int16_t>(header, 96, static_cast<int16_t>(measures.size()));
+  At<int16_t>(header, 98, 1);
+  At<int16_t>(header, 100, static_cast<int16_t>(measures.size()));
+  Bytes file = header;
+  Append(file, TextBlock());
+  std::vector<Expected> expected;
+  for (const EarlyMeasure& m : measures) {
+    Bytes r(98, 0);
+    const std::string name = "T" + std::to_string(m.type);
+    Text(r, 0, name);
+    Text(r, 20, "u");
+    At<int16_t>(r, 36, m.type);
+    At<int16_t>(r, 46, 1);  // rate code 2: 10 Hz
+    for (size_t k = 0; k < m.parameters.size(); ++k) At<float>(r, k < 4 ? 58 + 4 * k : 74, m.parameters[k]);
+    Append(file, r);
+    expected.push_back({name, m.units, 0.1, m.expected});
+  }
+  Append(file, LapRecord(200, 0, 0, 0));
+  for (const EarlyMeasure& m : measures) {
+    for (float v : m.values) {
+      Bytes f(4, 0);
+      At<float>(f, 0, v);
+      Append(file, f);
+    }
+  }
+  At<uint32_t>(file, 84, static_cast<uint32_t>(file.size()));
+  const std::string path = data_.File("early.drk");
+  Write(path, file);
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  ExpectChannels(Channels(opened), expected, 2e-5f);
+}
