@@ -163,26 +163,32 @@ namespace {
 constexpr size_t kPage = 65536;
 
 // The memory image a version-500 file carries as its tail: the configuration page (slot codes
-// at 0, the version word at 192, the sequence of sample slots at 200, the device code at
-// 0x8004: 0 picks the common layout), then the stream of two-byte pairs from 0x10000, erased
-// memory (0xFF) behind it. `pairs` are the stream's 16-bit values in order.
+// at 0, the version word at 192, the sequence of sample slots at 200, the codes of the extra
+// slots from 32 on at 7696, the device code at 0x8004: 0 picks the common layout), then the
+// stream of two-byte pairs from 0x10000 (from 0x6000 in the old layout of images before
+// version 1.3), erased memory (0xFF) behind it. `pairs` are the stream's 16-bit values in order.
 Bytes AnalysisImage(const std::vector<uint8_t>& slotCodes, const std::vector<uint8_t>& sequence,
-                    const std::vector<uint16_t>& pairs) {
+                    const std::vector<uint16_t>& pairs, bool oldLayout = false,
+                    const std::vector<uint8_t>& extraCodes = {}) {
   Bytes image(2 * kPage, 0);
   for (size_t t = 0; t < slotCodes.size(); ++t) image[t] = slotCodes[t];
-  At<uint32_t>(image, 192, 0x00030100);  // version bytes 1, 3, 0: the current layout
+  // Version bytes 1, 2, 3 of the word: 1.3.0, or 1.2.255 for the old layout.
+  At<uint32_t>(image, 192, oldLayout ? 0xFF020100 : 0x00030100);
   std::fill(image.begin() + 200, image.begin() + 5200, uint8_t{255});
   for (size_t k = 0; k < sequence.size(); ++k) image[200 + k] = sequence[k];
-  std::fill(image.begin() + kPage, image.end(), uint8_t{0xFF});
-  for (size_t k = 0; k < pairs.size(); ++k) At<uint16_t>(image, kPage + 2 * k, pairs[k]);
+  for (size_t k = 0; k < extraCodes.size(); ++k) image[7696 + k] = extraCodes[k];
+  const size_t stream = oldLayout ? 0x6000 : kPage;
+  std::fill(image.begin() + static_cast<std::ptrdiff_t>(stream), image.end(), uint8_t{0xFF});
+  for (size_t k = 0; k < pairs.size(); ++k) At<uint16_t>(image, stream + 2 * k, pairs[k]);
   return image;
 }
 
 // Version 500: header, session block (its word 0 the offset of the image), text and
 // championship blocks, pairs of measure and sensor records, pairs of lap record and lap extra,
 // then the image. The measures' samples come from the stream, slot by slot.
-Bytes Version500(const std::vector<HandMeasure>& measures, const Bytes& image) {
+Bytes Version500(const std::vector<HandMeasure>& measures, const Bytes& image, uint8_t family = 0) {
   Bytes file = Header(500, measures, 1);
+  file[120] = family;
   Bytes session(874, 0);
   const size_t tail = 150 + 874 + 360 + 664 + measures.size() * (668 + 356) + 134 + 122;
   At<uint32_t>(session, 0, static_cast<uint32_t>(tail));
@@ -204,26 +210,39 @@ Bytes Version500(const std::vector<HandMeasure>& measures, const Bytes& image) {
 
 }  // namespace
 
-// Two fixed slots take turns by the sequence (entries 0 and 1; 255 is no sample slot); the
-// first 0xFFFF pair of a run longer than 255 ends the stream. Sensor code 0 reads the sample
-// unsigned, code 77 signed; no pair of the stream is an item marker (second byte 0x90 or
-// 0xD0 to 0xD2).
+// Two slots take turns by the sequence (entries 0 and 1, or 0 and the extra slot 32 on a
+// logger of family 7; 255 is no sample slot); the first 0xFFFF pair of a run longer than 255
+// ends the stream. Sensor code 0 reads the sample unsigned, code 77 signed; no pair of the
+// stream is an item marker (second byte 0x90 or 0xD0 to 0xD2).
 TEST_F(DrkOpenFile, Version500TakesItsSamplesFromTheStreamSlotBySlot) {
   const std::vector<uint16_t> pairs = {1000, 5, 2000, 0xFFFD, 0x1234, 300};
   const std::vector<HandMeasure> measures = {
       {"Engine", "", 0, 0, 1.0f, 0.0f, {0, 0, 0}},
       {"Wheel", "x", 77, 0, 0.5f, -3.0f, {0, 0, 0}},
   };
-  const std::string path = data_.File("v500.drk");
-  Write(path, Version500(measures, AnalysisImage({1, 2}, {0, 1}, pairs)));
-  const int opened = library_->OpenFile(path);
-  ASSERT_GT(opened, 0) << library_->LastOpenError();
-  ExpectChannels(Channels(opened),
-                 {{"Engine", "rpm", 1.0, {1000, 2000, 4660}}, {"Wheel", "rpm", 1.0, {-0.5, -4.5, 147}}});
-  EXPECT_EQ(library_->LapsCount(opened), 1);
-  EXPECT_EQ(SessionText(opened, "session_type"), "Qualifying");
-  EXPECT_EQ(library_->CloseFile(opened), opened);
-  EXPECT_TRUE(TempFolderEmpty()) << "the work files of the conversion are gone";
+  struct Case {
+    const char* name;
+    Bytes image;
+    uint8_t family;
+  };
+  const Case cases[] = {
+      {"current", AnalysisImage({1, 2}, {0, 1}, pairs), 0},
+      {"old", AnalysisImage({1, 2}, {0, 1}, pairs, true), 0},
+      {"extra", AnalysisImage({1}, {0, 32}, pairs, false, {5}), 7},
+  };
+  for (const Case& c : cases) {
+    const std::string path = data_.File(std::string("v500") + c.name + ".drk");
+    Write(path, Version500(measures, c.image, c.family));
+    const int opened = library_->OpenFile(path);
+    ASSERT_GT(opened, 0) << c.name << ": " << library_->LastOpenError();
+    SCOPED_TRACE(c.name);
+    ExpectChannels(Channels(opened),
+                   {{"Engine", "rpm", 1.0, {1000, 2000, 4660}}, {"Wheel", "rpm", 1.0, {-0.5, -4.5, 147}}});
+    EXPECT_EQ(library_->LapsCount(opened), 1);
+    EXPECT_EQ(SessionText(opened, "session_type"), "Qualifying");
+    EXPECT_EQ(library_->CloseFile(opened), opened);
+    EXPECT_TRUE(TempFolderEmpty()) << "the work files of the conversion are gone";
+  }
 }
 
 // A run of exactly 255 0xFFFF pairs does not end the stream: its pairs become samples of 0,
