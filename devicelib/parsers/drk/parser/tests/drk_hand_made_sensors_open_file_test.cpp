@@ -208,3 +208,22 @@ TEST_F(DrkOpenFile, SpeedUnitsRewrittenUnitsAndTheFamily4Measure) {
                   {"Roll", "rad", 0.1, {(0.0001 * 10000 - 1.57) * 57.29, (0.0001 * 20000 - 1.57) * 57.29}}},
                  1e-5f);
 }
+
+// Measures of one name: the later ones take " dup " and a number, the name compared after '_'
+// and '%' have become blanks and the ends are trimmed.
+TEST_F(DrkOpenFile, MeasuresOfOneNameAreTold) {
+  const std::vector<HandMeasure> measures = {
+      {"Speed", "km/h", 1, 13, 1.0f, 0.0f, {10}},
+      {"Speed", "km/h", 1, 13, 1.0f, 0.0f, {20}},
+      {"Speed_%", "km/h", 1, 13, 1.0f, 0.0f, {30}},
+      {"Oil_Temp", "C", 19, 13, 1.0f, 0.0f, {40}},
+  };
+  const std::string path = data_.File("names.drk");
+  Write(path, Version400(measures));
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  ExpectChannels(Channels(opened), {{"Speed", "km/h", 0.1, {1}},
+                                    {"Speed dup 1", "km/h", 0.1, {2}},
+                                    {"Speed dup 2", "km/h", 0.1, {3}},
+                                    {"Oil Temp", "\u00B0C", 0.1, {0}}});
+}
