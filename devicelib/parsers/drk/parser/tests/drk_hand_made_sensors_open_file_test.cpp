@@ -53,6 +53,9 @@ TEST_F(DrkOpenFile, SensorTypesConvertByTheirCodedUnits) {
       {"Batt", "volt", 68, 13, 1.0f, 0.0f, {2048}},
       {"Temp4", "C", 4, 13, 1.0f, 0.0f, {100, 200}},
       {"Temp45", "C", 45, 13, 1.0f, 0.0f, {2253, 2333}},
+      {"Odd", psi, 998, 13, 1.0f, 0.0f, {-20000, 5}},
+      {"Manifold", "\t03031", 140, 13, 1.0f, 0.0f, {40}},
+      {"ManifoldPsi", psi, 140, 13, 1.0f, 0.0f, {40}},
   };
   std::vector<Bytes> records;
   for (const HandMeasure& m : measures) records.push_back(MeasureRecord(m));
@@ -84,6 +87,14 @@ TEST_F(DrkOpenFile, SensorTypesConvertByTheirCodedUnits) {
                      // (r - 2173) x 0.125 - 10 gives 0 and 10.
                      {"Temp4", "\u00B0C", 0.1, {100, 210}},
                      {"Temp45", "\u00B0C", 0.1, {0, 10}},
+                     // A coded unit on a sensor code the database lacks: its default entry (type
+                     // 0, the sample unsigned, no-data samples 0) converts; the field is the text.
+                     {"Odd", psi, 0.1, {0, 5}},
+                     // Type 140 (mbar): 1.25 r + 760; to key 303 (mbar) x 1, to psi x 0.01: the
+                     // table marks that row as a reciprocal, as it does identities, and only a
+                     // pace is taken as one.
+                     {"Manifold", "mbar", 0.1, {1.25 * 40 + 760}},
+                     {"ManifoldPsi", "psi", 0.1, {(1.25 * 40 + 760) * 0.01}},
                  },
                  1e-5f);
 }
