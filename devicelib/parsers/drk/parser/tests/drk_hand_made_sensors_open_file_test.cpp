@@ -135,8 +135,9 @@ namespace {
 
 // Version 600 with the session-type code at 596 of the championship block; `runs` at 18 of the
 // session block, `textSumOff` puts the second group's sum off by one.
-Bytes Version600(int32_t sessionType, uint16_t runs = 1, bool textSumOff = false) {
-  const std::vector<HandMeasure> measures = {{"Speed", "km/h", 1, 2, 1.0f, 0.0f, {10, 20}}};
+Bytes Version600(int32_t sessionType, uint16_t runs = 1, bool textSumOff = false, bool withMeasure = true) {
+  std::vector<HandMeasure> measures;
+  if (withMeasure) measures.push_back({"Speed", "km/h", 1, 2, 1.0f, 0.0f, {10, 20}});
   const Bytes header = Header(600, measures, 1);
   Bytes session(874, 0);
   At<uint16_t>(session, 18, runs);
@@ -150,8 +151,10 @@ Bytes Version600(int32_t sessionType, uint16_t runs = 1, bool textSumOff = false
   Summed(file, {&text, &championship});
   if (textSumOff) At<uint32_t>(file, group2 + 4, Sum(text) + Sum(championship) + 1);
   Summed(file, {&device});
-  const Bytes record = MeasureRecord(measures[0]), sensor(356, 0);
-  Summed(file, {&record, &sensor});
+  for (const HandMeasure& m : measures) {
+    const Bytes record = MeasureRecord(m), sensor(356, 0);
+    Summed(file, {&record, &sensor});
+  }
   const Bytes lap = LapRecord(200, 1, 0, 1), extra(122, 0);
   Summed(file, {&lap, &extra});
   for (uint16_t r = 0; r < runs; ++r) {
@@ -172,6 +175,12 @@ TEST_F(DrkOpenFile, Version600GroupAndRunChecksAnswerTheirTexts) {
   Write(data_.File("norun.drk"), Version600(0, 0));
   EXPECT_EQ(library_->OpenFile(data_.File("norun.drk")), 0);
   EXPECT_EQ(library_->LastOpenError(), "It's impossible to open test as it doesn't include any run.");
+  // From version 600 on a file of runs without measures is not refused: it has no channels.
+  Write(data_.File("nomeasure.drk"), Version600(0, 1, false, false));
+  const int opened = library_->OpenFile(data_.File("nomeasure.drk"));
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  EXPECT_EQ(library_->Count("get_channels_count", opened), 0);
+  EXPECT_EQ(library_->LapsCount(opened), 1);
 }
 
 TEST_F(DrkOpenFile, SessionTypeCodesGiveTheirNames) {
