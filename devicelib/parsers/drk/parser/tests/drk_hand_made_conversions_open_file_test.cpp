@@ -228,3 +228,26 @@ TEST_F(DrkOpenFile, EarlyVersionsTurnTheirValuesBackToRawByType) {
   ASSERT_GT(opened, 0) << library_->LastOpenError();
   ExpectChannels(Channels(opened), expected, 2e-5f);
 }
+
+// Speed measures (kind 3: sensor code 1 among others) get their steps repaired: a stretch of
+// 2 or more equal non-zero samples shorter than 2 s becomes the straight line to the sample
+// after it, examined only from positions before the last 2 s of the series. Types 91, 92, 95
+// and 96 take a moving average of half-width rate / 3 (3 at 10 Hz), the first and last 3
+// samples kept.
+TEST_F(DrkOpenFile, SpeedStepsAreRepairedAndCountersAveraged) {
+  std::vector<int16_t> speed = {0, 100, 100, 100, 200, 200};
+  speed.resize(25, 300);
+  std::vector<double> repaired = {0, 10, 10 + 10.0 / 3, 10 + 20.0 / 3, 20, 25};
+  repaired.resize(25, 30);
+  const std::vector<HandMeasure> measures = {
+      {"Speed", "km/h", 1, 13, 1.0f, 0.0f, speed},
+      {"Counter", "n", 92, 13, 1.0f, 0.0f, {0, 70, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  const std::string path = data_.File("steps.drk");
+  Write(path, Version400(measures));
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  ExpectChannels(Channels(opened),
+                 {{"Speed", "km/h", 0.1, repaired}, {"Counter", "n", 0.1, {0, 7, 0, 1, 1, 0, 0, 0, 0, 0}}},
+                 1e-5f);
+}
