@@ -13,6 +13,7 @@
 
 #include "core/parser/tests/support/temp_folder.h"
 #include "parsers/drk/loader/tests/support/drk_file_builder.h"
+#include "parsers/drk/parser/tests/support/hand_made_drk.h"
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 #include "testing/devicelib/device_library.h"
 
@@ -135,5 +136,22 @@ TEST_F(CompanionOpenFile, ACompanionWithoutLapsStillGivesItsTexts) {
   EXPECT_EQ(Text(file, "racer"), "Bo");
   EXPECT_EQ(Text(file, "vehicle"), "Van");
   EXPECT_EQ(Text(file, "session_type"), "Test ");
+  EXPECT_EQ(library_->CloseFile(file), file);
+}
+
+// A version-400 companion written byte by byte: its text block gives racer and vehicle (its
+// track is not taken); it carries no championship block, so no championship, and the session
+// type is that of code 0, in place of the tagged file's own.
+TEST_F(CompanionOpenFile, AnEarlyCompanionGivesItsTextsAndTheSessionTypeOfCode0) {
+  const std::string tagged = WriteTagged("Run 4.xrk");
+  hand_drk::Write(data_.File("Run 4.drk"),
+                  hand_drk::Version400({{"Speed", "km/h", 1, 13, 1.0f, 0.0f, {10, 20}}}));
+  const int file = library_->OpenFile(tagged);
+  ASSERT_GT(file, 0) << library_->LastOpenError();
+  EXPECT_EQ(Text(file, "racer"), "Ann Example");
+  EXPECT_EQ(Text(file, "vehicle"), "Kart 125");
+  EXPECT_EQ(Text(file, "track"), "");
+  EXPECT_EQ(Text(file, "championship"), "");
+  EXPECT_EQ(Text(file, "session_type"), "Generic testing");
   EXPECT_EQ(library_->CloseFile(file), file);
 }

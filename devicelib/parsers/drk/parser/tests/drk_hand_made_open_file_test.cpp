@@ -4,148 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "parsers/drk/parser/tests/support/drk_open_fixture.h"
+#include "parsers/drk/parser/tests/support/hand_made_drk.h"
 
 using namespace drk_open_test;
-
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-template <typename T>
-void At(Bytes& b, size_t offset, T value) {
-  std::memcpy(b.data() + offset, &value, sizeof value);
-}
-
-void Text(Bytes& b, size_t offset, const std::string& text) {
-  std::memcpy(b.data() + offset, text.data(), text.size());
-}
-
-uint32_t Sum(const Bytes& b) {
-  uint32_t sum = 0;
-  for (uint8_t v : b) sum += v;
-  return sum;
-}
-
-void Append(Bytes& to, const Bytes& from) {
-  to.insert(to.end(), from.begin(), from.end());
-}
-
-// A 32-byte group or record header carrying the sum of what follows it.
-void Summed(Bytes& to, std::initializer_list<const Bytes*> parts, uint16_t version = 0) {
-  Bytes head(32, 0);
-  uint32_t sum = 0;
-  for (const Bytes* p : parts) sum += Sum(*p);
-  At<uint16_t>(head, 2, version);
-  At<uint32_t>(head, 4, sum);
-  Append(to, head);
-  for (const Bytes* p : parts) Append(to, *p);
-}
-
-struct HandMeasure {
-  std::string name, unit;
-  int16_t sensorCode, rateCode;
-  float scale, offset;
-  std::vector<int16_t> raw;
-  bool negate = false;
-};
-
-Bytes MeasureRecord(const HandMeasure& m) {
-  Bytes r(668, 0);
-  Text(r, 0, m.name);
-  Text(r, 20, m.unit);
-  At<int16_t>(r, 62, 0x400);  // no smoothing
-  At<int16_t>(r, 64, m.sensorCode);
-  At<int16_t>(r, 70, m.rateCode);
-  At<uint32_t>(r, 72, static_cast<uint32_t>(m.raw.size()));
-  At<float>(r, 132, m.scale);
-  At<float>(r, 136, m.offset);
-  return r;
-}
-
-// Durations 300 and 200 ms; the start fields hold nonsense, as the reader recomputes them.
-Bytes LapRecord(uint32_t duration, int16_t number, uint32_t lapTime, uint16_t run) {
-  Bytes r(134, 0);
-  At<uint32_t>(r, 0, 777777);
-  At<uint32_t>(r, 4, duration);
-  At<int16_t>(r, 16, number);
-  At<uint16_t>(r, 83, run);
-  At<int16_t>(r, 112, 1);
-  At<uint32_t>(r, 118, lapTime);
-  return r;
-}
-
-Bytes Header(uint16_t version, const std::vector<HandMeasure>& measures, int16_t laps) {
-  Bytes h(150, 0);
-  At<uint16_t>(h, 0, 0x4452);
-  At<uint16_t>(h, 2, version);
-  Text(h, 44, "05-13-23 10:20:30");
-  uint32_t samples = 0;
-  for (const HandMeasure& m : measures) samples += static_cast<uint32_t>(m.raw.size());
-  At<uint32_t>(h, 92, 4 * samples);
-  At<int16_t>(h, 96, static_cast<int16_t>(measures.size()));
-  At<int16_t>(h, 98, laps);
-  At<int16_t>(h, 100, static_cast<int16_t>(measures.size()));
-  At<int16_t>(h, 118, -1);
-  At<uint32_t>(h, 121, 2 * samples);
-  return h;
-}
-
-Bytes TextBlock() {
-  Bytes t(360, 0);
-  Text(t, 0, "Kart 125");
-  Text(t, 40, "Lonato");
-  Text(t, 80, "Ann Example");
-  return t;
-}
-
-Bytes RawBlock(const std::vector<HandMeasure>& measures) {
-  Bytes raw;
-  for (const HandMeasure& m : measures) {
-    for (int16_t v : m.raw) {
-      raw.push_back(static_cast<uint8_t>(v & 0xFF));
-      raw.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    }
-  }
-  return raw;
-}
-
-void Write(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct Expected {
-  std::string name, units;
-  double period;
-  std::vector<double> values;
-};
-
-}  // namespace
+using namespace hand_drk;
 
 class DrkHandMadeFile : public DrkOpenFile {
  protected:
   void ExpectChannels(const std::string& file, const std::vector<Expected>& expected) {
     const int opened = library_->OpenFile(file);
     ASSERT_GT(opened, 0) << library_->LastOpenError();
-    const std::vector<ChannelSamples> channels = Channels(opened);
-    ASSERT_EQ(channels.size(), expected.size());
-    for (size_t c = 0; c < expected.size(); ++c) {
-      const Expected& e = expected[c];
-      EXPECT_EQ(channels[c].name, e.name) << c;
-      EXPECT_EQ(channels[c].units, e.units) << e.name;
-      ASSERT_EQ(channels[c].values.size(), e.values.size()) << e.name;
-      for (size_t k = 0; k < e.values.size(); ++k) {
-        EXPECT_NEAR(channels[c].times[k], e.period * static_cast<double>(k), 1e-9) << e.name << " " << k;
-        EXPECT_FLOAT_EQ(static_cast<float>(channels[c].values[k]), static_cast<float>(e.values[k]))
-            << e.name << " " << k;
-      }
-    }
+    hand_drk::ExpectChannels(Channels(opened), expected);
     EXPECT_EQ(library_->LapsCount(opened), 2);
     EXPECT_EQ(SessionText(opened, "racer"), "Ann Example");
     EXPECT_EQ(SessionText(opened, "vehicle"), "Kart 125");
