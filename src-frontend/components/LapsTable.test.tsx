@@ -131,6 +131,44 @@ describe('LapsTable', () => {
     expect(bodyRows(container)).toHaveLength(3);
   });
 
+  // Laps without sectors pass the completeness filter as they came, with the marks their
+  // source gave them (the first of two equal laps only, or a stale mark).
+  it.each([
+    [
+      'the first of two equal laps only',
+      [
+        { lap_number: 1, lap_time: 61_000, is_best: false },
+        { lap_number: 2, lap_time: 60_000, is_best: true },
+        { lap_number: 3, lap_time: 60_000, is_best: false },
+      ],
+      ['1', '2★', '3★'],
+      ['+1.000', 'Best', 'Best'],
+    ],
+    [
+      'a stale mark on a slower lap',
+      [
+        { lap_number: 1, lap_time: 61_000, is_best: true },
+        { lap_number: 2, lap_time: 60_000, is_best: false },
+      ],
+      ['1', '2★'],
+      ['+1.000', 'Best'],
+    ],
+    [
+      'a mark on a lap without time',
+      [
+        { lap_number: 1, lap_time: 0, is_best: true },
+        { lap_number: 2, lap_time: 0, is_best: false },
+      ],
+      ['1', '2'],
+      ['Best', 'Best'],
+    ],
+  ])('marks the best laps anew on laps without sectors: %s', (_n, laps, numbers, deltas) => {
+    const { container } = render(<LapsTable laps={laps} benchmarkLaps={[]} />);
+    const rows = bodyRows(container).map(cells);
+    expect(rows.map((r) => r[0])).toEqual(numbers);
+    expect(rows.map((r) => r[r.length - 1])).toEqual(deltas);
+  });
+
   it('explains why every lap was left out', () => {
     const { container } = render(
       <LapsTable laps={[lap(1, 60_000, [0, 1]), lap(2, 60_000, [1, 0])]} benchmarkLaps={[]} />,

@@ -17,7 +17,13 @@ function useTableModel(
   benchmarkLaps: LapRecord[],
 ) {
   return useMemo(() => {
-    const rows = filterCompleteLaps(laps);
+    // Laps without sectors come through the filter as they came, with their source's marks.
+    const complete = filterCompleteLaps(laps);
+    const bestTime = smallestPositive(complete.map((row) => row.lap_time));
+    const rows = complete.map((row) => ({
+      ...row,
+      is_best: bestTime > 0 && row.lap_time === bestTime,
+    }));
     let sectorNames: string[] = [];
     for (const row of rows)
       if ((row.sector_names?.length ?? 0) > sectorNames.length) sectorNames = row.sector_names!;
