@@ -10,12 +10,12 @@ export function formatLapTime(ms: number): string {
   return minutes > 0 ? `${minutes}:${seconds.padStart(6, '0')}` : `${seconds}s`;
 }
 
-/** Video positions (seconds): minutes, two-digit seconds and truncated hundredths, "1:15.45".
- * Truncation works on the number's decimal text, so 0.29 s stays 0.29 (0.29 × 100 is 28.999…). */
 /** A time of a lap or sector, or "-" where there is none. */
 export const shownTime = (ms: number | undefined) =>
   ms !== undefined && ms > 0 ? formatLapTime(ms) : '-';
 
+/** Video positions (seconds): minutes, two-digit seconds and truncated hundredths, "1:15.45".
+ * Truncation works on the number's decimal text, so 0.29 s stays 0.29 (0.29 × 100 is 28.999…). */
 export function formatVideoTime(seconds: number): string {
   const safe = Number.isFinite(seconds) && seconds > 0 ? seconds : 0;
   const hundredths = wholeHundredths(safe);
