@@ -16,6 +16,7 @@
 #include "os/file_descriptors.h"
 #include "os/native_paths.h"
 #include "os/wide_files.h"
+#include "os/worker_pool.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ int OpenFile(const std::string& path) {
     if (record.path == path) return index;
   }
   const int index = ++registry.lastIndex;
+  // Whatever parallel step the open takes first starts the workers; the file keeps them.
+  os::WorkerPoolUse workers;
 
   SFileXRK record(path);
   const std::u16string widePath = os::WidePath(path);
@@ -90,6 +93,7 @@ int OpenFile(const std::string& path) {
   auto [slot, inserted] = registry.files.emplace(index, std::move(record));
   if (!inserted) return KELVANE_OPEN_NOT_REGISTERED;
   registry.workFolders.emplace(index, std::move(setUp.workFolder));
+  registry.workers.emplace(index, std::move(workers));
 
   ParseResult result;
   try {

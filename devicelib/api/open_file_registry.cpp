@@ -25,6 +25,7 @@ OpenFileRegistry::OpenFileRegistry() {
 OpenFileRegistry::~OpenFileRegistry() {
   files.clear();
   workFolders.clear();
+  workers.clear();
   registryAlive = false;
 }
 
@@ -46,6 +47,7 @@ bool CloseOpenFile(int file) {
     registry.files.erase(it);
   }
   registry.workFolders.erase(file);
+  registry.workers.erase(file);
   return open;
 }
 
@@ -53,4 +55,5 @@ void CloseAllOpenFiles() {
   if (!registryAlive) return;
   registry.files.clear();
   registry.workFolders.clear();
+  registry.workers.clear();
 }

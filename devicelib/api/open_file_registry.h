@@ -6,6 +6,7 @@
 
 #include "api/work_folder.h"
 #include "core/super/file_record.h"
+#include "os/worker_pool.h"
 
 struct OpenFileRegistry {
   OpenFileRegistry();
@@ -15,6 +16,9 @@ struct OpenFileRegistry {
   // The work folder of each open file; it goes after the file's parser, whose channel stores
   // lie inside.
   std::map<int, WorkFolder> workFolders;
+  // Each open file keeps the library's workers, so that its steps start them once; the last
+  // file closed joins them, before the host can unload the library.
+  std::map<int, os::WorkerPoolUse> workers;
   int lastIndex = 0;      // indices start at 1 and are never handed out twice
   std::string lastError;  // UTF-8
 };

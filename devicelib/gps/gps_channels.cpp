@@ -9,6 +9,7 @@
 #include "gps/gps_radius.h"
 #include "gps/gps_samples.h"
 #include "gps/work_ranges.h"
+#include "os/worker_pool.h"
 #include "units/unit_conversion.h"
 
 namespace {
@@ -128,6 +129,8 @@ size_t PointsWithFixes(const std::vector<uint64_t>& times, size_t count, uint64_
 void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t endUs,
                                   std::vector<GpsFloatChannel>& floats,
                                   std::vector<GpsDoubleChannel>& doubles, std::vector<uint64_t>& timesUs) {
+  // The series, the smoothing and the grid share one start of the workers.
+  const os::WorkerPoolUse workers;
   if (series_.fixTimesUs.empty()) ComputeDerivedSeries();
   const std::vector<uint64_t>& times = series_.fixTimesUs;
   if (times.empty()) return;

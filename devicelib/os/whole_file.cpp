@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "os/wide_files.h"
+#include "os/worker_pool.h"
 
 namespace os {
 
@@ -46,7 +46,7 @@ int64_t ReadRange(int fd, uint8_t* bytes, size_t begin, size_t end) {
   return static_cast<int64_t>(used - begin);
 }
 
-// Every range of this much is read on a thread of its own: the copy from the page cache and
+// A range of this much per thread: the copy from the page cache and
 // the first touch of the buffer's fresh pages then run on every core. A fresh page costs a
 // fault whatever the file's length, so a file of a few megabytes is worth the threads too.
 constexpr size_t kBytesPerThread = size_t{2} << 20;
@@ -64,34 +64,36 @@ void AdviseLargePages(uint8_t* start, size_t size) {
 #endif
 }
 
-// The bytes read into bytes[0, size): every range on a thread of its own (the calling one among
-// them). A range that comes back short means the file shrank: what follows it is not the file.
+// The bytes read into bytes[0, size): the ranges taken in turn by the library's workers and the
+// calling thread. A range that comes back short means the file shrank: what follows it is not
+// the file.
 int64_t ReadByRanges(int fd, uint8_t* bytes, size_t size) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t ranges = std::clamp<size_t>(size / kBytesPerThread, 1, cores);
+  const size_t ranges = std::clamp<size_t>(size / kBytesPerThread, 1, WorkerCount() + 1);
   AdviseLargePages(bytes, size);
   if (ranges == 1) return ReadRange(fd, bytes, 0, size);
   std::vector<int64_t> got(ranges, 0);
-  auto begin = [&](size_t r) { return size / ranges * r; };
-  auto end = [&](size_t r) { return r + 1 == ranges ? size : begin(r + 1); };
-  std::vector<std::thread> threads;
-  threads.reserve(ranges - 1);
-  size_t started = 1;
-  try {
-    for (; started < ranges; ++started)
-      threads.emplace_back(
-          [&, started] { got[started] = ReadRange(fd, bytes, begin(started), end(started)); });
-  } catch (...) {
-    // No thread for the rest: this one reads them.
-  }
-  got[0] = ReadRange(fd, bytes, begin(0), end(0));
-  for (size_t r = started; r < ranges; ++r) got[r] = ReadRange(fd, bytes, begin(r), end(r));
-  for (auto& thread : threads) thread.join();
+  struct Reads {
+    int fd;
+    uint8_t* bytes;
+    size_t size;
+    size_t ranges;
+    int64_t* got;
+    size_t Begin(size_t r) const { return size / ranges * r; }
+    size_t End(size_t r) const { return r + 1 == ranges ? size : Begin(r + 1); }
+  } reads{fd, bytes, size, ranges, got.data()};
+  WorkerBatch batch(
+      ranges, ranges - 1,
+      [](void* context, size_t r) {
+        const auto& c = *static_cast<const Reads*>(context);
+        c.got[r] = ReadRange(c.fd, c.bytes, c.Begin(r), c.End(r));
+      },
+      &reads);
+  batch.Join();
   int64_t used = 0;
   for (size_t r = 0; r < ranges; ++r) {
     if (got[r] < 0) return -1;
     used += got[r];
-    if (static_cast<size_t>(got[r]) < end(r) - begin(r)) break;
+    if (static_cast<size_t>(got[r]) < reads.End(r) - reads.Begin(r)) break;
   }
   return used;
 }

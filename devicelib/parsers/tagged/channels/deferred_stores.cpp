@@ -19,13 +19,7 @@ constexpr size_t kSamplesPerBatch = 262144;
 }  // namespace
 
 DeferredStores::~DeferredStores() {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    stop_ = true;
-  }
-  changed_.notify_all();
-  for (auto& thread : threads_) thread.join();
+  stores_.reset();
 }
 
 std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uint32_t count,
@@ -79,72 +73,42 @@ std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uin
 void DeferredStores::HandOver() {
   // Loaded here once: the stores read the options on every core.
   ConverterOptions::Instance();
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
-  if (threads_.empty()) {
-    // The walk keeps a core of its own busy.
-    const size_t count = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    try {
-      for (size_t t = 0; t < std::max<size_t>(count, 1); ++t) threads_.emplace_back([this] { Work(); });
-    } catch (...) {
-      // Fewer threads than asked: the ones there take every queue.
-    }
-  }
+  WaitForStores();
   std::swap(gathering_, storing_);
   ++batchNumber_;
-  if (threads_.empty()) {
-    lock.unlock();
-    StoreHere(storing_);
-    return;
-  }
-  // The longest queues first, so that no thread is left with a long one at the end.
+  threaded_ = true;
+  // The longest queues first, so that no worker is left with a long one at the end.
   std::sort(storing_.queues.begin(), storing_.queues.begin() + static_cast<std::ptrdiff_t>(storing_.used),
             [](const Queue& a, const Queue& b) { return a.samples.size() > b.samples.size(); });
-  nextQueue_ = 0;
-  working_ = threads_.size();
-  busy_ = true;
-  ++handedOver_;
-  lock.unlock();
-  changed_.notify_all();
+  // The walk keeps a core of its own busy: the workers alone take the queues, until it waits.
+  stores_.emplace(
+      storing_.used, os::WorkerCount(),
+      [](void* context, size_t q) { static_cast<DeferredStores*>(context)->StoreQueue(q); }, this);
+}
+
+void DeferredStores::WaitForStores() {
+  if (!stores_) return;
+  stores_->Join();
+  stores_.reset();
+  storing_.Clear();
 }
 
 bool DeferredStores::Flush() {
-  if (threads_.empty() && gathering_.samples < kSamplesPerBatch) {
+  if (!threaded_ && gathering_.samples < kSamplesPerBatch) {
     StoreHere(gathering_);
     ++batchNumber_;
   } else if (gathering_.samples > 0) {
     HandOver();
   }
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
+  WaitForStores();
   ++generation_;
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   return !failed_;
 }
 
-void DeferredStores::Work() {
-  uint64_t done = 0;
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return stop_ || handedOver_ != done; });
-    if (handedOver_ == done) return;
-    done = handedOver_;
-    lock.unlock();
-    StoreShare();
-    lock.lock();
-    if (--working_ == 0) {
-      storing_.Clear();
-      busy_ = false;
-      changed_.notify_all();
-    }
-  }
-}
-
-void DeferredStores::StoreShare() {
+void DeferredStores::StoreQueue(size_t q) {
   try {
-    for (size_t q; (q = nextQueue_.fetch_add(1)) < storing_.used;) {
-      if (!Store(storing_.queues[q])) failed_ = true;
-    }
+    if (!Store(storing_.queues[q])) failed_ = true;
   } catch (...) {
     failed_ = true;
     const std::lock_guard lock(mutex_);

@@ -3,17 +3,17 @@
 // converts their values where it has just read them and decides all that their order decides
 // (which times each channel takes, so that the running maximum is known at once), while the
 // samples gathered so far are appended to their stores on every core, each channel's in the
-// walk's order. Lap, GPS and dropped kinds act on the parser as the walk goes, and so do
-// latitude and longitude channels, whose samples may be refused by their value: the caller
-// stores those at once.
+// walk's order, by the library's workers (os/worker_pool.h). Lap, GPS and dropped kinds act on the parser as
+// the walk goes, and so do latitude and longitude channels, whose samples may be refused by their value: the
+// caller stores those at once.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
+
+#include "os/worker_pool.h"
 
 class CCanaleXRK;
 class IRkChannel;
@@ -60,10 +60,10 @@ class DeferredStores {
 
   // The gathered batch to the stores, once they are done with the one before.
   void HandOver();
-  // One of the stores' threads: its share of every batch handed over, until the end.
-  void Work();
-  // Takes the batch's queues one by one until none is left; the last one out clears the batch.
-  void StoreShare();
+  // Waits for the batch under way, taking its queues not yet taken.
+  void WaitForStores();
+  // One queue of the batch under way; what fails is kept for the walk.
+  void StoreQueue(size_t q);
   // A batch too small to be worth threads, stored on the calling one.
   void StoreHere(Batch& batch);
   static bool Store(const Queue& queue);
@@ -73,15 +73,11 @@ class DeferredStores {
   Batch storing_;
   uint32_t generation_ = 1;  // a channel's view of its last time is read again in a new one
   uint32_t batchNumber_ = 1;
+  // A batch went to the workers: a file that never filled one stores its samples here.
+  bool threaded_ = false;
 
+  std::optional<os::WorkerBatch> stores_;  // storing_ under way
   std::mutex mutex_;
-  std::condition_variable changed_;
-  uint64_t handedOver_ = 0;  // batches handed to the threads
-  bool busy_ = false;        // storing_ holds a batch under way
-  bool stop_ = false;
-  size_t working_ = 0;  // threads still on the batch
-  std::atomic<size_t> nextQueue_{0};
   std::atomic<bool> failed_{false};  // a store gave no record
   std::exception_ptr error_;         // what a store threw, for the walk to rethrow
-  std::vector<std::thread> threads_;
 };

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/parser/tests/support/temp_folder.h"
 #include "gps/tests/support/fix_builder.h"
@@ -28,15 +32,17 @@ class TaggedOpenFile : public ::testing::Test {
     library_ = std::make_unique<DeviceLibrary>(DEVICELIB_PATH);
     // The library's folder tree (and its options file) in a folder of the test, when the
     // library offers the hook.
-    if (void* hook = dlsym(library_Handle(), "devicelib_internal_set_host_executable_path")) {
-      reinterpret_cast<void (*)(const char*)>(hook)(host_.File("host").c_str());
+    // The look-up's handle is given back, or the library could never be unloaded.
+    if (void* handle = dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD)) {
+      if (void* hook = dlsym(handle, "devicelib_internal_set_host_executable_path"))
+        reinterpret_cast<void (*)(const char*)>(hook)(host_.File("host").c_str());
+      dlclose(handle);
     }
   }
   void TearDown() override {
     library_.reset();
     unsetenv("TMPDIR");
   }
-  void* library_Handle() { return dlopen(DEVICELIB_PATH, RTLD_NOW | RTLD_NOLOAD); }
 
   std::string Write(const std::string& name, const Bytes& bytes) {
     const std::string path = data_.File(name);
@@ -362,4 +368,127 @@ TEST_F(TaggedOpenFile, GpsFixesInPacketsDrawTheCircleThatWasDriven) {
   }
   EXPECT_EQ(checked, (std::set<std::string>{"GPS Speed", "GPS Latitude", "GPS Longitude", "GPS Radius"}));
   EXPECT_EQ(library_->CloseFile(opened), opened);
+}
+
+namespace {
+
+size_t ThreadsOfThisProcess() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A joined thread may stay listed for a moment after its join returns.
+size_t ThreadsOnceSettled(size_t expected) {
+  size_t now = ThreadsOfThisProcess();
+  for (int i = 0; i < 200 && now != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    now = ThreadsOfThisProcess();
+  }
+  return now;
+}
+
+// Long enough for every parallel step of an open: read by ranges, stores behind the walk,
+// stores closed and channels released on the cores, GPS by ranges. Four channels at 100 Hz and
+// fixes at 10 Hz for 30 minutes.
+Bytes LongRun() {
+  constexpr uint32_t kBlocks = 18000;  // 100 ms each
+  TaggedFileBuilder file;
+  file.Src(430, 77).DateTime("06/14/2026", "10:00:00");
+  ConfigurationBuilder cnf;
+  for (uint16_t c = 1; c <= 4; ++c) {
+    Channel channel;
+    channel.id = c;
+    channel.name = "Ch" + std::to_string(c);
+    channel.periodUs = 10000;
+    cnf.Add(channel);
+  }
+  Channel gps;
+  gps.id = 11;
+  gps.name = "GPS fix";
+  gps.fpCode = 26 | (3u << 7);
+  gps.sampleSize = 56;
+  cnf.Add(gps);
+  file.Configuration(cnf);
+  for (uint32_t block = 0; block < kBlocks; ++block) {
+    const uint32_t startMs = 1000 + 100 * block;
+    for (uint16_t c = 1; c <= 4; ++c) {
+      std::vector<float> values;
+      for (uint32_t i = 0; i < 10; ++i)
+        values.push_back(static_cast<float>(c * 1000 + (block * 10 + i) % 977));
+      file.Raw(MultiSamplePacket(startMs, c, 10, Samples(values)));
+    }
+    const double angle = 2 * kPi * block / 600.0;
+    const double latitude = 45.0 + 200.0 * std::sin(angle) / 111132.0;
+    const double longitude = 9.0 + 200.0 * std::cos(angle) / 78847.0;
+    const GpsFixRecord fix = FixBuilder()
+                                 .Logger(startMs)
+                                 .Tow(300000 + startMs)
+                                 .Week(2300)
+                                 .At(latitude, longitude, 200)
+                                 .MovingEnu(latitude, longitude, 0, 20, 0);
+    file.Raw(SamplePacket(startMs, 11, Bytes(fix.bytes, fix.bytes + sizeof fix.bytes)));
+  }
+  file.Text("NTE", "end of run");
+  return file.bytes();
+}
+
+}  // namespace
+
+TEST_F(TaggedOpenFile, NoThreadOfTheLibraryOutlivesTheFilesItOpened) {
+  const size_t before = ThreadsOfThisProcess();
+  const Bytes bytes = LongRun();
+  ASSERT_GT(bytes.size(), size_t{4} << 20);
+  const std::string path = Write("long.xrk", bytes);
+
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  const size_t whileOpen = ThreadsOfThisProcess();
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(whileOpen, before) << "no worker was kept open";
+  }
+  // Read as the program reads a file: every channel, then the GPS ones, computed on the cores.
+  const int channels = library_->Count("get_channels_count", opened);
+  ASSERT_EQ(channels, 4);
+  for (int channel = 0; channel < channels; ++channel) {
+    const int n = library_->SamplesCount("get_channel_samples_count", opened, channel);
+    ASSERT_EQ(n, 180000);
+    std::vector<double> times(n), values(n);
+    ASSERT_EQ(library_->Samples("get_channel_samples", opened, channel, times.data(), values.data(), n), n);
+    EXPECT_DOUBLE_EQ(values[12345], (channel + 1) * 1000 + 12345 % 977);
+  }
+  const int gps = library_->Count("get_GPS_channels_count", opened);
+  ASSERT_GT(gps, 0);
+  const int n = library_->SamplesCount("get_GPS_channel_samples_count", opened, 0);
+  ASSERT_GT(n, 10000);
+  std::vector<double> times(n), values(n);
+  ASSERT_EQ(library_->Samples("get_GPS_channel_samples", opened, 0, times.data(), values.data(), n), n);
+  // The workers the open started are the ones every later call uses.
+  EXPECT_EQ(ThreadsOfThisProcess(), whileOpen);
+  // Opening the file again answers its index and keeps it open.
+  EXPECT_EQ(library_->OpenFile(path), opened);
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+  EXPECT_EQ(ThreadsOnceSettled(before), before) << "threads left after the last file was closed";
+
+  // A failed open of a long file joins what it started as well.
+  Bytes noise = bytes;
+  std::fill(noise.begin(), noise.end(), uint8_t{0x5a});
+  EXPECT_EQ(library_->OpenFile(Write("noise.xrk", noise)), 0);
+  EXPECT_EQ(ThreadsOnceSettled(before), before) << "threads left after a failed open";
+
+  // Two files open: the workers stay until both are closed.
+  const int first = library_->OpenFile(path);
+  const int second = library_->OpenFile(Write("copy.xrk", bytes));
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(library_->CloseFile(first), first);
+  EXPECT_EQ(ThreadsOfThisProcess(), whileOpen);
+  EXPECT_EQ(library_->CloseFile(second), second);
+  EXPECT_EQ(ThreadsOnceSettled(before), before);
+
+  // A host that unloads the library with a file still open finds no thread of it either.
+  ASSERT_GT(library_->OpenFile(path), 0);
+  library_->Release();
+  EXPECT_FALSE(DeviceLibrary::IsLoaded(DEVICELIB_PATH)) << "the library stayed loaded";
+  EXPECT_EQ(ThreadsOnceSettled(before), before) << "threads left after the library was unloaded";
 }
