@@ -73,18 +73,6 @@ bool CDRKvers500::WalkStream() {
   return true;
 }
 
-bool CDRKvers500::FlushChannel(ChannelOut& channel) {
-  // Never beyond the channel's region, whatever the second walk finds.
-  const uint64_t region = uint64_t{channel.samples} * 2;
-  const uint64_t room = region > channel.written ? region - channel.written : 0;
-  const size_t bytes = static_cast<size_t>(std::min<uint64_t>(channel.fill, room));
-  if (bytes > 0 && !dra_.WriteAt(channel.fileOffset + channel.written, channel.buffer.get(), bytes))
-    writeFailed_ = true;
-  channel.written += bytes;
-  channel.fill = 0;
-  return !writeFailed_;
-}
-
 void CDRKvers500::BuildDraHeader(int family) {
   // The best lap: the shortest of type 1, else the shortest of all.
   uint32_t best = 0;
@@ -151,27 +139,54 @@ void CDRKvers500::BuildDraHeader(int family) {
 
 bool CDRKvers500::WriteDra() {
   // Each channel's region, in channel order, from the sample start.
-  uint64_t at = dataStart_ = front_.size();
+  dataStart_ = front_.size();
+  uint64_t at = 0;
   for (ChannelOut& c : channels_) {
-    c.fileOffset = at;
-    at += uint64_t{c.samples} * 2;
+    c.sampleAt = at;
+    c.written = 0;
+    at += c.samples;
   }
-  dataEnd_ = at;
+  const size_t sampleBytes = static_cast<size_t>(2 * at);
+  dataEnd_ = dataStart_ + sampleBytes;
+  // The sample part is put together in memory, in the loader's block when it holds it all.
+  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0 && sampleBlockBytes_ >= sampleBytes) {
+    samples_ = sampleBlock_;
+  } else {
+    ownSamples_.reset(new uint8_t[std::max<size_t>(sampleBytes, 1)]);
+    samples_ = ownSamples_.get();
+  }
   if (!dra_.WriteAt(0, front_.data(), front_.size())) return false;
+  BuildChannelTurn();
   StartPass(2);
   WalkStream();
-  for (ChannelOut& c : channels_) FlushChannel(c);
-  if (writeFailed_) return false;
-  // Zeros up to the next multiple of 64 KiB (a whole 64 KiB when the samples end on one), then
-  // the image.
+  // What the second walk did not reach of a region is zeros, as the file leaves it.
+  for (const ChannelOut& c : channels_) {
+    std::memset(samples_ + 2 * (c.sampleAt + c.written), 0, 2 * size_t{c.samples - c.written});
+  }
+  if (!dra_.WriteAt(dataStart_, samples_, sampleBytes)) return false;
+  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0) {
+    const size_t kept = std::min(sampleBytes, sampleBlockBytes_);
+    if (samples_ != sampleBlock_) std::memcpy(sampleBlock_, samples_, kept);
+    std::memset(sampleBlock_ + kept, 0, sampleBlockBytes_ - kept);
+  }
+  ownSamples_.reset();
+  samples_ = nullptr;
+  return WriteImage();
+}
+
+// Zeros up to the next multiple of 64 KiB (a whole 64 KiB when the samples end on one), then
+// the image, through the window that the walks are done with.
+bool CDRKvers500::WriteImage() {
+  uint8_t* const chunk = window_.get();
   const uint64_t imageAt = (dataEnd_ / kPageSize + 1) * kPageSize;
-  std::vector<uint8_t> chunk(kPageSize, 0);
-  if (!dra_.WriteAt(dataEnd_, chunk.data(), static_cast<size_t>(imageAt - dataEnd_))) return false;
+  const size_t padding = static_cast<size_t>(imageAt - dataEnd_);
+  std::memset(chunk, 0, padding);
+  if (!dra_.WriteAt(dataEnd_, chunk, padding)) return false;
   uint64_t copied = 0;
   for (;;) {
-    const size_t got = daa_.ReadAt(copied, chunk.data(), chunk.size());
+    const size_t got = daa_.ReadAt(copied, chunk, kWindowBufferBytes);
     if (got == 0) break;
-    if (!dra_.WriteAt(imageAt + copied, chunk.data(), got)) return false;
+    if (!dra_.WriteAt(imageAt + copied, chunk, got)) return false;
     copied += got;
   }
   uint8_t word[4];

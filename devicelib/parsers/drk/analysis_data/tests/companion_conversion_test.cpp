@@ -93,7 +93,7 @@ TEST(ConvertedFile, SamplesEndingOnAPageGetAWholePageOfPadding) {
 }
 
 TEST(ConvertedFile, ALongChannelIsWrittenInWholeBuffers) {
-  // More than 128 KiB of one channel: the buffer is written out and starts again.
+  // More than 128 KiB of one channel, over many windows and whole turns of the sequence.
   AnalysisImageBuilder b;
   b.Code(0, 1).Code(1, 2).Sequence({0, 0, 0, 1});
   b.Samples(200000, [](size_t k) { return static_cast<uint16_t>((k * 7) & 0x7FFF); });
