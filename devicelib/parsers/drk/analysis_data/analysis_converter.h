@@ -136,7 +136,7 @@ class CDRKvers500 {
   // Output.
   void BuildDraHeader(int family);
   bool WriteDra();
-  bool WriteImage();
+  bool WriteImage(uint64_t copiedTo);
 
   std::string daaPath_;
   std::string draPath_;
@@ -187,6 +187,9 @@ class CDRKvers500 {
   std::unique_ptr<uint8_t[]> window_;
   AnalysisWordReader reader_;
   uint64_t readAt_ = 0;
+  // Where the image goes in the converted file, once pass 2 copies it as it reads (0 before).
+  uint64_t imageAt_ = 0;
+  bool imageFailed_ = false;
   uint32_t pageCounter_ = 0;
   int pass_ = 1;
   bool inItem_ = false;

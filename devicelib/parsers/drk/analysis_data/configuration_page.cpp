@@ -281,5 +281,6 @@ void CDRKvers500::FreeAnalysisData() {
   std::vector<uint8_t>().swap(front_);
   ownSamples_.reset();
   samples_ = nullptr;
+  imageAt_ = 0;
   reader_.window = {};
 }
