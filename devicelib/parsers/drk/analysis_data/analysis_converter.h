@@ -7,7 +7,8 @@
 // (samples routed to channel slots by a sequence table, lap and event items with running byte
 // sums) that ends where more than 255 words 0xFFFF follow each other. The stream is walked
 // twice in 1 MiB windows: pass 1 indexes the laps and counts the samples per slot, pass 2
-// writes the samples of each channel through a 128 KiB buffer of its own.
+// puts the samples of each channel into its region of the converted file's sample part, which
+// is built in memory and written whole.
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -47,6 +48,13 @@ class CDRKvers500 {
   CDRKvers500& operator=(const CDRKvers500&) = delete;
 
   void SetClock(AnalysisClock clock) { clock_ = std::move(clock); }
+  // Where the loader wants the samples of the converted file: after a conversion the block holds
+  // what the file holds from its sample start, as far as both go, and zeros behind. The samples
+  // are decoded straight into it when it holds them all; it must outlive the conversion.
+  void SetSampleBlock(int16_t* raw, size_t count) {
+    sampleBlock_ = reinterpret_cast<uint8_t*>(raw);
+    sampleBlockBytes_ = count * 2;
+  }
 
   // The whole conversion for the logger family code of the ".drk" header; code 0 on success,
   // else 1001 (no channel), 1002 (no memory), 1003 (a work file cannot be opened or created)
@@ -91,13 +99,13 @@ class CDRKvers500 {
   bool Skipped(int32_t endCount) const;
 
  private:
+  // A converted channel: its region of the sample part (samples from sampleAt, as many as pass 1
+  // counted) and the samples pass 2 has put there.
   struct ChannelOut {
     int slot = 0;
     uint32_t samples = 0;
-    uint64_t fileOffset = 0;
-    uint64_t written = 0;
-    size_t fill = 0;
-    std::unique_ptr<uint8_t[]> buffer;
+    uint64_t sampleAt = 0;
+    uint32_t written = 0;
   };
 
   // Pass state.
@@ -107,8 +115,14 @@ class CDRKvers500 {
   bool ReadPage(uint8_t* into, bool& last);
   static bool EndRunIn(const uint8_t* page);
   bool StoreSample();
+  void TakePlainSamples(size_t run, uint8_t sum);
+  void RouteSamples(const uint8_t* pairs, size_t count);
+  void CountSamples(uint32_t& entry, size_t count);
+  void PlaceSamples(uint32_t& entry, const uint8_t* pairs, size_t count);
+  void PlaceWholeTurns(const uint8_t* pairs, size_t turns);
+  void BuildSequenceTurn();
+  void BuildChannelTurn();
   bool ZeroErasedWords();
-  int NextSampleSlot();
   bool ContinueItemHeader();
   bool ContinueSkip();
   int EndItem();
@@ -122,14 +136,13 @@ class CDRKvers500 {
   // Output.
   void BuildDraHeader(int family);
   bool WriteDra();
-  bool FlushChannel(ChannelOut& channel);
+  bool WriteImage(uint64_t copiedTo);
 
   std::string daaPath_;
   std::string draPath_;
   AnalysisWorkFile daa_;
   AnalysisWorkFile dra_;
   bool draCreated_ = false;
-  bool writeFailed_ = false;
   AnalysisClock clock_;
 
   // Configuration.
@@ -151,6 +164,21 @@ class CDRKvers500 {
   uint32_t sequenceLength_ = 4000;
   uint16_t lapFrequency_ = 0;
   std::vector<int32_t> nextSampleEntry_;
+  // One turn of the sequence over its sample entries only: the sequence position of each, its
+  // slot, and from each sequence position the turn entry a sample there goes to. Runs of
+  // samples are routed by the turn, whole turns at once.
+  std::vector<uint32_t> turnPosition_;
+  std::vector<uint8_t> turnSlot_;
+  std::vector<uint32_t> turnEntryAt_;
+  std::array<uint32_t, analysis::kSlotTableSize> turnSlotSamples_{};
+  std::vector<uint8_t> turnSlots_;
+  uint32_t turnCounted_ = 0;
+  // Pass 2: the channel of each turn entry (the channel count for none), each channel's
+  // samples in a turn and its turn entries in order.
+  std::vector<uint8_t> turnChannel_;
+  std::vector<uint32_t> turnChannelSamples_;
+  std::vector<uint32_t> channelEntries_;
+  std::vector<uint32_t> channelEntriesAt_;
   bool oldLayout_ = false;
   uint64_t streamStart_ = analysis::kStreamStart;
   std::vector<uint8_t> slotRecords_;
@@ -159,6 +187,9 @@ class CDRKvers500 {
   std::unique_ptr<uint8_t[]> window_;
   AnalysisWordReader reader_;
   uint64_t readAt_ = 0;
+  // Where the image goes in the converted file, once pass 2 copies it as it reads (0 before).
+  uint64_t imageAt_ = 0;
+  bool imageFailed_ = false;
   uint32_t pageCounter_ = 0;
   int pass_ = 1;
   bool inItem_ = false;
@@ -184,7 +215,7 @@ class CDRKvers500 {
   std::array<uint32_t, analysis::kSlotTableSize> slotSamples_{};
   std::array<int16_t, analysis::kSlotTableSize> slotChannel_{};
 
-  // Converted channels and the converted file's front part.
+  // Converted channels, the converted file's front part and its sample part.
   std::vector<ChannelOut> channels_;
   std::vector<uint8_t> channelRecords_;
   uint64_t totalSamples_ = 0;
@@ -192,4 +223,8 @@ class CDRKvers500 {
   std::vector<uint8_t> front_;
   uint64_t dataStart_ = 0;
   uint64_t dataEnd_ = 0;
+  uint8_t* sampleBlock_ = nullptr;
+  size_t sampleBlockBytes_ = 0;
+  std::unique_ptr<uint8_t[]> ownSamples_;
+  uint8_t* samples_ = nullptr;
 };

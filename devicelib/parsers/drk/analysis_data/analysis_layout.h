@@ -58,7 +58,6 @@ constexpr uint32_t kFilledLapEntries = 1023;
 constexpr uint32_t kSplits = 10;
 constexpr size_t kSkipListSize = 2000;
 constexpr uint32_t kItemSkipCap = 32000;
-constexpr size_t kChannelBufferBytes = 0x20000;
 
 // "ANALYSIS.DRA".
 namespace dra {

@@ -35,6 +35,9 @@ bool CDRKvers500::EndRunIn(const uint8_t* page) {
 // in its last 8 KiB, or the file's end). What a short read leaves of the page is erased memory.
 bool CDRKvers500::ReadPage(uint8_t* into, bool& last) {
   const size_t got = daa_.ReadAt(readAt_, into, kPageSize);
+  // Pass 2 copies the image into the converted file as it reads it, before the decoder
+  // changes anything in the window.
+  if (imageAt_ != 0 && got > 0 && !dra_.WriteAt(imageAt_ + readAt_, into, got)) imageFailed_ = true;
   readAt_ += got;
   ++pageCounter_;
   if (got < kPageSize) {
@@ -71,18 +74,6 @@ bool CDRKvers500::WalkStream() {
     if (DecodeWindow() >= 0) break;
   }
   return true;
-}
-
-bool CDRKvers500::FlushChannel(ChannelOut& channel) {
-  // Never beyond the channel's region, whatever the second walk finds.
-  const uint64_t region = uint64_t{channel.samples} * 2;
-  const uint64_t room = region > channel.written ? region - channel.written : 0;
-  const size_t bytes = static_cast<size_t>(std::min<uint64_t>(channel.fill, room));
-  if (bytes > 0 && !dra_.WriteAt(channel.fileOffset + channel.written, channel.buffer.get(), bytes))
-    writeFailed_ = true;
-  channel.written += bytes;
-  channel.fill = 0;
-  return !writeFailed_;
 }
 
 void CDRKvers500::BuildDraHeader(int family) {
@@ -151,38 +142,81 @@ void CDRKvers500::BuildDraHeader(int family) {
 
 bool CDRKvers500::WriteDra() {
   // Each channel's region, in channel order, from the sample start.
-  uint64_t at = dataStart_ = front_.size();
+  dataStart_ = front_.size();
+  uint64_t at = 0;
   for (ChannelOut& c : channels_) {
-    c.fileOffset = at;
-    at += uint64_t{c.samples} * 2;
+    c.sampleAt = at;
+    c.written = 0;
+    at += c.samples;
   }
-  dataEnd_ = at;
+  const size_t sampleBytes = static_cast<size_t>(2 * at);
+  dataEnd_ = dataStart_ + sampleBytes;
+  // The sample part is put together in memory, in the loader's block when it holds it all.
+  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0 && sampleBlockBytes_ >= sampleBytes) {
+    samples_ = sampleBlock_;
+  } else {
+    ownSamples_.reset(new uint8_t[std::max<size_t>(sampleBytes, 1)]);
+    samples_ = ownSamples_.get();
+  }
   if (!dra_.WriteAt(0, front_.data(), front_.size())) return false;
+  BuildChannelTurn();
   StartPass(2);
+  imageAt_ = (dataEnd_ / kPageSize + 1) * kPageSize;
   WalkStream();
-  for (ChannelOut& c : channels_) FlushChannel(c);
-  if (writeFailed_) return false;
-  // Zeros up to the next multiple of 64 KiB (a whole 64 KiB when the samples end on one), then
-  // the image.
-  const uint64_t imageAt = (dataEnd_ / kPageSize + 1) * kPageSize;
-  std::vector<uint8_t> chunk(kPageSize, 0);
-  if (!dra_.WriteAt(dataEnd_, chunk.data(), static_cast<size_t>(imageAt - dataEnd_))) return false;
-  uint64_t copied = 0;
-  for (;;) {
-    const size_t got = daa_.ReadAt(copied, chunk.data(), chunk.size());
-    if (got == 0) break;
-    if (!dra_.WriteAt(imageAt + copied, chunk.data(), got)) return false;
-    copied += got;
+  const uint64_t imageReadTo = readAt_;
+  if (imageFailed_) return false;
+  // What the second walk did not reach of a region is zeros, as the file leaves it.
+  for (const ChannelOut& c : channels_) {
+    std::memset(samples_ + 2 * (c.sampleAt + c.written), 0, 2 * size_t{c.samples - c.written});
   }
+  if (!dra_.WriteAt(dataStart_, samples_, sampleBytes)) return false;
+  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0) {
+    const size_t kept = std::min(sampleBytes, sampleBlockBytes_);
+    if (samples_ != sampleBlock_) std::memcpy(sampleBlock_, samples_, kept);
+    std::memset(sampleBlock_ + kept, 0, sampleBlockBytes_ - kept);
+  }
+  ownSamples_.reset();
+  samples_ = nullptr;
+  return WriteImage(imageReadTo);
+}
+
+// Zeros up to the next multiple of 64 KiB (a whole 64 KiB when the samples end on one), then
+// what the second walk has not copied of the image: what lies before the stream and behind
+// the pages it read. The window, which the walks are done with, carries the bytes.
+bool CDRKvers500::WriteImage(uint64_t copiedTo) {
+  uint8_t* const chunk = window_.get();
+  const size_t padding = static_cast<size_t>(imageAt_ - dataEnd_);
+  std::memset(chunk, 0, padding);
+  if (!dra_.WriteAt(dataEnd_, chunk, padding)) return false;
+  // A file that ends early ends the image there.
+  const uint64_t length = daa_.Length();
+  uint64_t end = length;
+  const auto copy = [&](uint64_t from, uint64_t to) {
+    for (uint64_t at = from; at < to;) {
+      const size_t got =
+          daa_.ReadAt(at, chunk, static_cast<size_t>(std::min<uint64_t>(to - at, kWindowBufferBytes)));
+      if (got == 0) {
+        end = std::min(end, at);
+        return true;
+      }
+      if (!dra_.WriteAt(imageAt_ + at, chunk, got)) return false;
+      at += got;
+    }
+    return true;
+  };
+  const uint64_t front = std::min(streamStart_, length);
+  if (!copy(0, front) || !copy(std::min(std::max(copiedTo, front), length), length)) return false;
   uint8_t word[4];
-  drk::Store<uint32_t>(word, 0, static_cast<uint32_t>(imageAt + copied));
+  drk::Store<uint32_t>(word, 0, static_cast<uint32_t>(imageAt_ + end));
   if (!dra_.WriteAt(dra::header::kLength, word, 4)) return false;
-  drk::Store<uint32_t>(word, 0, static_cast<uint32_t>(imageAt));
+  drk::Store<uint32_t>(word, 0, static_cast<uint32_t>(imageAt_));
   return dra_.WriteAt(dra::kSessionAt, word, 4);
 }
 
 bool CDRKvers500::ConvertAnalysisCompanion(int family, int& code) {
   code = 0;
+  imageAt_ = 0;
+  imageFailed_ = false;
   try {
     if (!OpenAnalysisData(code, family == 7 ? kExtraChannelSlots : 0)) return false;
     LoadConfigurationPage();

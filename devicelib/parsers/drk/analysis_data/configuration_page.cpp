@@ -120,11 +120,9 @@ bool CDRKvers500::OpenAnalysisData(int& code, int extraSlots) {
     return false;
   }
   try {
-    // Filled before they are read: the walk reads or erases every page the decoder reaches,
-    // and a channel's buffer is written only as far as it is filled.
+    // Filled before it is read: the walk reads or erases every page the decoder reaches.
     window_.reset(new uint8_t[kWindowBufferBytes]);
     channels_.resize(static_cast<size_t>(channelCount_));
-    for (ChannelOut& c : channels_) c.buffer.reset(new uint8_t[kChannelBufferBytes]);
     slotRecords_.assign(static_cast<size_t>(kFirstExtraSlot + kExtraChannelSlots) * dra::kChannelRecordSize,
                         0);
   } catch (const std::bad_alloc&) {
@@ -189,6 +187,7 @@ void CDRKvers500::PrepareLapScan(int family) {
       nextSampleEntry_[i] = next;
     }
   }
+  BuildSequenceTurn();
   // Bytes 1, 2 and 3 of the word are the version's three numbers.
   const uint32_t w = configurationWord_;
   const uint32_t version = ((w >> 8) & 0xFF) << 16 | ((w >> 16) & 0xFF) << 8 | ((w >> 24) & 0xFF);
@@ -245,7 +244,6 @@ void CDRKvers500::BuildConvertedChannels() {
     ChannelOut& c = channels_[used];
     c.slot = slot;
     c.samples = slotSamples_[static_cast<size_t>(slot)];
-    c.fill = 0;
     c.written = 0;
     const uint8_t* source = SlotRecord(slot);
     channelRecords_.insert(channelRecords_.end(), source, source + dra::kChannelRecordSize);
@@ -281,6 +279,8 @@ void CDRKvers500::FreeAnalysisData() {
   dra_.Close();
   window_.reset();
   std::vector<uint8_t>().swap(front_);
-  for (ChannelOut& c : channels_) c.buffer.reset();
+  ownSamples_.reset();
+  samples_ = nullptr;
+  imageAt_ = 0;
   reader_.window = {};
 }

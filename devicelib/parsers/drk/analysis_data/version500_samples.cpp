@@ -1,6 +1,7 @@
 // The version-500 sample road of the loader: the packed tail of the ".drk" file is copied to
-// "ANALYSIS.DAA" in the open's work folder, converted to "ANALYSIS.DRA" there, and the raw
-// samples are read back from it. Both work files are removed on every road.
+// "ANALYSIS.DAA" in the open's work folder and converted to "ANALYSIS.DRA" there; the raw
+// samples are what the converter writes into the converted file's sample part. Both work
+// files are removed on every road.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,30 +26,6 @@ bool CopyTail(DrkInput& input, uint64_t size, AnalysisWorkFile& daa) {
     if (!input.Read(chunk.data(), n) || !daa.WriteAt(done, chunk.data(), n)) return false;
     done += n;
   }
-  return true;
-}
-
-// The samples of the converted file: from where its writer put them, as many bytes as its
-// header names and the buffer holds; the rest of the buffer becomes 0.
-bool ReadConvertedSamples(const std::string& path, int16_t* raw, size_t rawCount) {
-  const auto clearFrom = [raw, rawCount](size_t byte) {
-    if (byte < rawCount * 2) std::memset(reinterpret_cast<uint8_t*>(raw) + byte, 0, rawCount * 2 - byte);
-  };
-  AnalysisWorkFile dra;
-  uint8_t header[analysis::dra::kHeaderSize] = {};
-  if (!dra.OpenForReading(path) || dra.ReadAt(0, header, sizeof header) != sizeof header) {
-    clearFrom(0);
-    return false;
-  }
-  const int64_t channels = std::max<int16_t>(drk::Load<int16_t>(header, analysis::dra::header::kChannels), 0);
-  const int64_t laps = std::max<int16_t>(drk::Load<int16_t>(header, analysis::dra::header::kLaps), 0);
-  const uint64_t bytes = std::min<uint64_t>(drk::Load<uint32_t>(header, analysis::dra::header::kSampleBytes),
-                                            uint64_t{rawCount} * 2);
-  size_t got = 0;
-  if (bytes > 0)
-    got = dra.ReadAt(analysis::dra::SampleStart(static_cast<uint64_t>(channels), static_cast<uint64_t>(laps)),
-                     raw, static_cast<size_t>(bytes));
-  clearFrom(got);
   return true;
 }
 
@@ -79,6 +56,9 @@ int CDRK::ReadVersion500Samples(DrkInput& input, int& code) {
       }
     }
     auto converter = std::make_unique<CDRKvers500>(folder);
+    // The converter hands the samples of the converted file over as it writes them: they need
+    // not be read back from it.
+    if (!raw_.empty()) converter->SetSampleBlock(raw_.data(), raw_.size());
     int conversionCode = 0;
     const bool converted =
         converter->ConvertAnalysisCompanion(HeaderValue<uint8_t>(drk::header::kFamily), conversionCode);
@@ -86,10 +66,6 @@ int CDRK::ReadVersion500Samples(DrkInput& input, int& code) {
     converter.reset();
     if (!converted) {
       code = conversionCode;
-      return 0;
-    }
-    if (!ReadConvertedSamples(draRemoval.Path(), raw_.data(), raw_.size())) {
-      code = 1;
       return 0;
     }
   } catch (const std::bad_alloc&) {

@@ -93,7 +93,7 @@ TEST(ConvertedFile, SamplesEndingOnAPageGetAWholePageOfPadding) {
 }
 
 TEST(ConvertedFile, ALongChannelIsWrittenInWholeBuffers) {
-  // More than 128 KiB of one channel: the buffer is written out and starts again.
+  // More than 128 KiB of one channel, over many windows and whole turns of the sequence.
   AnalysisImageBuilder b;
   b.Code(0, 1).Code(1, 2).Sequence({0, 0, 0, 1});
   b.Samples(200000, [](size_t k) { return static_cast<uint16_t>((k * 7) & 0x7FFF); });
@@ -138,5 +138,39 @@ TEST(ConvertedFile, CodesAndWorkFiles) {
     run.Convert(AnalysisImageBuilder().Code(0, 1).Build());
     EXPECT_EQ(run.code, 1003);
     EXPECT_FALSE(fs::exists(target));
+  }
+}
+
+// The second walk copies the pages it reads into the image; the rest of the image comes from
+// the analysis file afterwards. The image is whole whatever the walk read of it.
+TEST(ConvertedFile, TheImageIsWholeWhereverTheWalkStopped) {
+  struct Case {
+    const char* what;
+    bool oldLayout;
+    size_t pagesBehind;  // erased pages behind the end of the data
+    bool cut;            // the file ends with the stream, without an end run
+  };
+  const Case cases[] = {
+      {"pages behind the end run", false, 40, false},
+      {"the old layout", true, 3, false},
+      {"a file cut at the stream's end", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    AnalysisImageBuilder b;
+    b.Code(0, 1).Code(1, 2).Sequence({0, 1, 1});
+    if (c.oldLayout) b.Version(1, 2, 0);
+    b.Samples(700000, [](size_t k) { return static_cast<uint16_t>((k * 5) & 0x7FFF); });
+    Bytes image = b.Build();
+    if (c.cut) image.resize((c.oldLayout ? 0x6000 : kPage) + b.StreamSize());
+    for (size_t i = 0; i < c.pagesBehind * kPage; ++i) image.push_back(static_cast<uint8_t>(i % 251));
+    ConversionRun run;
+    run.Convert(image);
+    ASSERT_TRUE(run.ok) << c.what;
+    const DraFile dra = run.Result();
+    const uint32_t imageAt = At<uint32_t>(dra.bytes, 160);
+    ASSERT_EQ(dra.bytes.size(), imageAt + image.size()) << c.what;
+    EXPECT_EQ(At<uint32_t>(dra.bytes, 84), dra.bytes.size()) << c.what;
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), dra.bytes.begin() + imageAt)) << c.what;
+    EXPECT_EQ(dra.channels[1].values, b.Received(1)) << c.what;
   }
 }

@@ -382,3 +382,65 @@ TEST(StreamDecoding, NoPageIsLostAtTheDataEnd) {
     EXPECT_EQ(dra.channels[0].values, b.Received(0)) << c.what;
   }
 }
+
+// Runs of samples are taken whole: across turns of the sequence, its entries without a sample
+// slot or without a channel, window ends, item headers, events and erased words. The builder
+// routes every pair on its own, as the format describes it.
+TEST(StreamDecoding, LongRunsMatchThePairByPairRouting) {
+  AnalysisImageBuilder b;
+  b.Code(0, 1).Code(1, 2).Code(2, 3).Code(5, 4).Code(7, 5);
+  std::vector<uint8_t> sequence;
+  for (int i = 0; i < 37; ++i) {
+    const uint8_t entries[] = {0, 1, 24, 0, 2, 3, 5, 250, 0, 7, 30, 1};
+    sequence.push_back(entries[i % 12]);
+  }
+  b.Sequence(sequence);
+  const auto value = [](size_t base) {
+    return [base](size_t k) { return static_cast<uint16_t>((base + k * 13) & 0x7FFF); };
+  };
+  struct Lap {
+    size_t samples;
+    uint8_t kind;
+  };
+  // The first run crosses the first window's end; headers of kind 2 restart the sequence.
+  const Lap laps[] = {{600001, 1}, {12345, 2}, {7, 1}, {250000, 1}, {1, 2}, {99999, 1}};
+  uint16_t number = 1;
+  std::vector<uint32_t> expected;
+  for (const Lap& lap : laps) {
+    b.Samples(lap.samples / 2, value(number * 1000));
+    b.Event(0x0102, 0x0304, 0x0506).Erased(17);
+    b.Samples(lap.samples - lap.samples / 2, value(number * 3000));
+    expected.push_back(static_cast<uint32_t>(lap.samples + 17));
+    b.Header(lap.kind, number, 1000, 0x0010);
+    ++number;
+  }
+  b.Samples(5, value(7));
+  ConversionRun run;
+  run.Convert(b.Build());
+  ASSERT_TRUE(run.ok) << run.code;
+  const DraFile dra = run.Result();
+  ASSERT_EQ(dra.channelCount, 5);
+  for (int slot : {0, 1, 2, 5, 7}) EXPECT_EQ(ValuesOfSlot(dra, slot), b.Received(slot)) << slot;
+  ASSERT_EQ(dra.lapCount, 7);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(dra.laps[i].samples, expected[i]) << i;
+    EXPECT_EQ(dra.laps[i].flags & 0x00FF, 0x0010) << i;  // the sum held
+  }
+  EXPECT_EQ(dra.laps[6].samples, 5u);
+}
+
+TEST(StreamDecoding, ALongItemFailingItsSumIsZerosOverWholeTurns) {
+  AnalysisImageBuilder b = TwoChannels();
+  b.Samples(10001, Counting).Header(1, 1, 5000, 0, /*badSum=*/true);
+  b.Samples(4, [](size_t k) { return static_cast<uint16_t>(20 + k); });
+  ConversionRun run;
+  run.Convert(b.Build());
+  ASSERT_TRUE(run.ok);
+  const DraFile dra = run.Result();
+  std::vector<uint16_t> slot0(5001, 0), slot1(5000, 0);
+  // The failed item's header restarts nothing: the next item goes on where the turn stood.
+  slot1.insert(slot1.end(), {20, 22});
+  slot0.insert(slot0.end(), {21, 23});
+  EXPECT_EQ(ValuesOfSlot(dra, 0), slot0);
+  EXPECT_EQ(ValuesOfSlot(dra, 1), slot1);
+}
