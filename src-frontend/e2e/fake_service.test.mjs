@@ -8,7 +8,7 @@ import http from 'node:http';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
-import { IncrementalJson, IncrementalMultipart } from './fake-service/bodyReader.mjs';
+import { IncrementalJson, IncrementalMultipart, writeJson } from './fake-service/bodyReader.mjs';
 import { seedDemoAccounts, startFakeService } from './fake-service/server.mjs';
 import { waitFor } from './support/harness.mjs';
 
@@ -543,5 +543,49 @@ describe('analysis jobs of the fake service', () => {
       [none.findings, none.executive_summary],
       [[], 'FakeTelemetryService found no laps to analyse in this session.'],
     );
+  });
+});
+
+describe('long replies of the fake service', () => {
+  test('a reader slower than the reply leaves no listener behind at each wait', async () => {
+    // A long session's rows, about 20 MiB of JSON: the reply waits for the reader many times.
+    const rows = Array.from({ length: 300000 }, (_, i) => ({
+      timestamp: i / 100,
+      speed: 20.5,
+      lap: 1,
+    }));
+    let added = 0;
+    let finished = false;
+    const server = http.createServer(async (req, res) => {
+      const before = res.listenerCount('close');
+      const once = res.once.bind(res);
+      res.once = (name, listener) => {
+        once(name, listener);
+        added = Math.max(added, res.listenerCount('close') - before);
+        return res;
+      };
+      await writeJson(res, { data: rows });
+      finished = true;
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const text = await new Promise((resolve, reject) => {
+        http.get(`http://127.0.0.1:${server.address().port}/`, (reply) => {
+          const pieces = [];
+          reply.on('data', (piece) => {
+            pieces.push(piece);
+            reply.pause();
+            setTimeout(() => reply.resume(), 1);
+          });
+          reply.on('end', () => resolve(Buffer.concat(pieces).toString()));
+          reply.on('error', reject);
+        });
+      });
+      assert.equal(JSON.parse(text).data.length, rows.length);
+      assert.ok(finished);
+      assert.equal(added, 1);
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
+    }
   });
 });

@@ -478,10 +478,17 @@ export async function writeJson(res, payload) {
     text += piece;
     if (text.length < PIECE_BYTES) continue;
     if (res.destroyed) return;
+    // Whichever of the two comes first ends the wait; the other listener goes with it, or a
+    // long reply to a slow reader would leave one behind at every wait.
     if (!res.write(text))
       await new Promise((resolve) => {
-        res.once('drain', resolve);
-        res.once('close', resolve);
+        const done = () => {
+          res.off('drain', done);
+          res.off('close', done);
+          resolve();
+        };
+        res.once('drain', done);
+        res.once('close', done);
       });
     text = '';
   }
