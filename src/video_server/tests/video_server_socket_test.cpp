@@ -288,6 +288,39 @@ TEST_F(VideoServerSockets, AFileRemovedMidTransferIsStillSentWhole) {
   EXPECT_TRUE(body_of(answer) == content) << body_of(answer).size() << " of " << size << " bytes";
 }
 
+// A player fills its buffer at full speed, then reads at the video's bit rate, never
+// pausing near the write time-out. The socket's send buffer has grown meanwhile, and the
+// kernel wakes a writer only when a third of it is free, which such a reader may take
+// longer than the time-out to empty.
+TEST(VideoServerWriteTimeOut, ASlowSteadyReaderGetsTheWholeBody) {
+  TestFolder folder;
+  const std::uint64_t fast = 16 * 1024 * 1024, size = fast + 8 * 1024 * 1024;
+  write_file(folder.file("slow.mp4"), pattern_bytes(0, size));
+  LogCapture log;
+  VideoServerOptions options;
+  options.write_timeout = std::chrono::milliseconds(200);
+  options.log = log.sink();
+  std::uint16_t port = launch_video_server(options);
+
+  int fd = connect_loopback(port, 65536);
+  send_text(fd,
+            "GET " + video_url_path(folder.file("slow.mp4")) + " HTTP/1.1\r\n" + host_header(port) + "\r\n");
+  std::string answer;
+  std::vector<char> buf(1024 * 1024);
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n <= 0) break;
+    answer.append(buf.data(), static_cast<std::size_t>(n));
+    if (answer.size() > fast) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  ::close(fd);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(body_of(answer) == pattern_bytes(0, size))
+      << body_of(answer).size() << " of " << size << " bytes";
+}
+
 TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
   TestFolder folder;
   write_file(folder.file("clip.mp4"), pattern_bytes(0, 100));
