@@ -1,5 +1,6 @@
 #include "video_server/connection_loop.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -52,6 +53,8 @@ struct Connection {
   Clock::time_point deadline;
   VideoAnswer answer;
   std::size_t text_sent = 0;
+  std::uint64_t written = 0;  // to the socket, head and body
+  std::uint64_t taken = 0;    // of that, by the client, when last looked at
   std::size_t drained = 0;
   bool watching_writes = false;
   bool queued = false;  // in the list of connections that go on sending at once
@@ -259,6 +262,7 @@ class ConnectionLoop {
       const ssize_t n = ::send(fd, a.text.data() + c.text_sent, a.text.size() - c.text_sent, flags);
       if (n >= 0) {
         c.text_sent += static_cast<std::size_t>(n);
+        c.written += static_cast<std::uint64_t>(n);
         progressed = true;
       } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
         return wait_for_room(c, progressed);
@@ -278,6 +282,7 @@ class ConnectionLoop {
       if (n > 0) {
         a.offset += static_cast<std::uint64_t>(n);
         a.count -= static_cast<std::uint64_t>(n);
+        c.written += static_cast<std::uint64_t>(n);
         turn -= std::min(turn, static_cast<std::uint64_t>(n));
         progressed = true;
       } else if (n == 0) {  // the file shrank since its length was read
@@ -388,6 +393,10 @@ class ConnectionLoop {
         c.parser.time_out();
         return answer_head(c);
       case Phase::sending:
+        if (client_took_more(c)) {
+          c.deadline = Clock::now() + context_.write_timeout;
+          return note_deadline(c.deadline);
+        }
         // A client that stops reading the body is let go quietly; one that never takes the
         // head is worth a line.
         if (c.text_sent < c.answer.text.size()) context_.write_log("connection error: write timed out");
@@ -395,6 +404,18 @@ class ConnectionLoop {
       case Phase::draining:
         return close(c);
     }
+  }
+
+  // The kernel wakes a writer only once a third of the send buffer is free; a grown buffer
+  // takes a player reading at the video's bit rate longer than the write time-out to
+  // empty, so the time-out counts from the client's last read, seen in the send queue.
+  static bool client_took_more(Connection& c) {
+    int queued = 0;
+    if (::ioctl(c.socket.get(), SIOCOUTQ, &queued) != 0 || queued < 0) return false;
+    const std::uint64_t taken = c.written - std::min(c.written, static_cast<std::uint64_t>(queued));
+    if (taken <= c.taken) return false;
+    c.taken = taken;
+    return true;
   }
 
   std::shared_ptr<VideoServerShared> shared_;

@@ -19,7 +19,9 @@ struct RequestHead {
 };
 
 struct RequestLimits {
-  std::size_t max_line_bytes = 8192;  // request line and each header line
+  // Request line and each header line: room for the longest path the system opens
+  // (PATH_MAX) with every byte percent-encoded as three, as a non-ASCII name is.
+  std::size_t max_line_bytes = 16384;
   std::size_t max_header_lines = 100;
   // The whole head must arrive within this time: a client that trickles bytes cannot
   // hold a connection (and a place under the connection cap) for long.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <climits>
 
 #include "video_test_support.h"
 
@@ -114,13 +115,30 @@ TEST_F(VideoServerSockets, OnlyTheServersOwnLoopbackNamesAreAccepted) {
   }
 }
 
+// Every path the system can open fits in a request line, even with each byte of a
+// non-ASCII name encoded as three.
+TEST_F(VideoServerSockets, AFileAtTheLongestPathIsServed) {
+  std::string path = folder_->file("");
+  while (path.size() + 200 < PATH_MAX - 16) {
+    for (int i = 0; i < 50; ++i) path += "\xD0\xB6";  // Cyrillic zhe, two bytes
+    path += "/";
+    std::filesystem::create_directory(path);
+  }
+  path += "\xD0\xBB\xD0\xB0\xD0\xBF.mp4";
+  write_file(path, pattern_bytes(0, 100));
+  ASSERT_GT(video_url_path(path).size(), 3 * (PATH_MAX - 300));
+  std::string answer = raw_exchange(port_, get(path, "Range: bytes=10-19\r\n"));
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 206 Partial Content");
+  EXPECT_EQ(body_of(answer), pattern_bytes(10, 10));
+}
+
 TEST_F(VideoServerSockets, OversizedHeadsGetTheirStatus) {
   std::string clip = folder_->file("clip.mp4");
-  std::string long_line = "GET /" + std::string(9000, 'a') + ".mp4 HTTP/1.1\r\n\r\n";
+  std::string long_line = "GET /" + std::string(20000, 'a') + ".mp4 HTTP/1.1\r\n\r\n";
   EXPECT_EQ(status_line(raw_exchange(port_, long_line)), "HTTP/1.1 414 URI Too Long");
   EXPECT_TRUE(log_->contains("[video-server] 414 request line too long"));
 
-  std::string long_header = get(clip, "X-Filler: " + std::string(9000, 'b') + "\r\n");
+  std::string long_header = get(clip, "X-Filler: " + std::string(20000, 'b') + "\r\n");
   EXPECT_EQ(status_line(raw_exchange(port_, long_header)), "HTTP/1.1 431 Request Header Fields Too Large");
 
   std::string many;
@@ -132,7 +150,7 @@ TEST_F(VideoServerSockets, OversizedHeadsGetTheirStatus) {
   // An endless header stream without line feeds stops at the bound, not at memory's end.
   int fd = connect_loopback(port_);
   send_text(fd, "GET /x.mp4 HTTP/1.1\r\nX: ");
-  for (int i = 0; i < 4; ++i) send_text(fd, std::string(4096, 'c'));
+  for (int i = 0; i < 6; ++i) send_text(fd, std::string(4096, 'c'));
   EXPECT_EQ(status_line(read_until_closed(fd)), "HTTP/1.1 431 Request Header Fields Too Large");
   ::close(fd);
 
@@ -268,6 +286,39 @@ TEST_F(VideoServerSockets, AFileRemovedMidTransferIsStillSentWhole) {
   std::string answer = first + read_until_closed(fd);
   ::close(fd);
   EXPECT_TRUE(body_of(answer) == content) << body_of(answer).size() << " of " << size << " bytes";
+}
+
+// A player fills its buffer at full speed, then reads at the video's bit rate, never
+// pausing near the write time-out. The socket's send buffer has grown meanwhile, and the
+// kernel wakes a writer only when a third of it is free, which such a reader may take
+// longer than the time-out to empty.
+TEST(VideoServerWriteTimeOut, ASlowSteadyReaderGetsTheWholeBody) {
+  TestFolder folder;
+  const std::uint64_t fast = 16 * 1024 * 1024, size = fast + 8 * 1024 * 1024;
+  write_file(folder.file("slow.mp4"), pattern_bytes(0, size));
+  LogCapture log;
+  VideoServerOptions options;
+  options.write_timeout = std::chrono::milliseconds(200);
+  options.log = log.sink();
+  std::uint16_t port = launch_video_server(options);
+
+  int fd = connect_loopback(port, 65536);
+  send_text(fd,
+            "GET " + video_url_path(folder.file("slow.mp4")) + " HTTP/1.1\r\n" + host_header(port) + "\r\n");
+  std::string answer;
+  std::vector<char> buf(1024 * 1024);
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n <= 0) break;
+    answer.append(buf.data(), static_cast<std::size_t>(n));
+    if (answer.size() > fast) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  ::close(fd);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(body_of(answer) == pattern_bytes(0, size))
+      << body_of(answer).size() << " of " << size << " bytes";
 }
 
 TEST(VideoServerCap, ConnectionsOverTheCapGet503AndLaterOnesAreServed) {
