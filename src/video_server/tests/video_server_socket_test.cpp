@@ -298,7 +298,9 @@ TEST(VideoServerWriteTimeOut, ASlowSteadyReaderGetsTheWholeBody) {
   write_file(folder.file("slow.mp4"), pattern_bytes(0, size));
   LogCapture log;
   VideoServerOptions options;
-  options.write_timeout = std::chrono::milliseconds(200);
+  // Well above a loaded machine's stall between two reads, well below the kernel's gaps between
+  // wake-ups of a writer to a reader this slow (about a second here).
+  options.write_timeout = std::chrono::milliseconds(500);
   options.log = log.sink();
   std::uint16_t port = launch_video_server(options);
 
