@@ -23,9 +23,11 @@ namespace {
 
 // One answer carries at most this much of a body; a transfer pauses while more than
 // kPauseAbove bytes wait for the page and resumes once it has read them down to kResumeBelow.
-constexpr std::size_t kMaxChunk = 256 * 1024;
-constexpr std::size_t kPauseAbove = 1024 * 1024;
-constexpr std::size_t kResumeBelow = 256 * 1024;
+// Each answer is a round trip through the web view that costs far more than its bytes, so the
+// pieces are large: a long session's data (over 100 MB) would otherwise take hundreds of them.
+constexpr std::size_t kMaxChunk = 4 * 1024 * 1024;
+constexpr std::size_t kPauseAbove = 16 * 1024 * 1024;
+constexpr std::size_t kResumeBelow = 8 * 1024 * 1024;
 constexpr long kMaxRedirects = 10;
 
 // Replies collected while the lock is held and made once it is released (declare it before the lock).
@@ -166,7 +168,9 @@ struct Client::Impl {
   // Answers `reply` when the body has something to say; otherwise leaves it pending.
   void settle_read_locked(Transfer& t, CommandReply reply, Deferred& out) {
     if (!t.buffered.empty()) {
-      out.resolve(std::move(reply), nlohmann::json{{"data", take_chunk_locked(t)}, {"done", false}}.dump());
+      // Base64 needs no escaping in JSON, so the piece is framed as it is instead of copied
+      // through a JSON value and scanned again.
+      out.resolve(std::move(reply), "{\"data\":\"" + take_chunk_locked(t) + "\",\"done\":false}");
     } else if (t.finished) {
       out.resolve(std::move(reply), nlohmann::json{{"data", ""}, {"done", true}}.dump());
       bodies.erase(t.body_id);

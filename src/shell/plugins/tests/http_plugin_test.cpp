@@ -346,7 +346,7 @@ TEST_F(HttpPluginTest, StreamsALargeBodyInBoundedChunks) {
   const std::string got = read_all(head["rid"].get<std::uint64_t>(), &chunks);
   EXPECT_EQ(got.size(), big.size());
   EXPECT_TRUE(got == big);
-  EXPECT_GE(chunks, 32) << "no answer carries more than 256 KiB";
+  EXPECT_GE(chunks, 3) << "no answer carries more than 4 MiB";
 }
 
 TEST_F(HttpPluginTest, FollowsRedirectsAndAnswersWhereTheyEnd) {
