@@ -20,6 +20,7 @@
 #include "parsers/tagged/tests/support/tagged_file_builder.h"
 #include "testing/devicelib/device_library.h"
 #include "testing/devicelib/zlib_stream.h"
+#include "testing/process_threads.h"
 
 using namespace tagged_test;
 
@@ -371,22 +372,6 @@ TEST_F(TaggedOpenFile, GpsFixesInPacketsDrawTheCircleThatWasDriven) {
 }
 
 namespace {
-
-size_t ThreadsOfThisProcess() {
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
-
-// A joined thread may stay listed for a moment after its join returns.
-size_t ThreadsOnceSettled(size_t expected) {
-  size_t now = ThreadsOfThisProcess();
-  for (int i = 0; i < 200 && now != expected; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    now = ThreadsOfThisProcess();
-  }
-  return now;
-}
 
 // Long enough for every parallel step of an open: read by ranges, stores behind the walk,
 // stores closed and channels released on the cores, GPS by ranges. Four channels at 100 Hz and
