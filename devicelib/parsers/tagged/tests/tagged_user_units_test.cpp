@@ -20,12 +20,6 @@ namespace {
 
 using namespace hand_encoded;
 
-struct Seen {
-  std::string name;
-  std::string units;
-  std::vector<double> values;
-};
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -71,7 +65,7 @@ class TaggedUserUnits : public ::testing::Test {
   std::string Profile() const { return host_.File("user/profiles/units.xml"); }
 
   // One float sample per channel at 1 s; the channels as the C interface hands them out.
-  std::vector<Seen> Open(const std::vector<Channel>& channels, const std::vector<float>& raw) {
+  std::vector<ChannelSeen> Open(const std::vector<Channel>& channels, const std::vector<float>& raw) {
     Bytes file = Tag("SRC", Bytes(64, 0));
     Bytes configuration;
     for (const Channel& c : channels) PutBytes(configuration, Tag("CHS", Descriptor(c)));
@@ -80,23 +74,8 @@ class TaggedUserUnits : public ::testing::Test {
       PutBytes(file, Packet('S', 1000, channels[i].id, F32(raw[i])));
     PutBytes(file, Tag("RCR", {'A', 'n', 'n'}));
     const std::string path = data_.File("units.xrk");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-
-    std::vector<Seen> seen;
-    const int index = library_->OpenFile(path);
-    EXPECT_GT(index, 0) << library_->LastOpenError();
-    if (index <= 0) return seen;
-    for (int c = 0; c < library_->Count("get_channels_count", index); ++c) {
-      Seen channel{
-          library_->Text("get_channel_name", index, c), library_->Text("get_channel_units", index, c), {}};
-      const int n = library_->SamplesCount("get_channel_samples_count", index, c);
-      std::vector<double> times(n), values(n);
-      EXPECT_EQ(library_->Samples("get_channel_samples", index, c, times.data(), values.data(), n), n);
-      channel.values = values;
-      seen.push_back(std::move(channel));
-    }
-    library_->CloseFile(index);
-    return seen;
+    WriteBytes(path, file);
+    return OpenThrough(*library_, path);
   }
 
   ScopedTempFolder work_;
@@ -111,13 +90,13 @@ struct Expected {
   double value;
 };
 
-void ExpectChannels(const std::vector<Seen>& seen, const std::vector<Expected>& expected) {
+void ExpectChannels(const std::vector<ChannelSeen>& seen, const std::vector<Expected>& expected) {
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(seen[i].name, expected[i].name);
     EXPECT_EQ(seen[i].units, expected[i].units) << expected[i].name;
-    ASSERT_EQ(seen[i].values.size(), 1u) << expected[i].name;
-    EXPECT_FLOAT_EQ(static_cast<float>(seen[i].values[0]), static_cast<float>(expected[i].value))
+    ASSERT_EQ(seen[i].samples.size(), 1u) << expected[i].name;
+    EXPECT_FLOAT_EQ(static_cast<float>(seen[i].samples[0].value), static_cast<float>(expected[i].value))
         << expected[i].name;
   }
 }
@@ -206,7 +185,7 @@ TEST_F(TaggedUserUnits, AHandWrittenProfileSetsUnitsAndValues) {
 TEST_F(TaggedUserUnits, AProfileThatDoesNotParseIsMovedAsideAndReplaced) {
   const std::string broken = "<UserUnitsOfMeasure><PhysicalQuantity Val=\"16\">";
   WriteText(Profile(), broken);
-  const std::vector<Seen> seen = Open({kChannels[0]}, {kRaw[0]});
+  const std::vector<ChannelSeen> seen = Open({kChannels[0]}, {kRaw[0]});
   ExpectChannels(seen, {{"Speed", "km/h", 100}});
   EXPECT_EQ(ReadText(Profile() + "_err"), broken);
   library_->Release();

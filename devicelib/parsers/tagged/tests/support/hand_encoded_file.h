@@ -149,6 +149,28 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// The channels of the file at the path as the library's C interface hands them out, the file
+// closed after; the laps count in laps.
+inline std::vector<ChannelSeen> OpenThrough(DeviceLibrary& library, const std::string& path,
+                                            int* laps = nullptr) {
+  std::vector<ChannelSeen> seen;
+  const int file = library.OpenFile(path);
+  EXPECT_GT(file, 0) << library.LastOpenError();
+  if (file <= 0) return seen;
+  if (laps) *laps = library.LapsCount(file);
+  for (int c = 0; c < library.Count("get_channels_count", file); ++c) {
+    ChannelSeen channel{
+        library.Text("get_channel_name", file, c), library.Text("get_channel_units", file, c), {}};
+    const int n = library.SamplesCount("get_channel_samples_count", file, c);
+    std::vector<double> times(n), values(n);
+    EXPECT_EQ(library.Samples("get_channel_samples", file, c, times.data(), values.data(), n), n);
+    for (int i = 0; i < n; ++i) channel.samples.push_back({times[i], values[i]});
+    seen.push_back(std::move(channel));
+  }
+  library.CloseFile(file);
+  return seen;
+}
+
 // The real library with its folder tree in a folder of the test's own.
 class HandEncodedFile : public ::testing::Test {
  protected:
@@ -180,22 +202,7 @@ class HandEncodedFile : public ::testing::Test {
   // The channels of the file at the path as the C interface hands them out; the laps count in
   // laps.
   std::vector<ChannelSeen> OpenPath(const std::string& path, int* laps = nullptr) {
-    std::vector<ChannelSeen> seen;
-    const int file = library_->OpenFile(path);
-    EXPECT_GT(file, 0) << library_->LastOpenError();
-    if (file <= 0) return seen;
-    if (laps) *laps = library_->LapsCount(file);
-    for (int c = 0; c < library_->Count("get_channels_count", file); ++c) {
-      ChannelSeen channel{
-          library_->Text("get_channel_name", file, c), library_->Text("get_channel_units", file, c), {}};
-      const int n = library_->SamplesCount("get_channel_samples_count", file, c);
-      std::vector<double> times(n), values(n);
-      EXPECT_EQ(library_->Samples("get_channel_samples", file, c, times.data(), values.data(), n), n);
-      for (int i = 0; i < n; ++i) channel.samples.push_back({times[i], values[i]});
-      seen.push_back(std::move(channel));
-    }
-    library_->CloseFile(file);
-    return seen;
+    return OpenThrough(*library_, path, laps);
   }
   std::vector<ChannelSeen> Open(const Bytes& bytes, int* laps = nullptr) {
     return OpenPath(Write(bytes), laps);
