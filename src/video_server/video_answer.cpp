@@ -1,6 +1,8 @@
 #include "video_server/video_answer.h"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "common/ascii_text.h"
 #include "platform/opened_file.h"
@@ -16,6 +18,22 @@ VideoAnswer refuse(const VideoConnectionContext& context, int code, std::string_
                    const std::string& line) {
   context.write_refusal(line);
   return plain_answer(code, reason);
+}
+
+// Where a root is itself a link ("/home" on some systems), its files resolve below the link's
+// target: the targets count as roots too. "/" never does, or a link there would admit every file.
+const std::vector<std::string>& resolved_video_roots() {
+  static const std::vector<std::string> roots = [] {
+    std::vector<std::string> resolved;
+    for (std::string_view root : posix_video_roots()) {
+      platform::LocateAttempt located = platform::locate_file(std::string(root));
+      if (!located.file || located.file->resolved_path == "/") continue;
+      std::string folder = located.file->resolved_path + "/";
+      if (folder != root) resolved.push_back(std::move(folder));
+    }
+    return resolved;
+  }();
+  return roots;
 }
 
 }  // namespace
@@ -68,7 +86,9 @@ VideoAnswer answer_video_request(const RequestHead& head, const VideoConnectionC
   if (!opened.file)
     return refuse(context, 404, "Not found", "404 " + shown_path + ": " + system_error_text(opened.error));
   const std::string& resolved = opened.file->resolved_path;
-  if (!is_in_allowed_video_roots(resolved) || !has_video_extension(resolved))
+  const bool in_roots =
+      is_in_allowed_video_roots(resolved) || is_below_any_folder(resolved, resolved_video_roots());
+  if (!in_roots || !has_video_extension(resolved))
     return refuse(context, 403, "Forbidden",
                   "403 Forbidden (a link to " + printable_for_log(resolved) + "): " + shown_path);
   const std::uint64_t length = opened.file->size;

@@ -51,8 +51,19 @@ std::string decode_request_path(std::string_view request_path) {
   return text;
 }
 
+std::vector<std::string_view> posix_video_roots() {
+  return {"/home/", "/tmp/", "/media/", "/mnt/", "/run/", "/Users/"};
+}
+
+bool is_below_any_folder(std::string_view path, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (path.size() > folder.size() && path.substr(0, folder.size()) == folder) return true;
+  }
+  return false;
+}
+
 bool is_in_allowed_video_roots(std::string_view path) {
-  for (std::string_view root : {"/home/", "/tmp/", "/media/", "/mnt/", "/run/", "/Users/"}) {
+  for (std::string_view root : posix_video_roots()) {
     if (path.substr(0, root.size()) == root) return true;
   }
   return path.size() >= 3 && is_ascii_letter(path[0]) && path[1] == ':' && is_separator(path[2]);

@@ -2,6 +2,7 @@
 // What a request path means: its decoding, where it may point, and what it is served as.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pacewise {
 
@@ -12,6 +13,12 @@ std::string decode_request_path(std::string_view request_path);
 // True when the path begins with one of the roots the server may serve from ("/home/",
 // "/tmp/", "/media/", "/mnt/", "/run/", "/Users/", or a drive root such as "C:\").
 bool is_in_allowed_video_roots(std::string_view path);
+
+// The roots above that are folders of this system, each ending in "/".
+std::vector<std::string_view> posix_video_roots();
+
+// True when the path lies below one of the folders (each ending in "/").
+bool is_below_any_folder(std::string_view path, const std::vector<std::string>& folders);
 
 // True when a ".." segment (between "/" or "\" separators, or at either end) occurs.
 bool has_parent_segment(std::string_view path);

@@ -57,6 +57,19 @@ TEST(AllowedVideoRoots, AcceptsOnlyTheListedPrefixesByteForByte) {
   for (const auto& c : cases) EXPECT_EQ(is_in_allowed_video_roots(c.path), c.allowed) << c.path;
 }
 
+TEST(VideoRoots, AFileBelowAFolderIsAndTheFolderItselfIsNot) {
+  const std::vector<std::string> folders{"/data/home/", "/private/tmp/"};
+  struct Case {
+    const char* path;
+    bool below;
+  } cases[] = {
+      {"/data/home/u/v.mp4", true}, {"/private/tmp/v.mp4", true}, {"/data/home/", false},
+      {"/data/home", false},        {"/data/homeX/v.mp4", false}, {"/data/v.mp4", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_below_any_folder(c.path, folders), c.below) << c.path;
+  EXPECT_FALSE(is_below_any_folder("/data/home/u/v.mp4", {}));
+}
+
 TEST(ParentSegment, FoundBetweenEitherSeparatorOrAtEitherEnd) {
   struct Case {
     const char* path;
