@@ -133,28 +133,30 @@ std::string rapid_header(const ImportedSession& session) {
 std::string write_with_rapidjson(const ImportedSession& session, std::size_t workers) {
   std::string out = rapid_header(session);
   const std::vector<SamplePoint>& points = session.data;
-  append_laid_out(out, points.size(), workers, longest_point_text(),
-                  [&points](char* at, std::size_t begin, std::size_t end) {
-                    RawStream stream{at};
-                    rapidjson::Writer<RawStream> w(stream);
-                    for (std::size_t i = begin; i < end; ++i) {
-                      if (i != 0) stream.Put(',');
-                      w.Reset(stream);
-                      const SamplePoint& point = points[i];
-                      w.StartObject();
-                      w.Key("timestamp");
-                      rapid_number(w, point.timestamp);
-                      for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
-                        const auto key = static_cast<ChannelKey>(k);
-                        if (!point.has(key)) continue;
-                        const std::string_view name = key_name(key);
-                        w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-                        rapid_number(w, point.value(key));
-                      }
-                      w.EndObject();
-                    }
-                    return stream.at;
-                  });
+  append_laid_out(
+      out, points.size(), workers,
+      [&points](std::size_t begin, std::size_t end) { return points_text_bound(points, begin, end); },
+      [&points](char* at, std::size_t begin, std::size_t end) {
+        RawStream stream{at};
+        rapidjson::Writer<RawStream> w(stream);
+        for (std::size_t i = begin; i < end; ++i) {
+          if (i != 0) stream.Put(',');
+          w.Reset(stream);
+          const SamplePoint& point = points[i];
+          w.StartObject();
+          w.Key("timestamp");
+          rapid_number(w, point.timestamp);
+          for (std::size_t k = 1; k < kChannelKeyCount; ++k) {
+            const auto key = static_cast<ChannelKey>(k);
+            if (!point.has(key)) continue;
+            const std::string_view name = key_name(key);
+            w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+            rapid_number(w, point.value(key));
+          }
+          w.EndObject();
+        }
+        return stream.at;
+      });
   out += "]}";
   return out;
 }
@@ -171,21 +173,24 @@ struct RawAdapter final : nlohmann::detail::output_adapter_protocol<char> {
 
 // `header` is the tree without its points, `tree` the whole record.
 std::string write_with_nlohmann(const nlohmann::ordered_json& header, const nlohmann::ordered_json& tree,
-                                std::size_t workers) {
+                                const ImportedSession& session, std::size_t workers) {
   std::string out = header.dump();
   out.resize(out.size() - 2);  // "]}"
   const auto& points = tree["data"].get_ref<const nlohmann::ordered_json::array_t&>();
-  append_laid_out(out, points.size(), workers, longest_point_text(),
-                  [&points](char* at, std::size_t begin, std::size_t end) {
-                    const auto adapter = std::make_shared<RawAdapter>();
-                    adapter->at = at;
-                    nlohmann::detail::serializer<nlohmann::ordered_json> serializer(adapter, ' ');
-                    for (std::size_t i = begin; i < end; ++i) {
-                      if (i != 0) adapter->write_character(',');
-                      serializer.dump(points[i], false, false, 0);
-                    }
-                    return adapter->at;
-                  });
+  // The tree's points are the session's: the same bound sizes the text.
+  append_laid_out(
+      out, points.size(), workers,
+      [&session](std::size_t begin, std::size_t end) { return points_text_bound(session.data, begin, end); },
+      [&points](char* at, std::size_t begin, std::size_t end) {
+        const auto adapter = std::make_shared<RawAdapter>();
+        adapter->at = at;
+        nlohmann::detail::serializer<nlohmann::ordered_json> serializer(adapter, ' ');
+        for (std::size_t i = begin; i < end; ++i) {
+          if (i != 0) adapter->write_character(',');
+          serializer.dump(points[i], false, false, 0);
+        }
+        return adapter->at;
+      });
   out += "]}";
   return out;
 }
@@ -231,7 +236,7 @@ int main(int argc, char** argv) {
               own_text.size() / 1048576.0);
   std::printf("RapidJSON: %s; nlohmann-json: %s\n",
               agreement(own_text, write_with_rapidjson(record, 1)).c_str(),
-              agreement(own_text, write_with_nlohmann(header, tree, 1)).c_str());
+              agreement(own_text, write_with_nlohmann(header, tree, record, 1)).c_str());
 
   struct Row {
     std::string name;
@@ -247,7 +252,7 @@ int main(int argc, char** argv) {
     const bench::Side rapid{"RapidJSON Writer",
                             [&] { written += write_with_rapidjson(record, workers).size(); }};
     const bench::Side nlohmann{"nlohmann-json serializer",
-                               [&] { written += write_with_nlohmann(header, tree, workers).size(); }};
+                               [&] { written += write_with_nlohmann(header, tree, record, workers).size(); }};
     for (const bench::Side* baseline : {&rapid, &nlohmann})
       rows.push_back(
           {baseline->name + ", " + threads, bench::alternate_pairs(threads, own, *baseline, pairs)});

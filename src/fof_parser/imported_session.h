@@ -3,6 +3,7 @@
 // page receives and sends on to the service unchanged.
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ struct MappedChannel {
 
 // One point on the common time base: the timestamp and whichever of the other 16 keys have a
 // value there. A present value may be NaN or infinite (written as null); an absent one is left out.
+// Below this many points a worker more is not worth its thread: each point is some hundreds of
+// bytes of record text, so even a short file's record is written on every core.
+inline constexpr std::size_t kPointsPerWorker = 2048;
+
 class SamplePoint {
  public:
   double timestamp = 0.0;

@@ -39,6 +39,10 @@ bool path_exists(std::string_view path_text);
 // one fault per 2 MiB instead of one per 4 KiB. A hint; where the system has none, nothing.
 void advise_large_pages(void* start, std::size_t size);
 
+// Gives the pages wholly inside [start, start + size) back to the system: memory that was
+// touched but holds nothing any longer. Reading them again gives zeros.
+void release_pages(void* start, std::size_t size);
+
 // Fresh memory of `size` bytes (a multiple of kLargePage) starting on a large-page boundary,
 // large pages asked for over all of it; null when the system has none to give. Its pages are
 // had from the system only as they are first touched.

@@ -61,6 +61,13 @@ bool path_exists(const std::filesystem::path& path) {
   return path_exists(std::string_view(path.native()));
 }
 
+void release_pages(void* start, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 void advise_large_pages(void* start, std::size_t size) {
 #ifdef MADV_HUGEPAGE
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

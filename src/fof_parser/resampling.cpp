@@ -79,7 +79,7 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
   }
   const std::size_t ranges = !walkable      ? 1
                              : workers != 0 ? std::min(workers, std::max<std::size_t>(base.size(), 1))
-                                            : parallel_workers(base.size(), 16384);
+                                            : parallel_workers(base.size(), kPointsPerWorker);
   std::vector<std::vector<Source>> cursors(ranges, sources);
   for (std::size_t r = 1; r < ranges; ++r) {
     cursors[r] = cursors[r - 1];

@@ -1,13 +1,16 @@
 #include "fof_parser/session_json.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "common/parallel_ranges.h"
 #include "fof_parser/fresh_pages.h"
+#include "fof_parser/library_platform.h"
 
 namespace pacewise::fof {
 
@@ -96,10 +99,8 @@ struct KeyPrefixes {
 };
 constexpr KeyPrefixes kKeyPrefixes;
 
-constexpr std::size_t kLongestPoint =
-    2 + 13 + kLongestJsonNumber + (kChannelKeyCount - 1) * (20 + kLongestJsonNumber);
-
-// One point of the data array, laid out where kLongestPoint bytes are free: its length.
+// One point of the data array, laid out where point_text_bound bytes and 20 more are free (a
+// key's prefix is copied whole): its length.
 std::size_t lay_out_point(char* text, const SamplePoint& point, bool first) {
   char* o = text;
   if (!first) *o++ = ',';
@@ -121,8 +122,14 @@ char* write_json_number(char* at, double value) {
   return write_number(at, value);
 }
 
-std::size_t longest_point_text() {
-  return kLongestPoint;
+std::size_t points_text_bound(const std::vector<SamplePoint>& points, std::size_t begin, std::size_t end) {
+  std::size_t bytes = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    bytes += (i == 0 ? 0 : 1) + 13 + kLongestJsonNumber + 1;
+    for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k)
+      if (points[i].has(static_cast<ChannelKey>(k))) bytes += kKeyPrefixes.size[k] + kLongestJsonNumber;
+  }
+  return bytes;
 }
 
 void append_json_number(std::string& out, double value) {
@@ -173,39 +180,73 @@ void append_json_string(std::string& out, std::string_view utf8) {
 
 // Room after the items for what closes the text, so that closing it moves nothing.
 constexpr std::size_t kClosingRoom = 64;
-constexpr std::size_t kItemsPerStep = 64;
+// Items a worker lays out at a time: their text stays in the cache until it is copied.
+constexpr std::size_t kItemsPerRange = 256;
+// A tail of the sized text worth giving back once the text is cut to its length.
+constexpr std::size_t kTailWorthReleasing = std::size_t{2} << 20;
 
-void append_laid_out(std::string& out, std::size_t count, std::size_t workers, std::size_t longest_item,
+void append_laid_out(std::string& out, std::size_t count, std::size_t workers, const BoundItems& bound,
                      const LayOutItems& lay_out) {
-  // The items by row ranges on the cores, each laid out twice: once for its length, so that
-  // every range knows where its text starts, then into its place in the one output. A step of
-  // items at a time goes into scratch that stays in the cache.
-  const std::size_t ranges =
-      workers != 0 ? std::min(workers, std::max<std::size_t>(count, 1)) : parallel_workers(count, 16384);
-  const auto in_steps = [&](std::size_t begin, std::size_t end, auto&& laid_out) {
-    std::vector<char> scratch(kItemsPerStep * longest_item);
-    for (std::size_t i = begin; i < end; i += kItemsPerStep) {
-      const char* const stop = lay_out(scratch.data(), i, std::min(end, i + kItemsPerStep));
-      laid_out(scratch.data(), static_cast<std::size_t>(stop - scratch.data()));
-    }
-  };
-  std::vector<std::size_t> offsets(ranges + 1, 0);
-  parallel_ranges(count, ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
-    in_steps(begin, end, [&](const char*, std::size_t length) { offsets[r + 1] += length; });
-  });
-  offsets[0] = out.size();
-  for (std::size_t r = 0; r < ranges; ++r) offsets[r + 1] += offsets[r];
-  out.reserve(offsets[ranges] + kClosingRoom);
+  // Each number is laid out once. The text is sized by the ranges' bounds; workers take the
+  // ranges in order, lay each out in scratch, place it after the range before it as soon as
+  // that one's length is known, and copy it there while later ranges are being laid out.
+  const std::size_t ranges = (count + kItemsPerRange - 1) / kItemsPerRange;
+  if (ranges == 0) return;
+  const auto range_end = [count](std::size_t r) { return std::min(count, (r + 1) * kItemsPerRange); };
+  std::vector<std::size_t> bounds(ranges);
+  const std::size_t threads = workers != 0 ? workers : parallel_workers(count, kPointsPerWorker);
+  parallel_items(ranges, threads,
+                 [&](std::size_t r) { bounds[r] = bound(r * kItemsPerRange, range_end(r)); });
+  std::size_t total = 0, widest = 0;
+  for (std::size_t b : bounds) {
+    total += b;
+    widest = std::max(widest, b);
+  }
+
+  const std::size_t start = out.size();
+  out.reserve(start + total + kClosingRoom);
   // The pages backed on every core first: then resizing only writes over them.
-  back_fresh_pages(out.data() + offsets[0], offsets[ranges] - offsets[0]);
-  out.resize(offsets[ranges]);
-  parallel_ranges(count, ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
-    char* at = out.data() + offsets[r];
-    in_steps(begin, end, [&](const char* text, std::size_t length) {
-      std::memcpy(at, text, length);
-      at += length;
-    });
+  back_fresh_pages(out.data() + start, total);
+  out.resize(start + total);
+
+  // ends[r]: where range r's text ends, once `placed` has passed r.
+  std::vector<std::size_t> ends(ranges);
+  constexpr std::size_t kStopped = std::numeric_limits<std::size_t>::max();
+  std::atomic<std::size_t> placed{0};
+  std::atomic<std::size_t> next{0};
+  parallel_ranges(threads, std::min(threads, ranges), [&](std::size_t, std::size_t, std::size_t) {
+    std::vector<char> scratch(widest + kLayOutSlack);
+    for (std::size_t r; (r = next.fetch_add(1)) < ranges;) {
+      std::size_t length = 0;
+      try {
+        length = static_cast<std::size_t>(lay_out(scratch.data(), r * kItemsPerRange, range_end(r)) -
+                                          scratch.data());
+      } catch (...) {
+        // The ranges after this one would wait for its length for ever.
+        placed.store(kStopped);
+        placed.notify_all();
+        throw;
+      }
+      for (std::size_t seen; (seen = placed.load(std::memory_order_acquire)) != r;) {
+        if (seen == kStopped) return;
+        placed.wait(seen);
+      }
+      const std::size_t at = r == 0 ? start : ends[r - 1];
+      ends[r] = at + length;
+      std::size_t expected = r;
+      if (!placed.compare_exchange_strong(expected, r + 1, std::memory_order_release)) return;
+      placed.notify_all();
+      std::memcpy(out.data() + at, scratch.data(), length);
+    }
   });
+
+  const std::size_t length = ends.back();
+  out.resize(length);
+  // The bound's unused tail was touched when the text was sized: its pages go back, all but
+  // the room for what closes the text.
+  const std::size_t kept = length + kClosingRoom;
+  if (start + total >= kept + kTailWorthReleasing)
+    platform::release_pages(out.data() + kept, start + total - kept);
 }
 
 std::string session_to_json(ImportedSession&& session, std::size_t workers) {
@@ -258,11 +299,13 @@ std::string session_to_json(ImportedSession&& session, std::size_t workers) {
   out += '[';
 
   const std::vector<SamplePoint>& points = session.data;
-  append_laid_out(out, points.size(), workers, kLongestPoint,
-                  [&points](char* at, std::size_t begin, std::size_t end) {
-                    for (std::size_t i = begin; i < end; ++i) at += lay_out_point(at, points[i], i == 0);
-                    return at;
-                  });
+  append_laid_out(
+      out, points.size(), workers,
+      [&points](std::size_t begin, std::size_t end) { return points_text_bound(points, begin, end); },
+      [&points](char* at, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) at += lay_out_point(at, points[i], i == 0);
+        return at;
+      });
   out += "]}";
   session.data = {};
   return out;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fof_parser/imported_session.h"
 
@@ -19,16 +20,20 @@ char* write_json_number(char* at, double value);
 void append_json_string(std::string& out, std::string_view utf8);
 
 // Appends the texts of items [0, count) to `out`, in order, laid out on `workers` threads (0: as
-// many as the cores serve). lay_out(at, begin, end) writes the items [begin, end) into scratch
-// at `at` with (end - begin) * longest_item bytes of room, and answers where it stopped. The
-// record's points go through it, and so do the other writers the benchmarks hold against it.
-// A few bytes may be appended after it without moving the text.
+// many as the cores serve). bound(begin, end) answers at most how many bytes the items
+// [begin, end) take; lay_out(at, begin, end) writes them into scratch at `at`, where that many
+// bytes and kLayOutSlack more are free, and answers where it stopped. The record's points go
+// through it, and so do the other writers the benchmarks hold against it. A few bytes may be
+// appended after it without moving the text.
+inline constexpr std::size_t kLayOutSlack = 64;
+using BoundItems = std::function<std::size_t(std::size_t begin, std::size_t end)>;
 using LayOutItems = std::function<char*(char* at, std::size_t begin, std::size_t end)>;
-void append_laid_out(std::string& out, std::size_t count, std::size_t workers, std::size_t longest_item,
+void append_laid_out(std::string& out, std::size_t count, std::size_t workers, const BoundItems& bound,
                      const LayOutItems& lay_out);
 
-// The most bytes any one point of the data array takes, its leading comma included.
-std::size_t longest_point_text();
+// At most how many bytes the points [begin, end) take in the data array, each one's leading
+// comma (all but the first point's) included.
+std::size_t points_text_bound(const std::vector<SamplePoint>& points, std::size_t begin, std::size_t end);
 
 // Writes the record; the record is consumed. The points are laid out on `workers` threads (0:
 // as many as the cores serve), the same text whatever the number.

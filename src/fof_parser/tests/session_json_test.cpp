@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -210,8 +211,9 @@ TEST(SessionJson, RecordReadsBackWithItsFieldOrder) {
 }
 
 TEST(SessionJson, LongRecordKeepsEveryPointInOrder) {
-  // Long enough to be laid out in blocks, with a last round that fills only some of them.
-  constexpr std::size_t kPoints = 8192 * 5 + 5;
+  // Long enough to be laid out in many ranges, the last one short, and for the unused tail of
+  // the text's bound to go back to the system before the record is closed.
+  constexpr std::size_t kPoints = 100000 + 5;
   ImportedSession session = sample_session();
   session.data.assign(kPoints, SamplePoint{});
   for (std::size_t i = 0; i < kPoints; ++i) {
@@ -237,7 +239,7 @@ TEST(SessionJson, LongRecordKeepsEveryPointInOrder) {
 
 TEST(SessionJson, TextIsTheSameOnAnyNumberOfThreads) {
   // Counts around the items laid out at a time, and more threads than points.
-  for (const std::size_t points : {0, 1, 63, 64, 65, 129, 1000}) {
+  for (const std::size_t points : {0, 1, 255, 256, 257, 513, 5000}) {
     ImportedSession session = sample_session();
     session.data.assign(points, SamplePoint{});
     for (std::size_t i = 0; i < points; ++i) {
@@ -248,6 +250,23 @@ TEST(SessionJson, TextIsTheSameOnAnyNumberOfThreads) {
     EXPECT_EQ(nlohmann::json::parse(one_thread)["data"].size(), points);
     for (const std::size_t workers : {2, 3, 8, 64})
       EXPECT_EQ(session_to_json(ImportedSession(session), workers), one_thread) << points << " " << workers;
+  }
+}
+
+TEST(AppendLaidOut, ARangeThatFailsStopsTheOthersAndItsErrorReachesTheCaller) {
+  // Every range waits for the one before it to be placed: a failure must not leave them waiting.
+  constexpr std::size_t kItems = 256 * 40;
+  for (const std::size_t failing : {std::size_t{0}, std::size_t{256 * 3}, kItems - 256}) {
+    std::string out = "[";
+    EXPECT_THROW(append_laid_out(
+                     out, kItems, 8, [](std::size_t begin, std::size_t end) { return (end - begin) * 2; },
+                     [failing](char* at, std::size_t begin, std::size_t end) {
+                       if (begin == failing) throw std::runtime_error("no memory");
+                       for (std::size_t i = begin; i < end; ++i) *at++ = 'x';
+                       return at;
+                     }),
+                 std::runtime_error)
+        << failing;
   }
 }
 
