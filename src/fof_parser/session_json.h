@@ -17,6 +17,8 @@ void append_json_number(std::string& out, double value);
 // The longest is "-1.2345678901234567e-308"; every plain form fits too.
 inline constexpr std::size_t kLongestJsonNumber = 25;
 char* write_json_number(char* at, double value);
+// At most how many bytes write_json_number takes for the value, found without writing it.
+std::size_t json_number_bound(double value);
 void append_json_string(std::string& out, std::string_view utf8);
 
 // Appends the texts of items [0, count) to `out`, in order, laid out on `workers` threads (0: as

@@ -253,6 +253,28 @@ TEST(SessionJson, TextIsTheSameOnAnyNumberOfThreads) {
   }
 }
 
+TEST(SessionJson, ANumbersBoundHoldsItsText) {
+  // Every magnitude class and its edges, floats as the stores keep them, and random bit patterns.
+  std::vector<double> values = {0.0, -0.0, kInf, -kInf, kNaN, 5e-324, 1.7976931348623157e308};
+  for (double edge : {1e-5, 1e-4, 1e-3, 1e-2, 0.1, 1.0, 1e15, 1e16}) {
+    for (double v : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2 * edge)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  std::mt19937_64 random(20261217);
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(std::bit_cast<double>(random()));
+    values.push_back(static_cast<float>(std::bit_cast<double>(random() >> 2 | (std::uint64_t{0x3F} << 56))));
+    values.push_back(static_cast<double>(static_cast<float>(random() % 2000000) / 1000.0f - 1000.0f));
+  }
+  char text[kLongestJsonNumber];
+  for (double v : values) {
+    const auto length = static_cast<std::size_t>(write_json_number(text, v) - text);
+    ASSERT_LE(length, json_number_bound(v)) << std::string(text, length);
+  }
+}
+
 TEST(AppendLaidOut, ARangeThatFailsStopsTheOthersAndItsErrorReachesTheCaller) {
   // Every range waits for the one before it to be placed: a failure must not leave them waiting.
   constexpr std::size_t kItems = 256 * 40;
