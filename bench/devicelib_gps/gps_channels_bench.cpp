@@ -16,12 +16,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "foundation/process/parallel_each.h"
 #include "gps/fix_series.h"
+#include "gps/gps_samples.h"
 #include "gps/tests/support/tracks.h"
 #include "gps/work_ranges.h"
 
@@ -125,15 +128,26 @@ void CopyFixesIntoArrays(benchmark::State& state) {
 }
 
 // The same copy on the ranges and threads the processing splits the fixes into: the arrays sized
-// first, as the processing sizes its outputs, then each range's part written by its thread.
+// first, as the processing sizes its outputs (one array per worker from as many fixes on as its
+// series are), then each range's part written by its thread.
 void CopyFixesIntoArraysOnCores(benchmark::State& state) {
   auto source = FedSource(Fixes(state));
   const auto& fixes = source->AcceptedFixes();
   const RangeSplit split = SplitIntoRanges(fixes.size());
   for (auto _ : state) {
-    std::vector<std::vector<float>> floats(11, std::vector<float>(fixes.size()));
-    std::vector<std::vector<double>> doubles(2, std::vector<double>(fixes.size()));
-    std::vector<uint64_t> times(fixes.size());
+    const size_t n = fixes.size();
+    std::vector<std::vector<float>> floats(11);
+    std::vector<std::vector<double>> doubles(2);
+    std::vector<uint64_t> times;
+    std::vector<std::function<void()>> sizes;
+    for (auto& v : floats) sizes.emplace_back([&v, n] { v.assign(n, 0.0f); });
+    for (auto& v : doubles) sizes.emplace_back([&v, n] { v.assign(n, 0.0); });
+    sizes.emplace_back([&times, n] { times.assign(n, 0); });
+    if (n < GpsFixSeries::kFixesPerSizingWorker) {
+      for (const auto& size : sizes) size();
+    } else {
+      ParallelEach(sizes, [](const std::function<void()>& size) { size(); });
+    }
     ForEachRange(split, [&](const WorkRange& range) {
       for (size_t i = range.begin; i < range.end; ++i) {
         const CopiedFix copied = Copied(fixes[i]);

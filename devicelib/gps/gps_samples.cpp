@@ -1,21 +1,32 @@
 #include "gps/gps_samples.h"
 
+#include <array>
 #include <cstring>
+#include <functional>
+
+#include "foundation/process/parallel_each.h"
 
 void GpsFixSeries::Clear() {
   *this = GpsFixSeries{};
 }
 
 void GpsFixSeries::Size(size_t n) {
-  fixTimesS.assign(n, 0.0);
-  ecefPositionsM.assign(n, Vec3{});
-  ecefVelocitiesMps.assign(n, Vec3{});
-  geodeticPositions.assign(n, GeodeticPosition{});
-  enuPositionsM.assign(n, Vec3{});
-  enuVelocitiesMps.assign(n, Vec3{});
-  fixQualities.assign(n, GpsFixQuality{});
-  fixDynamics.assign(n, GpsFixDynamics{});
-  fixAccelerations.assign(n, GpsFixAccelerations{});
+  std::array<std::function<void()>, 9> arrays = {
+      [&] { fixTimesS.assign(n, 0.0); },
+      [&] { ecefPositionsM.assign(n, Vec3{}); },
+      [&] { ecefVelocitiesMps.assign(n, Vec3{}); },
+      [&] { geodeticPositions.assign(n, GeodeticPosition{}); },
+      [&] { enuPositionsM.assign(n, Vec3{}); },
+      [&] { enuVelocitiesMps.assign(n, Vec3{}); },
+      [&] { fixQualities.assign(n, GpsFixQuality{}); },
+      [&] { fixDynamics.assign(n, GpsFixDynamics{}); },
+      [&] { fixAccelerations.assign(n, GpsFixAccelerations{}); },
+  };
+  if (n < kFixesPerSizingWorker) {
+    for (const auto& size : arrays) size();
+    return;
+  }
+  ParallelEach(arrays, [](const std::function<void()>& size) { size(); });
 }
 
 CGPSSamples::CGPSSamples(const void* recordBase) : recordBase_(recordBase) {}
