@@ -81,21 +81,6 @@ char* write_number(char* o, double value) {
   return o + (rest_count - integer_rest);
 }
 
-// At most how many bytes write_number lays the value out in, by its magnitude alone: the plain
-// forms hold at most 17 digits, a point and, below 1, the point's leading zeros. A magnitude
-// near a power of ten may round up to the next one, which only shortens the text.
-std::size_t number_text_bound(double value) {
-  const double a = std::fabs(value);
-  const std::size_t sign = std::signbit(value) ? 1 : 0;
-  if (a >= 1.0 && a < 1e15) return sign + 18;
-  if (a >= 0.1 && a < 1.0) return sign + 19;
-  if (a >= 0.01 && a < 0.1) return sign + 20;
-  if (a >= 0.001 && a < 0.01) return sign + 21;
-  if (a >= 0.0001 && a < 0.001) return sign + 22;
-  if (a == 0.0) return sign + 3;
-  return kLongestJsonNumber;  // the exponent forms, null, and the plain forms at the edges
-}
-
 // ',"name":' of every key but the timestamp, indexed by the key.
 struct KeyPrefixes {
   std::array<std::array<char, 20>, kChannelKeyCount> text{};
@@ -138,18 +123,29 @@ char* write_json_number(char* at, double value) {
   return write_number(at, value);
 }
 
+// At most how many bytes write_number lays the value out in, by its magnitude alone: the plain
+// forms hold at most 17 digits, a point and, below 1, the point's leading zeros. A magnitude
+// near a power of ten may round up to the next one, which only shortens the text.
 std::size_t json_number_bound(double value) {
-  return number_text_bound(value);
+  const double a = std::fabs(value);
+  const std::size_t sign = std::signbit(value) ? 1 : 0;
+  if (a >= 1.0 && a < 1e15) return sign + 18;
+  if (a >= 0.1 && a < 1.0) return sign + 19;
+  if (a >= 0.01 && a < 0.1) return sign + 20;
+  if (a >= 0.001 && a < 0.01) return sign + 21;
+  if (a >= 0.0001 && a < 0.001) return sign + 22;
+  if (a == 0.0) return sign + 3;
+  return kLongestJsonNumber;  // the exponent forms, null, and the plain forms at the edges
 }
 
 std::size_t points_text_bound(const std::vector<SamplePoint>& points, std::size_t begin, std::size_t end) {
   std::size_t bytes = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const SamplePoint& point = points[i];
-    bytes += (i == 0 ? 0 : 1) + 13 + number_text_bound(point.timestamp) + 1;
+    bytes += (i == 0 ? 0 : 1) + 13 + json_number_bound(point.timestamp) + 1;
     for (std::size_t k = key_index(ChannelKey::latitude); k < kChannelKeyCount; ++k) {
       const auto key = static_cast<ChannelKey>(k);
-      if (point.has(key)) bytes += kKeyPrefixes.size[k] + number_text_bound(point.value(key));
+      if (point.has(key)) bytes += kKeyPrefixes.size[k] + json_number_bound(point.value(key));
     }
   }
   return bytes;
