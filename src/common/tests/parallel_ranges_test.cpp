@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -19,16 +20,23 @@ TEST(ParallelRanges, EveryRangeRunsOnceOverItsOwnItemsOnSeveralThreads) {
     std::vector<std::atomic<int>> items(kCount);
     std::vector<std::atomic<int>> runs(ranges);
     std::mutex mutex;
+    std::condition_variable joined;
     std::set<std::thread::id> threads;
+    bool gave_up = false;
     parallel_ranges(kCount, ranges, [&](std::size_t begin, std::size_t end, std::size_t r) {
       EXPECT_EQ(begin, range_begin(kCount, ranges, r));
       EXPECT_EQ(end, range_begin(kCount, ranges, r + 1));
       ++runs[r];
       for (std::size_t i = begin; i < end; ++i) ++items[i];
-      // Long enough that the other threads take ranges of their own.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const std::lock_guard<std::mutex> lock(mutex);
+      // Each range holds its thread until a second thread has taken a range, so that a busy
+      // machine cannot let one thread finish them all first; a serial run waits once, then fails.
+      std::unique_lock<std::mutex> lock(mutex);
       threads.insert(std::this_thread::get_id());
+      joined.notify_all();
+      if (ranges > 1 && parallel_cores() > 1 && !gave_up &&
+          !joined.wait_for(lock, std::chrono::seconds(10), [&] { return threads.size() > 1; })) {
+        gave_up = true;
+      }
     });
     for (std::size_t r = 0; r < ranges; ++r) EXPECT_EQ(runs[r], 1) << ranges << " " << r;
     for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(items[i], 1) << ranges << " " << i;
