@@ -199,9 +199,6 @@ std::string WriteRecord(Read&& read, const char* path) {
   return record;
 }
 
-// The points per range of the record writer's.
-constexpr size_t kPointsPerRange = 16384;
-
 // The number texts of the record and nothing else: every point's timestamp and values in the
 // record's number form, written once into fresh memory of the record's size, obtained and backed
 // as the floor's, by ranges on as many threads as the record writer runs. The channels are read
@@ -217,7 +214,7 @@ double NumberTexts(const char* folder, const char* path, size_t recordBytes, siz
   back_fresh_pages(text.get(), recordBytes);
   // Each range writes into its share of the record's bytes: the numbers and a comma each take
   // less than the record's text of them, which names every value.
-  pacewise::parallel_ranges(count, pacewise::parallel_workers(count, kPointsPerRange),
+  pacewise::parallel_ranges(count, pacewise::parallel_workers(count, kPointsPerWorker),
                             [&](size_t begin, size_t end, size_t) {
                               char* at = text.get() + recordBytes * begin / count;
                               char* const limit = text.get() + recordBytes * end / count;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -204,11 +205,16 @@ constexpr std::size_t kItemsPerRange = 256;
 // A tail of the sized text worth giving back once the text is cut to its length.
 constexpr std::size_t kTailWorthReleasing = std::size_t{2} << 20;
 
+// Ranges a worker may hold laid out before their places are known, before it waits for them.
+constexpr std::size_t kHeldRangesPerWorker = 16;
+
 void append_laid_out(std::string& out, std::size_t count, std::size_t workers, const BoundItems& bound,
                      const LayOutItems& lay_out) {
   // Each number is laid out once. The text is sized by the ranges' bounds; workers take the
-  // ranges in order, lay each out in scratch, place it after the range before it as soon as
-  // that one's length is known, and copy it there while later ranges are being laid out.
+  // ranges in order and lay each out in scratch. A range's place is known once the lengths of
+  // all before it are: whichever worker gives a length carries the known places as far as the
+  // lengths go, so no range waits for the worker of the one before it to wake. A worker copies
+  // its ranges into place as their places become known, laying out later ones meanwhile.
   const std::size_t ranges = (count + kItemsPerRange - 1) / kItemsPerRange;
   if (ranges == 0) return;
   const auto range_end = [count](std::size_t r) { return std::min(count, (r + 1) * kItemsPerRange); };
@@ -228,43 +234,93 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
   back_fresh_pages(out.data() + start, total);
   out.resize(start + total);
 
-  // ends[r]: where range r's text ends, once `placed` has passed r.
-  std::vector<std::size_t> ends(ranges);
+  constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
   constexpr std::size_t kStopped = std::numeric_limits<std::size_t>::max();
-  std::atomic<std::size_t> placed{0};
+  std::vector<std::atomic<std::size_t>> lengths(ranges);
+  for (auto& length : lengths) length.store(kUnknown, std::memory_order_relaxed);
+  // ends[r]: where range r's text ends, once `known` has passed r.
+  std::vector<std::atomic<std::size_t>> ends(ranges);
+  std::atomic<std::size_t> known{0};
   std::atomic<std::size_t> next{0};
+  const auto stop = [&known] {
+    known.store(kStopped);
+    known.notify_all();
+  };
+  const auto carry_known = [&] {
+    bool moved = false;
+    for (std::size_t k = known.load(std::memory_order_acquire); k < ranges;) {
+      const std::size_t length = lengths[k].load(std::memory_order_acquire);
+      if (length == kUnknown) break;
+      // Workers that race here write the same end; one of them moves `known` on.
+      ends[k].store((k == 0 ? start : ends[k - 1].load(std::memory_order_relaxed)) + length,
+                    std::memory_order_relaxed);
+      if (known.compare_exchange_weak(k, k + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        ++k;
+        moved = true;
+      }
+    }
+    if (moved) known.notify_all();
+  };
+  // False once the work has stopped.
+  const auto wait_known = [&known](std::size_t r) {
+    for (std::size_t k; (k = known.load(std::memory_order_acquire)) <= r || k == kStopped;) {
+      if (k == kStopped) return false;
+      known.wait(k, std::memory_order_acquire);
+    }
+    return true;
+  };
+
   parallel_ranges(threads, std::min(threads, ranges), [&](std::size_t, std::size_t, std::size_t) {
-    std::vector<char> scratch(widest + kLayOutSlack);
+    struct Held {
+      std::size_t range;
+      std::size_t length;
+      std::unique_ptr<char[]> text;
+    };
+    std::vector<Held> held;  // in the order taken, so in the order their places become known
+    std::vector<std::unique_ptr<char[]>> spare;
+    // Copies the held ranges whose places are known, waiting for the first `must` of them.
+    const auto copy_held = [&](std::size_t must) {
+      std::size_t copied = 0;
+      for (; copied < held.size(); ++copied) {
+        const Held& h = held[copied];
+        const std::size_t k = known.load(std::memory_order_acquire);
+        if ((k <= h.range || k == kStopped) && (copied >= must || !wait_known(h.range))) break;
+        const std::size_t at = h.range == 0 ? start : ends[h.range - 1].load(std::memory_order_relaxed);
+        std::memcpy(out.data() + at, h.text.get(), h.length);
+        spare.push_back(std::move(held[copied].text));
+      }
+      held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(copied));
+    };
     for (std::size_t r; (r = next.fetch_add(1)) < ranges;) {
+      std::unique_ptr<char[]> text;
+      if (spare.empty()) {
+        text.reset(new char[widest + kLayOutSlack]);
+      } else {
+        text = std::move(spare.back());
+        spare.pop_back();
+      }
       std::size_t length = 0;
       try {
-        length = static_cast<std::size_t>(lay_out(scratch.data(), r * kItemsPerRange, range_end(r)) -
-                                          scratch.data());
+        length = static_cast<std::size_t>(lay_out(text.get(), r * kItemsPerRange, range_end(r)) - text.get());
       } catch (...) {
         // The ranges after this one would wait for its length for ever.
-        placed.store(kStopped);
-        placed.notify_all();
+        stop();
         throw;
       }
       if (length > bounds[r]) {
-        placed.store(kStopped);
-        placed.notify_all();
+        stop();
         throw std::logic_error("a range of the record outgrew its bound");
       }
-      for (std::size_t seen; (seen = placed.load(std::memory_order_acquire)) != r;) {
-        if (seen == kStopped) return;
-        placed.wait(seen);
-      }
-      const std::size_t at = r == 0 ? start : ends[r - 1];
-      ends[r] = at + length;
-      std::size_t expected = r;
-      if (!placed.compare_exchange_strong(expected, r + 1, std::memory_order_release)) return;
-      placed.notify_all();
-      std::memcpy(out.data() + at, scratch.data(), length);
+      lengths[r].store(length, std::memory_order_release);
+      carry_known();
+      held.push_back({r, length, std::move(text)});
+      copy_held(held.size() > kHeldRangesPerWorker ? 1 : 0);
+      if (known.load() == kStopped) return;
     }
+    copy_held(held.size());
   });
 
-  const std::size_t length = ends.back();
+  const std::size_t length = ends.back().load(std::memory_order_relaxed);
   out.resize(length);
   // The bound's unused tail was touched when the text was sized: its pages go back, all but
   // the room for what closes the text.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -275,8 +279,29 @@ TEST(SessionJson, ANumbersBoundHoldsItsText) {
   }
 }
 
+TEST(AppendLaidOut, RangesLaidOutAheadOfASlowOneLandInTheirPlaces) {
+  // The first range is slow: the other workers lay out many ranges before any place is known
+  // and must keep them, then wait, without losing or misplacing one.
+  constexpr std::size_t kItems = 256 * 300 + 17;
+  const auto item_text = [](std::size_t i) { return std::to_string(i * 7919 % 100003) + ','; };
+  std::string expected = "[";
+  for (std::size_t i = 0; i < kItems; ++i) expected += item_text(i);
+  std::string out = "[";
+  append_laid_out(
+      out, kItems, 4, [](std::size_t begin, std::size_t end) { return (end - begin) * 7; },
+      [&](char* at, std::size_t begin, std::size_t end) {
+        if (begin == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (std::size_t i = begin; i < end; ++i) {
+          const std::string text = item_text(i);
+          at = std::copy(text.begin(), text.end(), at);
+        }
+        return at;
+      });
+  EXPECT_EQ(out, expected);
+}
+
 TEST(AppendLaidOut, ARangeThatFailsStopsTheOthersAndItsErrorReachesTheCaller) {
-  // Every range waits for the one before it to be placed: a failure must not leave them waiting.
+  // A range's place waits for the lengths of all before it: a failure must not leave them waiting.
   constexpr std::size_t kItems = 256 * 40;
   for (const std::size_t failing : {std::size_t{0}, std::size_t{256 * 3}, kItems - 256}) {
     std::string out = "[";
