@@ -88,8 +88,9 @@ void CParserVantor_2Gv4::GestioneLap2G(uint64_t position, uint32_t timeMs, const
     if (!lap->splits.empty()) GestioneSplit(timeMs, r, *lap);
     return;
   }
-  // A lap time that cannot be: the lap goes again, but only when this record made it.
-  if (!existed) RemoveLap(r.session, key);
+  // A lap time that cannot be: the lap goes again with any splits it held, unless an earlier
+  // lap record closed it (that lap is sound and stays).
+  if (!existed || lap->endTime == 0) RemoveLap(r.session, key);
   --lastLapNumber_;
 }
 

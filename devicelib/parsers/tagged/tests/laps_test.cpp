@@ -144,9 +144,9 @@ TEST_F(TaggedLaps, FirstSplitWithoutALapStartsAtItsRecordTimeLessItsSplitTime) {
   EXPECT_EQ(lap.splits.at(1)->endTime, 50000000u);
 }
 
-TEST_F(TaggedLaps, UnusableLapRecordLeavesALapItDidNotMake) {
-  // The splits make lap 2 of session 1; a lap record for it without a usable lap time must not
-  // take that lap, its splits, or any other session's lap with it.
+TEST_F(TaggedLaps, UnusableLapRecordTakesItsLapWithItsSplitsAndNoOtherLap) {
+  // The splits make lap 2 of session 1; a lap record for it without a usable lap time takes
+  // that lap and its splits away, but no lap an earlier record closed, in no session.
   TaggedFileBuilder file = File();
   file.LapV3({1, 0, 1, 60000, 0, 0, 0, 70000})
       .LapV3({2, 0, 1, 30000, 0, 0, 0, 100000})
@@ -154,8 +154,8 @@ TEST_F(TaggedLaps, UnusableLapRecordLeavesALapItDidNotMake) {
       .LapV3({1, 0, 2, 0, 0, 0, 0, 120000});
   CParserVantor_2Gv4& parser = Parse(file);
   const SessionMap& sessions = parser.GetSessions();
-  ASSERT_EQ(sessions.at(1)->laps.size(), 2u);
-  EXPECT_EQ(sessions.at(1)->laps.at(2)->splits.size(), 1u);
+  ASSERT_EQ(sessions.at(1)->laps.size(), 1u);
+  EXPECT_EQ(sessions.at(1)->laps.count(1), 1u);
   ASSERT_EQ(sessions.at(2)->laps.size(), 1u);
   ASSERT_NE(parser.GetLastLap(), nullptr);
   EXPECT_EQ(parser.GetLastLap()->sessionNumber, 2);
