@@ -80,11 +80,18 @@ class CDRK {
   void FixLaps();
   bool SyncRunsWithLaps();
   uint32_t MathSampleCount(uint32_t rateHz) const;
-  uint32_t MathSampleCount(uint32_t rateHz, uint64_t recordingSpanMs) const;
+  // spanLimitMs: recorded measures spanning more do not count (0: every one counts).
+  uint32_t MathSampleCount(uint32_t rateHz, uint64_t spanLimitMs) const;
   // Twice the middle span (ms) of the recorded measures that have a rate and samples; 0 without
   // one. The measures of one recording span alike: one beyond this has a damaged rate or count,
-  // and what is computed over the recording (math measures, distances) does not follow it.
+  // and what is computed over the recording (distances) does not follow it.
   uint64_t RecordingSpanMs() const;
+  // The span limit of the math measures' count: RecordingSpanMs when a recorded measure spans
+  // beyond it and beyond kCostlyMathSpanMs, else 0. A claim that long would make every math
+  // measure as long; a shorter one is followed, as a math measure takes the longest recording.
+  uint64_t MathSpanLimitMs() const;
+  // About 70 minutes: a math measure at the fastest rate (1000 Hz) over it holds 2^22 samples.
+  static constexpr uint64_t kCostlyMathSpanMs = uint64_t{1} << 22;
   uint32_t ExpectedFileLength() const;
   int DropStaleMathMeasures();
 

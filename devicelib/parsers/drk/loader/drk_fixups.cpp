@@ -39,18 +39,28 @@ uint64_t CDRK::RecordingSpanMs() const {
   return 2 * *middle;
 }
 
-uint32_t CDRK::MathSampleCount(uint32_t rateHz) const {
-  return MathSampleCount(rateHz, RecordingSpanMs());
+uint64_t CDRK::MathSpanLimitMs() const {
+  const uint64_t limit = RecordingSpanMs();
+  const int32_t stored = std::min(StoredCount(), MeasureCount());
+  for (int32_t i = 0; i < stored; ++i) {
+    const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
+    const uint64_t span = uint64_t{SampleCount(i)} * own.periodMs;
+    if (own.hz != 0 && span > limit && span > kCostlyMathSpanMs) return limit;
+  }
+  return 0;
 }
 
-uint32_t CDRK::MathSampleCount(uint32_t rateHz, uint64_t longest) const {
+uint32_t CDRK::MathSampleCount(uint32_t rateHz) const {
+  return MathSampleCount(rateHz, MathSpanLimitMs());
+}
+
+uint32_t CDRK::MathSampleCount(uint32_t rateHz, uint64_t spanLimitMs) const {
   uint32_t largest = 0;
   const int32_t stored = std::min(StoredCount(), MeasureCount());
   for (int32_t i = 0; i < stored; ++i) {
     const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
-    // A measure without a rate (codes 10 and 14) says nothing about the others' length, and one
-    // beyond the recording's span would stretch every math measure, and their work, to its claim.
-    if (own.hz == 0 || uint64_t{SampleCount(i)} * own.periodMs > longest) continue;
+    // A measure without a rate (codes 10 and 14) says nothing about the others' length.
+    if (own.hz == 0 || (spanLimitMs != 0 && uint64_t{SampleCount(i)} * own.periodMs > spanLimitMs)) continue;
     const double count = static_cast<double>(SampleCount(i)) * rateHz / own.hz + 0.5;
     largest = std::max(largest, static_cast<uint32_t>(std::min(count, 4294967295.0)));
   }
@@ -80,7 +90,7 @@ void CDRK::ComputeSizes() {
                            static_cast<uint32_t>(std::min<uint64_t>(raw, 0xFFFFFFFFu)));
   // Without a recorded measure every math count is 0, and so is the float block: the header's
   // own figure is only a claim.
-  const uint64_t span = RecordingSpanMs();
+  const uint64_t span = MathSpanLimitMs();
   for (int32_t i = std::max(stored, 0); i < measures; ++i) {
     drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i)), span));
   }
@@ -103,7 +113,7 @@ void CDRK::ComputeSizes() {
 void CDRK::FixMeasures() {
   const int32_t measures = std::min<int32_t>(MeasureCount(), static_cast<int32_t>(infos_.size()));
   if (measures < 1) return;
-  const uint64_t span = RecordingSpanMs();
+  const uint64_t span = MathSpanLimitMs();
   for (int32_t i = std::max(StoredCount(), 0); i < measures; ++i) {
     drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i)), span));
   }

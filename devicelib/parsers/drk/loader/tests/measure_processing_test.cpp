@@ -264,7 +264,7 @@ TEST_F(MeasureProcessing, RatesWithoutFrequencyAndRunWindowsStayInsideTheirSerie
 
 // Three recorded measures of one 5 s recording (1000, 100 and 10 Hz) and a stored math measure at
 // 1000 Hz, loaded with some of their rate codes changed after the build.
-TEST_F(MeasureProcessing, MathMeasuresSpanTheRecordingNotOneMeasureStretchedBeyondIt) {
+TEST_F(MeasureProcessing, MathMeasuresSpanTheLongestRecordingButNoHourLongClaimBeyondIt) {
   struct Case {
     const char* what;
     int16_t rates[3];
@@ -272,10 +272,10 @@ TEST_F(MeasureProcessing, MathMeasuresSpanTheRecordingNotOneMeasureStretchedBeyo
   };
   const Case cases[] = {
       {"sound", {8, 5, 2}, 5000},
-      // A span no other measure comes near is a claim: 5000 s of rpm, 50 s of speed.
+      // A span beyond twice the middle one and over 70 minutes is a claim: 5000 s of rpm.
       {"rpm at 1 Hz", {0, 5, 2}, 5000},
-      {"speed at 1 Hz", {8, 5, 0}, 5000},
-      // Within twice the middle span a measure still counts: 10 s of throttle at 50 Hz.
+      // A shorter one is followed: the math measure takes the longest recording, 50 s of speed.
+      {"speed at 1 Hz", {8, 5, 0}, 50000},
       {"throttle at 50 Hz", {8, 4, 2}, 10000},
       // Two of three stretched: the middle span is one of theirs, 500 s of throttle.
       {"rpm and throttle at 1 Hz", {0, 0, 2}, 500000},

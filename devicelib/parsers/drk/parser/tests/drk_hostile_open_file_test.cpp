@@ -113,15 +113,15 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
 
 namespace {
 
-// A 2 s recording: rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz; math measures at 1000 and
+// A 5 s recording: rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz; math measures at 1000 and
 // 100 Hz over them, and the built-in math channels of device 48.
-Bytes TwoSecondsWithMath() {
+Bytes FiveSecondsWithMath() {
   DrkFileBuilder file(600);
   const struct {
     const char* name;
     int16_t sensorCode, rateCode;
     int samples;
-  } measures[] = {{"RPM", 77, 8, 2000}, {"Throttle", 70, 5, 200}, {"Speed", 1, 2, 20}};
+  } measures[] = {{"RPM", 77, 8, 5000}, {"Throttle", 70, 5, 500}, {"Speed", 1, 2, 50}};
   for (const auto& r : measures) {
     drk_test::Measure m;
     m.name = r.name;
@@ -134,7 +134,7 @@ Bytes TwoSecondsWithMath() {
   }
   file.Add(drk_test::FormulaMeasure("Power", "RPM * Throttle / 1000", 8))
       .Add(drk_test::FormulaMeasure("Opening", "integ(Throttle)", 5))
-      .Add(drk_test::Lap{2000, 1, 1, 0, 2000})
+      .Add(drk_test::Lap{5000, 1, 1, 0, 5000})
       .Run(1)
       .DeviceCode(48);
   return file.Build();
@@ -142,16 +142,23 @@ Bytes TwoSecondsWithMath() {
 
 }  // namespace
 
-TEST_F(DrkOpenFile, OneMeasureStretchedByItsRateLeavesMathChannelsAtTheRecordingsLength) {
+TEST_F(DrkOpenFile, MathChannelsFollowTheLongestMeasureButNoHourLongClaim) {
   struct Case {
     const char* what;
     int measure;  // whose rate code reads 0 (1 Hz); -1: none
+    size_t power, opening;
   };
-  const Case cases[] = {{"sound", -1}, {"rpm at 1 Hz", 0}, {"speed at 1 Hz", 2}};
+  const Case cases[] = {
+      {"sound", -1, 5000, 500},
+      // 5000 s of rpm, far beyond the others and over an hour: a claim the math does not follow.
+      {"rpm at 1 Hz", 0, 5000, 500},
+      // 50 s of speed: the math measures take the longest recording.
+      {"speed at 1 Hz", 2, 50000, 5000},
+  };
   std::vector<double> soundPower;
   int index = 0;
   for (const Case& c : cases) {
-    Bytes bytes = TwoSecondsWithMath();
+    Bytes bytes = FiveSecondsWithMath();
     if (c.measure >= 0)
       drk_test::PutAt<int16_t>(bytes,
                                kFirstMeasureAt + static_cast<size_t>(c.measure) * (32 + 668 + 356) + 70, 0);
@@ -165,14 +172,15 @@ TEST_F(DrkOpenFile, OneMeasureStretchedByItsRateLeavesMathChannelsAtTheRecording
     const ChannelSamples* opening = Find(channels, "Opening");
     ASSERT_NE(power, nullptr) << c.what;
     ASSERT_NE(opening, nullptr) << c.what;
-    EXPECT_EQ(power->values.size(), 2000u) << c.what;
-    EXPECT_EQ(opening->values.size(), 200u) << c.what;
-    // Nothing longer than the stretched measure's own samples.
-    for (const ChannelSamples& channel : channels) EXPECT_LE(channel.values.size(), 2000u) << c.what;
+    EXPECT_EQ(power->values.size(), c.power) << c.what;
+    EXPECT_EQ(opening->values.size(), c.opening) << c.what;
     if (c.measure < 0) soundPower = power->values;
     // Its inputs untouched, the math channel reads as in the sound file.
-    if (c.measure == 2) {
-      EXPECT_EQ(power->values, soundPower);
+    if (c.measure == 0) {
+      for (const ChannelSamples& channel : channels) EXPECT_LE(channel.values.size(), 5000u) << c.what;
+    } else if (c.measure == 2) {
+      ASSERT_GE(power->values.size(), soundPower.size());
+      EXPECT_EQ(std::vector<double>(power->values.begin(), power->values.begin() + 5000), soundPower);
     }
     EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
   }
