@@ -10,7 +10,8 @@ well, and each import's record and channel fingerprints are compared byte for by
 build's for the same file.
 Printed per pair and as minimum and median: (small seconds / small MB) / (large seconds /
 large MB) (goal <= 1.2), for the whole import and for the library's part of it (open_file and
-the channels copied out, as import_once reports its phases).
+the channels copied out, as import_once reports its phases), and the same ratio of the imports'
+CPU seconds (user and system): work done per MB, apart from how many cores it was spread over.
 
     compare_import_sizes.py --tools <folder of write_long_run and import_once>
                             --library-folder <folder of the device library>
@@ -21,6 +22,7 @@ import argparse
 import filecmp
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -29,11 +31,14 @@ import tempfile
 
 def import_seconds(tool, path, library_folder, work, record):
     """The whole import's seconds and the library's part of them (open_file and the channels
-    copied out), from the phases import_once reports."""
+    copied out), from the phases import_once reports, and the CPU seconds of the whole process."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     done = subprocess.run([tool, "import", path, library_folder, record], check=True, capture_output=True,
                           text=True, env=dict(os.environ, TMPDIR=work))
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     phases = re.search(r"open_file ([0-9.]+) s, channels copied out ([0-9.]+) s", done.stderr)
-    return float(done.stdout.split()[0]), float(phases.group(1)) + float(phases.group(2))
+    return float(done.stdout.split()[0]), float(phases.group(1)) + float(phases.group(2)), cpu
 
 
 def same_records(a, b):
@@ -69,6 +74,7 @@ def main():
         sides = [(build, size_name) for build, _ in builds for size_name in files]
         ratios = {build: [] for build, _ in builds}
         library_ratios = {build: [] for build, _ in builds}
+        cpu_ratios = {build: [] for build, _ in builds}
         differ = []
         for pair in range(args.pairs):
             order = sides if pair % 2 == 0 else list(reversed(sides))
@@ -76,16 +82,19 @@ def main():
             for build, size_name in order:
                 path, mb = files[size_name]
                 record = os.path.join(folder, "%s-%s.json" % (build, size_name))
-                whole, library = import_seconds(tool, path, dict(builds)[build], work, record)
-                per_mb[build, size_name] = (whole / mb, library / mb)
+                whole, library, cpu = import_seconds(tool, path, dict(builds)[build], work, record)
+                per_mb[build, size_name] = (whole / mb, library / mb, cpu / mb)
             line = []
             for build, _ in builds:
                 small, large = per_mb[build, "small"], per_mb[build, "large"]
                 ratios[build].append(small[0] / large[0])
                 library_ratios[build].append(small[1] / large[1])
-                line.append("%s %.1f / %.1f ms per MB (%.2fx; the library's part %.1f / %.1f, %.2fx)"
+                cpu_ratios[build].append(small[2] / large[2])
+                line.append("%s %.1f / %.1f ms per MB (%.2fx; the library's part %.1f / %.1f, %.2fx; "
+                            "CPU %.1f / %.1f, %.2fx)"
                             % (build, small[0] * 1e3, large[0] * 1e3, ratios[build][-1], small[1] * 1e3,
-                               large[1] * 1e3, library_ratios[build][-1]))
+                               large[1] * 1e3, library_ratios[build][-1], small[2] * 1e3, large[2] * 1e3,
+                               cpu_ratios[build][-1]))
             print("pair %d: %s" % (pair + 1, ", ".join(line)), flush=True)
             if len(builds) == 2:
                 for size_name in files:
@@ -97,6 +106,8 @@ def main():
                   % (build, min(values), statistics.median(values)))
             print("%s: the library's part (open_file and the channels copied out): min %.2f, median %.2f"
                   % (build, min(library_ratios[build]), statistics.median(library_ratios[build])))
+            print("%s: CPU seconds per MB, small / large: min %.2f, median %.2f"
+                  % (build, min(cpu_ratios[build]), statistics.median(cpu_ratios[build])))
         if len(builds) == 2:
             print("records and channel fingerprints: %s" % ("differ for " + ", ".join(sorted(set(differ)))
                                                           if differ else "byte-identical to the baseline's"))
