@@ -1,5 +1,7 @@
 #include "parsers/drk/parser/companion_parsers.h"
 
+#include <stdexcept>
+
 #include "gps/gps_records.h"
 #include "gps/gps_source_factory.h"
 #include "parsers/drk/companions/rrk_file.h"
@@ -20,7 +22,11 @@ void RepairGpsTimeSteps(std::vector<GpsFixRecord>& fixes) {
 }
 
 void CParserRRK::ParsaFile(ParseResult& result) {
-  result = ReadInto(*this);
+  try {
+    result = ReadInto(*this);
+  } catch (const std::out_of_range&) {
+    result = {false, u"No valid points in file RRK"};
+  }
 }
 
 ParseResult CParserRRK::ReadInto(CParser& target) {
@@ -32,7 +38,7 @@ ParseResult CParserRRK::ReadInto(CParser& target) {
   for (const GpsFixRecord& fix : fixes) {
     if (!IsInvalidFix(fix)) kept.push_back(fix);
   }
-  if (kept.empty()) return {false, u"No valid points in file RRK"};
+  if (kept.empty()) throw std::out_of_range("no valid fix in the RRK file");
   RepairGpsTimeSteps(kept);
   if (IRkGpsTrace* source = GetOrCreateGpsSource(target, "GPS", 1, nullptr)) {
     for (const GpsFixRecord& fix : kept) source->AddFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix);

@@ -15,7 +15,7 @@ class CParserRRK final : public CParser {
   int GetFileType() const override { return 10; }
 
   // Reads the fixes of this parser's file into target's "GPS" source. A file whose fixes are
-  // all invalid gives {false, "No valid points in file RRK"}: the import goes on without them.
+  // all invalid throws std::out_of_range: the ".drk" beside it does not open.
   ParseResult ReadInto(CParser& target);
 };
 

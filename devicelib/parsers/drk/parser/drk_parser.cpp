@@ -97,8 +97,8 @@ ParseResult CParserDRK::Parse() {
     const std::u16string folder = GetWorkFolder() + u"rrk/";
     IFileSystem::CreateFolderTree(folder, true);
     CParserRRK rrk(folder, rrkPath);
-    // An unreadable companion, one with too few fixes or only invalid ones leaves the file's
-    // own GPS measures in place; a ".gpk" is never the fallback of a ".rrk".
+    // An unreadable companion or one with too few fixes leaves the file's own GPS measures in
+    // place (one with only invalid fixes fails the open); a ".gpk" is never a ".rrk"'s fallback.
     rrkLoaded = rrk.ReadInto(*this).ok;
   } else {
     gpkPath = FindCompanion(stem, u"gpk");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "parsers/drk/parser/companion_parsers.h"
@@ -45,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::string(COMPANION_EXTENSION) == ".rrk") {
     CParserRRK rrk(work, wide);
     Target target(work, u"");
-    if (rrk.ReadInto(target).ok) {
+    ParseResult result;
+    try {
+      result = rrk.ReadInto(target);
+    } catch (const std::out_of_range&) {
+      // Only invalid fixes: the open of the ".drk" beside it fails.
+    }
+    if (result.ok) {
       if (IRkGpsTrace* source = target.FindGpsSource("GPS")) {
         std::vector<GpsFixRecord> fixes;
         source->GetRawFixes(fixes);
