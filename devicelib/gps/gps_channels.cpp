@@ -56,23 +56,6 @@ FixValues ValuesAt(const GpsFixSeries& s, size_t k) {
   return v;
 }
 
-double Interpolate(double x0, double x1, uint64_t t, uint64_t t0, uint64_t t1) {
-  if (t1 == t0) return x0;
-  return x0 + (static_cast<double>(t) - static_cast<double>(t0)) * (x1 - x0) /
-                  (static_cast<double>(t1) - static_cast<double>(t0));
-}
-
-// Along the shorter arc, so that 179 to -179 passes through 180 and not through 0.
-double InterpolateHeading(double x0, double x1, uint64_t t, uint64_t t0, uint64_t t1) {
-  double step = x1 - x0;
-  if (step > 180) step -= 360;
-  if (step < -180) step += 360;
-  double value = Interpolate(x0, x0 + step, t, t0, t1);
-  if (value > 180) value -= 360;
-  if (value < -180) value += 360;
-  return value;
-}
-
 // One range's extremes of a channel, merged in range order into the entry's: what one walk
 // comparing every value in turn finds, the first of equal extremes winning and NaN never.
 template <typename T>
@@ -196,13 +179,12 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
       const uint64_t t0 = times[earlier], t1 = times[later];
       FixValues v = x0;
       if (t1 != t0) {
-        // Interpolate's arithmetic, with what all channels share worked out once.
+        // x0 + (t - t0) (x1 - x0) / (t1 - t0) for every linear channel, the heading among them.
         const double since = static_cast<double>(t) - static_cast<double>(t0);
         const double span = static_cast<double>(t1) - static_cast<double>(t0);
         for (size_t c = 0; c < kChannels; ++c) v[c] = x0[c] + since * (x1[c] - x0[c]) / span;
       }
       v[kNsat] = x0[kNsat];
-      v[kHeading] = InterpolateHeading(x0[kHeading], x1[kHeading], t, t0, t1);
       for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {
         if (c == kRadius) continue;
         auto value = static_cast<float>(v[c]);

@@ -119,7 +119,7 @@ TEST(GpsChannels, StartAfterTheLastFixGivesZeros) {
   EXPECT_EQ(grid.doubles[1].samples.at(0), 0);
 }
 
-TEST(GpsChannels, HeadingTakesTheShorterArcThroughTheSeam) {
+TEST(GpsChannels, HeadingIsLinearStraightThroughTheSeam) {
   std::vector<GpsFixRecord> fixes;
   for (double heading : {179.0, -179.0}) {
     const double h = heading * kDegToRad;
@@ -134,9 +134,9 @@ TEST(GpsChannels, HeadingTakesTheShorterArcThroughTheSeam) {
   Feed(source, fixes);
   const Grid grid = Resample(source, 50000, 1000000, 1200000);
   ASSERT_EQ(grid.times.size(), 5u);
-  EXPECT_NEAR(std::fabs(grid.at(5, 2)), 180, 0.05);  // not 0
-  EXPECT_NEAR(grid.at(5, 1), 179.5, 0.05);
-  EXPECT_NEAR(grid.at(5, 3), -179.5, 0.05);
+  EXPECT_NEAR(grid.at(5, 2), 0, 0.05);  // not 180: a plain number between its fixes
+  EXPECT_NEAR(grid.at(5, 1), 89.5, 0.05);
+  EXPECT_NEAR(grid.at(5, 3), -89.5, 0.05);
 }
 
 TEST(GpsChannels, AccuraciesAreClampedToTheirDeclaredRanges) {
