@@ -1,4 +1,5 @@
 // Reading a 56-byte source and moving its clock.
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -60,6 +61,11 @@ void CNavSolSamples::GetLastGpsTime(int16_t& week, uint32_t& towMs) {
 }
 
 void CNavSolSamples::GetRawFixes(std::vector<GpsFixRecord>& fixes) {
+  // Room made once: grown fix by fix, a long series would be copied and faulted in again and
+  // again on the caller's thread.
+  fixes.reserve(fixes.size() + static_cast<size_t>(std::count_if(
+                                   acceptedFixes_.begin(), acceptedFixes_.end(),
+                                   [](const GpsFixRecord& fix) { return !IsInvalidFix(fix); })));
   for (const auto& fix : acceptedFixes_) {
     if (!IsInvalidFix(fix)) fixes.push_back(fix);
   }

@@ -1,4 +1,5 @@
 // The double-precision source: intake, clock and accessors.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,6 +124,9 @@ void CNavSolSamplesDouble::GetLastGpsTime(int16_t& week, uint32_t& towMs) {
 }
 
 void CNavSolSamplesDouble::GetRawFixes(std::vector<GpsFixRecord>& fixes) {
+  fixes.reserve(fixes.size() + static_cast<size_t>(std::count_if(
+                                   acceptedFixes_.begin(), acceptedFixes_.end(),
+                                   [](const auto& fix) { return IsCountedDoubleFix(fix.GpsFix()); })));
   for (const auto& fix : acceptedFixes_) {
     if (!IsCountedDoubleFix(fix.GpsFix())) continue;
     GpsFixRecord raw{};
