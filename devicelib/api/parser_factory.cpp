@@ -41,7 +41,6 @@ std::u16string InflatedFileName(const std::u16string& path) {
 
 std::u16string InflationFailureText(int result, uint64_t limitApplied) {
   if (result == kInflateNotARegularFile) return u"The file is not a regular file";
-  if (result == kInflateNotAZlibStream) return u"The compressed file is not a zlib stream";
   if (result != kInflateTooLarge) return {};
   if (limitApplied < InflationLimit()) {
     return u"The compressed file inflates to more than the free space of the temp folder (" +

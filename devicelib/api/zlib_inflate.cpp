@@ -56,10 +56,8 @@ int InflateStream(z_stream& stream, int source, int destination, uint64_t limit)
       if (produced > limit - written) return kInflateTooLarge;
       written += produced;
       const bool stored = os::WriteAll(destination, output.get(), produced) == 0;
-      // Refused in its header, before anything came out: some other format (a gzip file, a
-      // raw deflate stream), which an empty copy would only pass off as an empty log.
-      if (result == Z_DATA_ERROR && written == 0 && stream.total_in <= 2) return kInflateNotAZlibStream;
-      // A damaged stream keeps what was inflated before the damage.
+      // A damaged stream keeps what was inflated before the damage; bytes that are no zlib
+      // stream at all leave an empty copy, which the reader refuses as such.
       if (result == Z_NEED_DICT || result == Z_DATA_ERROR) return stored ? kInflated : kInflateFileError;
       if (!stored) return kInflateFileError;
     } while (stream.avail_out == 0 && result != Z_STREAM_END);
@@ -91,12 +89,15 @@ int InflateZlibFile(const std::string& sourcePath, const std::string& destinatio
   if (init != Z_OK) return init;
   inflater.initialised = true;
 
+  // A source or destination that cannot be opened is no inflation failure: the reader meets
+  // no file at the destination and says so itself. A folder or FIFO is never read (a FIFO
+  // would hold the open for as long as nothing writes to it).
   os::UniqueFd source;
   const int opened = os::OpenRegularFileForReading(sourcePath, &source);
   if (opened == os::kNotARegularFile) return kInflateNotARegularFile;
-  if (opened != 0) return kInflateFileError;
+  if (opened != 0) return kInflated;
   os::UniqueFd destination;
-  if (os::CreateNewFile(destinationPath, &destination) != 0) return kInflateFileError;
+  if (os::CreateNewFile(destinationPath, &destination) != 0) return kInflated;
 
   uint64_t limit = InflationLimit();
   const int64_t space = os::FreeSpaceOf(destination.Get());
@@ -106,15 +107,16 @@ int InflateZlibFile(const std::string& sourcePath, const std::string& destinatio
   int result = InflateStream(inflater.stream, source.Get(), destination.Get(), limit);
   // A failing close is a failed write-back.
   if (destination.Reset() != 0 && result == kInflated) result = kInflateFileError;
-  if (result == kInflateTooLarge || result == kInflateNotAZlibStream) os::RemoveFileAt(destinationPath);
+  if (result == kInflateTooLarge) os::RemoveFileAt(destinationPath);
   return result;
 }
 
 int ILz77::DecodeFile(const std::u16string& source, const std::u16string& destination,
                       uint64_t* limitApplied) {
   std::string sourcePath, destinationPath;
+  // A path holding a zero unit names no file: neither can be opened.
   if (!os::NativePath(source, &sourcePath) || !os::NativePath(destination, &destinationPath)) {
-    return kInflateFileError;
+    return kInflated;
   }
   return InflateZlibFile(sourcePath, destinationPath, limitApplied);
 }

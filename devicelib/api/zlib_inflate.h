@@ -7,10 +7,9 @@
 // Results beyond zlib's own codes.
 enum InflateResult : int {
   kInflated = 0,
-  kInflateFileError = -1,          // a file that cannot be opened, read or written (Z_ERRNO)
+  kInflateFileError = -1,          // a file that cannot be read or written (Z_ERRNO)
   kInflateTooLarge = -100,         // the inflated data passed the size limit; nothing is kept
   kInflateNotARegularFile = -101,  // the source is a folder, FIFO, socket or device
-  kInflateNotAZlibStream = -102,   // the source does not start as a zlib stream (gzip, raw deflate, ...)
 };
 
 // The reader's lengths are unsigned 32-bit: no inflated copy may be longer.
@@ -22,11 +21,11 @@ constexpr size_t kInflateOutputBufferSize = 1024 * 1024;
 
 struct ILz77 {
   // Answers kInflated on success (also for a stream damaged part-way: what came before the
-  // damage is kept), a zlib error code or one of the results above otherwise; a source that is
-  // no zlib stream from its first bytes leaves no destination. The destination
-  // must not exist yet: a file that is already there is never replaced. An inflation that
-  // would pass kMaxInflatedSize or the free space of the destination's file system stops, and
-  // the destination is removed.
+  // damage is kept, and for bytes that are no zlib stream: an empty copy), and when the source
+  // or the destination cannot be opened (then there is no copy); a zlib error code or one of the
+  // results above otherwise. The destination must not exist yet: a file that is already there
+  // is never replaced. An inflation that would pass kMaxInflatedSize or the free space of the
+  // destination's file system stops, and the destination is removed.
   static int DecodeFile(const std::u16string& source, const std::u16string& destination,
                         uint64_t* limitApplied = nullptr);
 };

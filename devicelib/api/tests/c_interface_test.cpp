@@ -218,7 +218,7 @@ TEST_F(CInterface, FailedOpensLeaveNoWorkFolder) {
   WriteFile(data_.File("garbage.xrz"), "definitely not zlib");
   EXPECT_EQ(library_->OpenFile(data_.File("garbage.xrz")), 0);
   EXPECT_EQ(library_->OpenFile(Write("bad.xrk", TestScript().Fail("Bad tag"))), 0);
-  EXPECT_EQ(library_->OpenFile(data_.File("missing.xrz")), -2);
+  EXPECT_EQ(library_->OpenFile(data_.File("missing.xrz")), 0);
   EXPECT_EQ(library_->OpenFile(Write("throws.xrk", TestScript().Channel("RPM", "rpm").Sample(0, 1).Throw())),
             0);
   EXPECT_TRUE(TempEntries().empty());
@@ -327,12 +327,13 @@ TEST_F(CInterface, FileNamesThatAreNotUtf8AreOpenedAsTheyAre) {
   EXPECT_TRUE(TempEntries().empty());
 }
 
-TEST_F(CInterface, CompressedFilesThatCannotBeInflatedOrAreNoStreams) {
-  EXPECT_EQ(library_->OpenFile(data_.File("missing.xrz")), -2);
-  EXPECT_EQ(library_->LastOpenError(), "");
+TEST_F(CInterface, CompressedFilesThatCannotBeReadOrAreNoStreamsAreRefusedByTheReader) {
   WriteFile(data_.File("garbage.xrz"), "definitely not zlib");
-  EXPECT_EQ(library_->OpenFile(data_.File("garbage.xrz")), 0);
-  EXPECT_EQ(library_->LastOpenError(), "The compressed file is not a zlib stream");
+  for (const char* name : {"missing.xrz", "garbage.xrz"}) {
+    EXPECT_EQ(library_->OpenFile(data_.File(name)), 0) << name;
+    EXPECT_EQ(library_->LastOpenError(), "Zero length file") << name;
+  }
+  EXPECT_TRUE(TempEntries().empty());
 }
 
 TEST_F(CInterface, ClosingAFileDeletesItsChannelStores) {
@@ -502,8 +503,8 @@ TEST(ShippedLibrary, RefusesWhatItCannotOpenAndUnloadsCompletely) {
     EXPECT_EQ(library.LastOpenError(), "");
     EXPECT_EQ(library.OpenFile(temp.File("notes.txt")), -6);
     EXPECT_EQ(library.OpenFile(nullptr), -6);
-    EXPECT_EQ(library.OpenFile(temp.File("missing.xrz")), -2);
-    EXPECT_EQ(library.LastOpenError(), "");
+    EXPECT_EQ(library.OpenFile(temp.File("missing.xrz")), 0);
+    EXPECT_EQ(library.LastOpenError(), "Zero length file");
     EXPECT_EQ(library.CloseFile(1), -1);
     EXPECT_EQ(library.LapsCount(1), -1);
     EXPECT_EQ(library.Count("get_channels_count", 1), -1);

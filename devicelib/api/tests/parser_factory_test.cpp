@@ -93,15 +93,14 @@ TEST_F(Factory, CompressedFileIsInflatedIntoTheWorkFolderNeverBesideTheUsersFile
   EXPECT_EQ(test->GetChannels().size(), 1u);
 }
 
-TEST_F(Factory, CompressedFileThatCannotBeReadBuildsNoParser) {
-  EXPECT_EQ(Make(data_.File("logs/missing.xrz")), nullptr);
-}
-
-TEST_F(Factory, BytesThatAreNoZlibStreamAreRefusedAsSuch) {
-  const std::string path = data_.File("logs/garbage.hrz");
-  WriteFile(path, "not compressed");
-  EXPECT_EQ(Make(path), nullptr);
-  EXPECT_EQ(WStrToUtf8(setUps_.back().failure), "The compressed file is not a zlib stream");
+TEST_F(Factory, CompressedFilesThatCannotBeReadOrAreNoStreamsAreLeftToTheReader) {
+  // The reader then meets no copy, or an empty one, and refuses the file itself.
+  const std::string garbage = data_.File("logs/garbage.hrz");
+  WriteFile(garbage, "not compressed");
+  for (const std::string& path : {data_.File("logs/missing.xrz"), garbage}) {
+    EXPECT_NE(Make(path), nullptr) << path;
+    EXPECT_EQ(WStrToUtf8(setUps_.back().failure), "") << path;
+  }
 }
 
 TEST_F(Factory, TypesWithoutAReaderBuildNothingAndTheirFolderGoesWithTheirSetUp) {
