@@ -86,12 +86,9 @@ class CDRK {
   // one. The measures of one recording span alike: one beyond this has a damaged rate or count,
   // and what is computed over the recording (distances) does not follow it.
   uint64_t RecordingSpanMs() const;
-  // The span limit of the math measures' count: RecordingSpanMs when a recorded measure spans
-  // beyond it and beyond kCostlyMathSpanMs, else 0. A claim that long would make every math
-  // measure as long; a shorter one is followed, as a math measure takes the longest recording.
+  // The span limit of the math measures' count: RecordingSpanMs when a recorded measure's span
+  // is BeyondRecording (recording_span.h), else 0.
   uint64_t MathSpanLimitMs() const;
-  // About 70 minutes: a math measure at the fastest rate (1000 Hz) over it holds 2^22 samples.
-  static constexpr uint64_t kCostlyMathSpanMs = uint64_t{1} << 22;
   uint32_t ExpectedFileLength() const;
   int DropStaleMathMeasures();
 

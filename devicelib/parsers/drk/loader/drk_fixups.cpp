@@ -9,6 +9,7 @@
 
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/rate_table.h"
+#include "parsers/drk/loader/recording_span.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ uint64_t CDRK::MathSpanLimitMs() const {
   for (int32_t i = 0; i < stored; ++i) {
     const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
     const uint64_t span = uint64_t{SampleCount(i)} * own.periodMs;
-    if (own.hz != 0 && span > limit && span > kCostlyMathSpanMs) return limit;
+    if (own.hz != 0 && BeyondRecording(span, limit)) return limit;
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "parsers/drk/loader/recording_span.h"
+
 namespace {
 
 double AtLeastMicro(double x) {
@@ -17,8 +19,8 @@ float SampleAt(const DistanceReference& r, uint64_t timeMs) {
 std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
   const size_t n = r.count;
   if (!r.samples || n <= 1 || r.periodMs == 0) return {};
-  uint64_t c = static_cast<uint64_t>(n) * r.periodMs / 100;
-  if (r.spanLimitMs > 0) c = std::min(c, r.spanLimitMs / 100);
+  const uint64_t claimMs = static_cast<uint64_t>(n) * r.periodMs;
+  const uint64_t c = (BeyondRecording(claimMs, r.spanLimitMs) ? r.spanLimitMs : claimMs) / 100;
   // The integration runs over all c + 2 entries; only the first `kept` + 2 are stored.
   const uint64_t whole = c + 2;
   uint64_t kept = c;
@@ -83,8 +85,8 @@ std::vector<float> BuildRunDistanceCurve(const DistanceReference& r, uint32_t ru
                                          uint32_t runDurationMs) {
   if (!r.samples || r.count == 0 || r.periodMs == 0 || r.hz == 0) return {};
   const uint64_t d = runStartMs / r.periodMs;
-  uint64_t c = (static_cast<uint64_t>(runStartMs) + runDurationMs) / r.periodMs;
-  if (r.spanLimitMs > 0) c = std::min(c, r.spanLimitMs / r.periodMs);
+  const uint64_t claimMs = static_cast<uint64_t>(runStartMs) + runDurationMs;
+  const uint64_t c = (BeyondRecording(claimMs, r.spanLimitMs) ? r.spanLimitMs : claimMs) / r.periodMs;
   if (c <= d) return {};
   std::vector<float> curve(c - d, 0.0f);
   const double e = r.inverseSpeedFactor, f = r.distanceFactor;

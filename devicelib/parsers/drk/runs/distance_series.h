@@ -17,7 +17,9 @@ struct DistanceReference {
   bool letterCode95 = false;      // the measure's sensor letter code is (95, 0)
   double inverseSpeedFactor = 1;  // user speed unit to m/s
   double distanceFactor = 1;      // metres to the user's distance unit
-  // No entry beyond this time (ms; 0: none): a damaged lap or rate must not stretch the work.
+  // The recording's span (ms; 0: none): a series or curve claiming beyond it and beyond about
+  // 70 minutes (BeyondRecording, recording_span.h) ends there, so that a damaged lap or rate
+  // does not stretch the work.
   uint64_t spanLimitMs = 0;
   // The latest time the series is read at (ms). Without a span limit, a reference below 10 Hz
   // keeps its entries only up to there: a rate code without a rate (one sample per 32 s) asks

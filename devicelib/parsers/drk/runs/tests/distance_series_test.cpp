@@ -163,19 +163,27 @@ TEST(RunDistanceCurve, StartsAtZeroAndClampsAtTheLastSample) {
 
 // A run or a reference that claims far more time than the recording spans (a lap of 0xFFFFFFFF
 // ms, a damaged rate) is worked out no further than the limit; what lies before it is as ever.
-TEST(RunDistanceCurve, SeriesAndCurveEndAtTheSpanLimit) {
+TEST(RunDistanceCurve, SeriesAndCurveEndAtTheRecordingsSpanOnlyForAnHourLongClaim) {
   std::vector<float> speeds(200, 36.0f);
   DistanceReference r = Reference(speeds, 10);
   const std::vector<float> whole = BuildDistanceSeries(r);
-  r.spanLimitMs = 40000;
-  EXPECT_EQ(BuildDistanceSeries(r), whole);
-  EXPECT_EQ(BuildRunDistanceCurve(r, 0, 0xFFFFFFFFu).size(), 400u);
-  EXPECT_EQ(BuildRunDistanceCurve(r, 1000, 2000).size(), 20u);
+  // 20 s of speed against a recording of 10 s: a short claim, followed.
   r.spanLimitMs = 10000;
-  const std::vector<float> cut = BuildDistanceSeries(r);
+  EXPECT_EQ(BuildDistanceSeries(r), whole);
+  EXPECT_EQ(BuildRunDistanceCurve(r, 10000, 5000).size(), 50u);
+  // A lap of 0xFFFFFFFF ms: the curve ends with the recording.
+  EXPECT_EQ(BuildRunDistanceCurve(r, 0, 0xFFFFFFFFu).size(), 100u);
+  EXPECT_TRUE(BuildRunDistanceCurve(r, 10000, 0xFFFFFFFFu - 10000).empty());
+  // 5000 s of speed at 1 Hz, far beyond a recording of 10 s: the series ends with it.
+  std::vector<float> slow(5000, 36.0f);
+  DistanceReference stretched = Reference(slow, 1);
+  const std::vector<float> long_series = BuildDistanceSeries(stretched);
+  stretched.spanLimitMs = 10000;
+  const std::vector<float> cut = BuildDistanceSeries(stretched);
   ASSERT_EQ(cut.size(), 102u);
-  EXPECT_EQ(cut, std::vector<float>(whole.begin(), whole.begin() + 102));
-  EXPECT_TRUE(BuildRunDistanceCurve(r, 10000, 5000).empty());
+  // The integrated entries as in the whole series; the last one starts the rising tail.
+  EXPECT_EQ(std::vector<float>(cut.begin(), cut.begin() + 101),
+            std::vector<float>(long_series.begin(), long_series.begin() + 101));
 }
 
 TEST(RunDistanceCurve, ARunThatDoesNotEndAfterItsStartGetsNoCurve) {

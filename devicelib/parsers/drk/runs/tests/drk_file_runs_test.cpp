@@ -129,17 +129,17 @@ TEST_F(DrkFileRuns, TheLastLapOfAHundredHertzReferenceEndsAtTheSummedDistance) {
 }
 
 TEST_F(DrkFileRuns, DistanceStaysInsideTheSpeedSeriesWhenTheLapsOutlastIt) {
-  // The laps run 30 s, the speed (360 km/h, 10 m a sample) only 5 s: the run's curve holds the
-  // last speed, for no longer than the speed's own span (a lap of 0xFFFFFFFF ms must not make
-  // a curve of weeks); a run that ends where it starts gets no curve.
+  // The laps run 30 s, the speed (360 km/h, 10 m a sample) only 5 s: the run's curve spans the
+  // run and holds the last speed past the speed's end; a run that ends where it starts gets no
+  // curve.
   DrkFileBuilder file(600);
   file.Add(Speed(50, 3600)).Add(Lap{30000, 1, 1}).Add(Lap{0, 2, 2}).Run(1).Run(2).ReferenceSpeed(0);
   CDRK drk(u"", folder_.WidePath(), nullptr, &sensors_, nullptr, -1);
   ASSERT_EQ(Load(drk, file), 0);
   ASSERT_EQ(drk.RunList().size(), 2u);
   const DrkRun& first = *drk.RunList()[0];
-  ASSERT_EQ(first.curve.size(), 100u);
-  for (size_t k = 1; k < 100; ++k) EXPECT_NEAR(first.curve[k], 10.0f * k, 1e-2) << k;
+  ASSERT_EQ(first.curve.size(), 300u);
+  for (size_t k = 1; k < 300; ++k) EXPECT_NEAR(first.curve[k], 10.0f * k, 1e-2) << k;
   const DrkRun& empty = *drk.RunList()[1];
   EXPECT_TRUE(empty.curve.empty());
   EXPECT_EQ(empty.curveStep, 1000.0f);
