@@ -129,7 +129,7 @@ class CDRKvers500 {
   void CloseItem();
   void CloseFinalLap();
   void SkipBookkeeping();
-  uint32_t ExpectedDuration(uint32_t samples) const;
+  float ExpectedDuration(uint32_t samples) const;
   AnalysisItem& CurrentItem() { return items_[lapCount_]; }
   void ClearReusedEntry();
 

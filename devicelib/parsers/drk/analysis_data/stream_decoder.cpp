@@ -14,6 +14,11 @@ using namespace analysis;
 
 namespace {
 
+// A duration in whole ms; one past what 32 bits hold is their largest.
+uint32_t TruncatedMs(float ms) {
+  return ms >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
+}
+
 constexpr uint8_t kItemMarker = 0x90;
 constexpr uint8_t kItemEnd = 0xD0;
 constexpr uint8_t kEvent = 0xD1;
@@ -92,11 +97,10 @@ void CDRKvers500::StartPass(int pass) {
   writeEnable_ = !Skipped(1);
 }
 
-uint32_t CDRKvers500::ExpectedDuration(uint32_t samples) const {
+float CDRKvers500::ExpectedDuration(uint32_t samples) const {
   // A sequence without sample slots gives no rate: durations of 0 rather than a division by 0.
   if (samples < 2 || lapFrequency_ == 0) return 0;
-  const float ms = (static_cast<float>(samples) - 1.5f) / static_cast<float>(lapFrequency_) * 1000.0f;
-  return static_cast<uint32_t>(ms);
+  return (static_cast<float>(samples) - 1.5f) / static_cast<float>(lapFrequency_) * 1000.0f;
 }
 
 void CDRKvers500::ClearReusedEntry() {
@@ -105,9 +109,10 @@ void CDRKvers500::ClearReusedEntry() {
 
 void CDRKvers500::CloseItem() {
   AnalysisItem& item = CurrentItem();
-  const uint32_t expected = ExpectedDuration(item.samples);
+  // Held against the expected duration as computed; only the duration taken is truncated.
+  const float expected = ExpectedDuration(item.samples);
   if (std::fabs(static_cast<double>(item.durationMs) - static_cast<double>(expected)) > 500.0) {
-    item.durationMs = expected;
+    item.durationMs = TruncatedMs(expected);
     item.flags = static_cast<uint16_t>(item.flags | 0x8000);
   }
   item.startMs = runningStart_;
@@ -129,7 +134,7 @@ void CDRKvers500::CloseFinalLap() {
   const int16_t previous = lapCount_ == 0 ? 0 : items_[std::min(lapCount_, kFilledLapEntries) - 1].lapNumber;
   item = AnalysisItem{};
   item.samples = sampleCount_;
-  item.durationMs = ExpectedDuration(sampleCount_);
+  item.durationMs = TruncatedMs(ExpectedDuration(sampleCount_));
   item.kind = 10;
   item.lapNumber = lapCount_ == 0                   ? 1
                    : lapCount_ >= kFilledLapEntries ? previous

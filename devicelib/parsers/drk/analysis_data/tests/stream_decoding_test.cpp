@@ -244,23 +244,27 @@ TEST(StreamDecoding, AWindowEndingInsideAnItemHeaderContinuesIt) {
 }
 
 TEST(StreamDecoding, LapDurations) {
-  // Ten sample entries: ten samples a second.
-  const std::vector<uint8_t> tenHz(10, 0);
   struct Case {
     const char* what;
+    size_t entries;  // sample entries of the sequence: samples a second
     uint32_t samples;
     uint32_t stored;
     uint32_t duration;
     uint16_t flags;
   };
   const Case cases[] = {
-      {"within 500 ms of its samples", 1001, 100000, 100000, 0},
-      {"more than 500 ms off", 1001, 101000, 99950, 0x8000},
-      {"too short", 1001, 99000, 99950, 0x8000},
+      {"within 500 ms of its samples", 10, 1001, 100000, 100000, 0},
+      {"more than 500 ms off", 10, 1001, 101000, 99950, 0x8000},
+      {"too short", 10, 1001, 99000, 99950, 0x8000},
+      // 833.33 ms expected: 500.33 off before the expected duration is cut to 833.
+      {"off by more than 500 ms before truncation", 3, 4, 333, 833, 0x8000},
   };
   for (const Case& c : cases) {
     AnalysisImageBuilder b;
-    b.Code(0, 1).Sequence(tenHz).Samples(c.samples, Counting).Header(1, 1, c.stored);
+    b.Code(0, 1)
+        .Sequence(std::vector<uint8_t>(c.entries, 0))
+        .Samples(c.samples, Counting)
+        .Header(1, 1, c.stored);
     ConversionRun run;
     run.Convert(b.Build());
     ASSERT_TRUE(run.ok);
