@@ -44,7 +44,8 @@ std::vector<float> BuildDistanceSeries(const DistanceReference& r) {
       put(a * f);
     }
   } else if (r.hz < 10 && r.device41) {
-    for (uint64_t s = 0; s < n && integrated < whole && !settled(); ++s) {
+    // Over every second of the reference: writing stops at the series' end, the sum does not.
+    for (uint64_t s = 0; s < n && !settled(); ++s) {
       const float v = SampleAt(r, t0 + 1000 * s);
       for (int tenth = 0; tenth < 10; ++tenth) {
         a += AtLeastMicro(v) / 10;

@@ -111,6 +111,20 @@ TEST(DistanceSeries, TheDeviceFortyOneSecondFormTakesTheSpeedAsItIs) {
   EXPECT_NEAR(series[200], 200, 1e-3);
 }
 
+TEST(DistanceSeries, TheDeviceFortyOneSecondFormSumsEverySecondPastTheSeriesEnd) {
+  // 5 Hz, 20 s: 202 entries hold the first 20 seconds' tenths, but all 100 seconds the form
+  // reads (the last sample held) sum to 110 m, so the series stands.
+  const std::vector<float> speeds(100, 1.1f);
+  DistanceReference r = Reference(speeds, 5);
+  r.device41 = true;
+  r.letterCode95 = true;
+  r.distanceFactor = 1;
+  const std::vector<float> series = BuildDistanceSeries(r);
+  ASSERT_EQ(series.size(), 202u);
+  EXPECT_NEAR(series[200], 22, 1e-3);
+  EXPECT_NEAR(series[201], 22.11, 1e-3);
+}
+
 TEST(DistanceSeries, NoSeriesWithoutAUsableReferenceOrBelowAHundred) {
   const std::vector<float> one(1, 100.0f), slow(50, 36.0f), none;
   EXPECT_TRUE(BuildDistanceSeries(Reference(one, 10)).empty());
