@@ -99,30 +99,31 @@ TEST(DistanceSeries, AFirstLapStartingLateReadsTheLastSampleBeyondTheSeries) {
   EXPECT_NEAR(series[501], series[500], 1e-3);
 }
 
-TEST(DistanceSeries, TheDeviceFortyOneSecondFormTakesTheSpeedAsItIs) {
-  const std::vector<float> speeds(20, 10.0f);
-  DistanceReference r = Reference(speeds, 1);
-  r.device41 = true;
-  r.letterCode95 = true;
-  r.distanceFactor = 1;
-  const std::vector<float> series = BuildDistanceSeries(r);
-  ASSERT_EQ(series.size(), 202u);
-  EXPECT_NEAR(series[10], 10, 1e-4);
-  EXPECT_NEAR(series[200], 200, 1e-3);
-}
-
-TEST(DistanceSeries, TheDeviceFortyOneSecondFormSumsEverySecondPastTheSeriesEnd) {
-  // 5 Hz, 20 s: 202 entries hold the first 20 seconds' tenths, but all 100 seconds the form
-  // reads (the last sample held) sum to 110 m, so the series stands.
-  const std::vector<float> speeds(100, 1.1f);
-  DistanceReference r = Reference(speeds, 5);
-  r.device41 = true;
-  r.letterCode95 = true;
-  r.distanceFactor = 1;
-  const std::vector<float> series = BuildDistanceSeries(r);
-  ASSERT_EQ(series.size(), 202u);
-  EXPECT_NEAR(series[200], 22, 1e-3);
-  EXPECT_NEAR(series[201], 22.11, 1e-3);
+TEST(DistanceSeries, TheDeviceFortyOneSecondFormTakesTheSpeedAsItIsOverEverySecond) {
+  struct Case {
+    const char* what;
+    size_t samples;
+    float speed;
+    uint16_t hz;
+    size_t at[2];
+    double distance[2];
+  };
+  const Case cases[] = {
+      {"1 Hz, 20 s", 20, 10.0f, 1, {10, 200}, {10, 200}},
+      // 202 entries hold the first 20 seconds' tenths, but all 100 seconds the form reads (the
+      // last sample held) sum to 110 m, so the series stands.
+      {"5 Hz, 20 s", 100, 1.1f, 5, {200, 201}, {22, 22.11}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> speeds(c.samples, c.speed);
+    DistanceReference r = Reference(speeds, c.hz);
+    r.device41 = true;
+    r.letterCode95 = true;
+    r.distanceFactor = 1;
+    const std::vector<float> series = BuildDistanceSeries(r);
+    ASSERT_EQ(series.size(), 202u) << c.what;
+    for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(series[c.at[k]], c.distance[k], 1e-3) << c.what;
+  }
 }
 
 TEST(DistanceSeries, NoSeriesWithoutAUsableReferenceOrBelowAHundred) {
