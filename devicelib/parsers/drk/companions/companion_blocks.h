@@ -20,17 +20,14 @@ inline bool ReadBlockHeader(DrkInput& input, const char (&tag)[5]) {
   return input.Read(header, sizeof header) && HasTag(header, tag);
 }
 
-// Reads a record of size bytes that carries the tag. A record with another tag is left
-// unread, so that what follows it can still be recognised; a record the file cuts short is
-// taken as the end of the file.
+// Reads a record of size bytes and answers whether it carries the tag; a record with another
+// tag is taken all the same, and one the file cuts short is taken as the end of the file.
 inline bool ReadTaggedRecord(DrkInput& input, uint8_t* record, size_t size, const char (&tag)[5]) {
   if (!input.Read(record, size)) {
     input.Seek(input.Length());
     return false;
   }
-  if (HasTag(record, tag)) return true;
-  input.Seek(input.Position() - size);
-  return false;
+  return HasTag(record, tag);
 }
 
 template <typename T>

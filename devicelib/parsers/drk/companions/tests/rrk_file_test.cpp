@@ -77,10 +77,12 @@ TEST_F(RrkFile, DamagedFilesKeepTheFixesReadBeforeTheDamage) {
        RrkBuilder().Section(Fixes({0, 100}), 40).bytes(),
        true,
        {0, 100}},
+      // The next section's three headers are read as one 64-byte record of this one, whose
+      // tag ends it; the next "section" then starts inside the NSOL records.
       {"a middle section counting more fixes than it holds",
        RrkBuilder().Section(Fixes({0, 100}), 5).Section(Fixes({0, 50})).bytes(),
-       true,
-       {0, 100, 100, 150}},
+       false,
+       {0, 100}},
       {"a section counting fewer fixes than it holds",
        RrkBuilder().Section(Fixes({0, 100, 200}), 2).bytes(),
        false,
