@@ -50,12 +50,6 @@ std::u16string ParseFailureText(const char* what) {
   return text;
 }
 
-// A failed open leaves the user's folder as it was: what its parse made there goes.
-void RemoveFilesMadeBesideInput(const CParser* parser) {
-  if (!parser) return;
-  for (const std::u16string& made : parser->FilesMadeBesideInput()) os::RemoveFile(made);
-}
-
 int OpenFile(const std::string& path) {
   OpenFileRegistry& registry = Registry();
   registry.lastError.clear();
@@ -105,16 +99,10 @@ int OpenFile(const std::string& path) {
   }
   if (!result.ok) {
     registry.lastError = WStrToUtf8(result.message);
-    RemoveFilesMadeBesideInput(parser);
     CloseOpenFile(index);
     return KELVANE_OPEN_FAILED;
   }
-  try {
-    slot->second.superParser->Init({{0.0, parser}});
-  } catch (...) {
-    RemoveFilesMadeBesideInput(parser);
-    throw;
-  }
+  slot->second.superParser->Init({{0.0, parser}});
   return index;
 }
 

@@ -113,10 +113,6 @@ class CParser : public IRkParser {
   void AddChannelUnique(std::unique_ptr<IRkChannel> channel);
   ChannelList& MutableChannels() { return channels_; }
   void AddTempFile(const std::u16string& path);
-  // Files this parse made beside the user's file (a reader's backup copy): kept when the open
-  // succeeds, removed when it fails, so a failed open leaves the user's folder as it was.
-  void AddFileMadeBesideInput(const std::u16string& path) { filesMadeBesideInput_.push_back(path); }
-  const std::vector<std::u16string>& FilesMadeBesideInput() const { return filesMadeBesideInput_; }
   IdentMap& MutableSourceIdents() { return sourceIdents_; }
   IdentMap& MutableSlaveIdents() { return slaveIdents_; }
   std::vector<EcuRecord>& EcuRecords() { return ecuRecords_; }
@@ -154,6 +150,5 @@ class CParser : public IRkParser {
   std::vector<PdrlRecord> pdrlRecords_;
   std::vector<std::pair<uint64_t, std::string>> events_;
   std::vector<std::u16string> tempFiles_;
-  std::vector<std::u16string> filesMadeBesideInput_;
   std::map<std::u16string, std::vector<OdometerRecord>> odometers_;
 };

@@ -136,8 +136,6 @@ class CDRK {
   // Whether the last read found the whole header and fixed blocks of a known version in the
   // file, with sound sums where the version has them.
   bool BlocksRead() const { return blocksRead_; }
-  // Whether the last read made the "bak" copy beside the file (none of that name was there).
-  bool BackupMade() const { return backupMade_; }
   bool HeaderLoaded() const { return headerLoaded_ != 0; }
   bool BodyLoaded() const { return bodyLoaded_ != 0; }
   bool Modified() const { return modified_ != 0; }
@@ -271,7 +269,6 @@ class CDRK {
   bool bestLapFallback_ = false;
 
   bool blocksRead_ = false;
-  bool backupMade_ = false;
   int32_t modified_ = 0;
   std::u16string fileName_;
   std::u16string folder_;

@@ -80,7 +80,8 @@ int CDRK::LoadFile(const std::u16string& path, int bodyFlag, int firstPassFlag, 
       speedFactor_ = *factor;
   }
   ResetPerFile();
-  backupMade_ = MakeDrkBackup(path);
+  // Made whether the read then succeeds or fails, and never over an earlier copy.
+  MakeDrkBackup(path);
 
   DrkInput input;
   if (!input.Open(path)) {

@@ -112,7 +112,6 @@ ParseResult CParserDRK::Parse() {
                                     &sensors, &mathChannels, -1);
   int code = 0;
   const bool read = drk->ReadDrackFile(GetFilePath(), 1, 1, 0, code, &vehicle, -1);
-  if (drk->BackupMade()) AddFileMadeBesideInput(DrkBackupPath(GetFilePath()));
   if (!read) {
     return {false, drk->MessageText(code).text};
   }

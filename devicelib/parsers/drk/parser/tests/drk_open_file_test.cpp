@@ -465,7 +465,7 @@ TEST_F(DrkOpenFile, StoredFormulaOfADevice48FileIsEvaluated) {
   EXPECT_EQ(library_->CloseFile(opened), opened);
 }
 
-TEST_F(DrkOpenFile, TheBackupCopyStaysAfterAGoodOpenAndGoesAfterAFailedOne) {
+TEST_F(DrkOpenFile, TheBackupCopyIsMadeWhetherTheOpenSucceedsOrFails) {
   const Bytes good = drk_test::SmallFile(600).Build();
   struct Case {
     std::string name;
@@ -482,10 +482,10 @@ TEST_F(DrkOpenFile, TheBackupCopyStaysAfterAGoodOpenAndGoesAfterAFailedOne) {
     const int opened = library_->OpenFile(data_.File(c.name + ".drk"));
     EXPECT_EQ(opened > 0, c.opens) << c.name << ": " << library_->LastOpenError();
     if (opened > 0) library_->CloseFile(opened);
-    EXPECT_EQ(std::filesystem::exists(data_.File(c.name + ".bak")), c.opens) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(data_.File(c.name + ".bak"))) << c.name;
     EXPECT_TRUE(std::filesystem::exists(data_.File(c.name + ".drk"))) << c.name;
   }
-  // A copy that was there before the open is never this open's to remove.
+  // A copy that was there before the open is never overwritten.
   DrkFileBuilder::WriteBytes(data_.File("kept.drk"), Bytes(300, 0x5A));
   std::ofstream(data_.File("kept.bak"), std::ios::binary) << "earlier";
   EXPECT_EQ(library_->OpenFile(data_.File("kept.drk")), 0);
