@@ -146,9 +146,8 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
       channelMap_.emplace(id, std::move(made));
       continue;
     }
-    // A sample shorter than its data type would be read past its end.
-    const uint32_t typeSize = DataTypeSize(d.fmt);
-    if (typeSize != 0 && d.sample_size < typeSize) continue;
+    // A sample shorter than what its conversions read would be read past its end.
+    if (d.sample_size < SampleBytesRead(d.fmt)) continue;
     // No packet can carry a sample larger than the file.
     if (d.sample_size > fileLength_) continue;
 

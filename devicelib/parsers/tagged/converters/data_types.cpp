@@ -61,3 +61,40 @@ uint32_t DataTypeSize(uint32_t dataType) {
       return 0;
   }
 }
+
+uint32_t SampleBytesRead(uint32_t dataType) {
+  switch (dataType) {
+    case 32:
+      return 4;
+    case 31:
+      return 8;  // the i32 at byte 4
+    case 10:
+    case 17:
+    case 18:
+      return 0;  // their texts are titles
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 16:
+    case 20:
+    case 21:
+    case 22:
+    case 24:
+    case 36:
+    case 40:
+      return DataTypeSize(dataType);
+    default:
+      return 0;  // no converter: nothing is read
+  }
+}

@@ -182,6 +182,34 @@ TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
   for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
 }
 
+TEST_F(TaggedValues, ASampleShorterThanWhatItsConversionsReadMakesNoChannel) {
+  const std::vector<Channel> channels = {
+      {1, 0xF, 32, 4, "Time In Four"},  // a time in ms is read from its first 4 bytes of 12
+      {2, 0xF, 0, 2, "Half An I32"},    // an i32 in 2 bytes
+      {3, 0xF, 16, 4, "Short Text"},    // its text runs to byte 32
+      {4, 0xF, 10, 4, "Date Title"},    // a title reads nothing: value 0
+      {5, 0xF, 32, 12, "Time In Twelve"},
+  };
+  Bytes file = Start(channels);
+  PutBytes(file, Packet('S', 1000, 1, Le(1500, 4)));
+  PutBytes(file, Packet('S', 1000, 2, Le(7, 2)));
+  PutBytes(file, Packet('S', 1000, 3, Le(7, 4)));
+  PutBytes(file, Packet('S', 1000, 4, Le(7, 4)));
+  Bytes twelve = Le(2500, 4);
+  twelve.resize(12, 0);
+  PutBytes(file, Packet('S', 1000, 5, twelve));
+  End(file);
+
+  const std::vector<ChannelSeen> seen = Open(file);
+  const std::vector<ChannelSeen> expected = {
+      {"Time In Four", "rpm", {{0, 1500}}},
+      {"Date Title", "rpm", {{0, 0}}},
+      {"Time In Twelve", "rpm", {{0, 2500}}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+}
+
 namespace {
 
 std::string ReadText(const std::string& path) {
