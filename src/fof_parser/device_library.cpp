@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "common/parallel_ranges.h"
 #include "common/utf8_text.h"
 #include "fof_parser/debug_text.h"
 #include "fof_parser/diagnostics.h"
@@ -57,9 +56,6 @@ const ChannelSetExports& exports_of(ChannelSet set) {
   }
   return logger;
 }
-
-// Below this many bytes of columns a worker more is not worth its thread.
-constexpr std::size_t kColumnBytesPerWorker = std::size_t{8} << 20;
 
 std::string lookup_reason(bool system_reported_error) {
   return system_reported_error ? "GetProcAddress failed"
@@ -228,12 +224,11 @@ Result<std::string> device_channel_units(DeviceLibrary& library, ChannelSet set,
 }
 
 Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet set, int file, int channel) {
-  return std::move(device_channels_samples(library, set, file, {channel}, 1).front());
+  return std::move(device_channels_samples(library, set, file, {channel}).front());
 }
 
 std::vector<Result<SamplesPair>> device_channels_samples(DeviceLibrary& library, ChannelSet set, int file,
-                                                         const std::vector<int>& channels,
-                                                         std::size_t workers) {
+                                                         const std::vector<int>& channels) {
   const ChannelSetExports& names = exports_of(set);
   std::vector<Result<SamplesPair>> pairs(channels.size(), SamplesPair{});
   auto samples_count = bind<kelvane_samples_count_fn>(library, names.samples_count);
@@ -241,12 +236,11 @@ std::vector<Result<SamplesPair>> device_channels_samples(DeviceLibrary& library,
     for (auto& pair : pairs) pair = ErrorText{samples_count.error()};
     return pairs;
   }
-  // The counts on this thread, then the columns left unset and their pages backed on every
-  // core: the library then only writes them.
+  // The counts first, then the columns left unset and their pages backed on every core: the
+  // library then only writes them. Every call into it stays on this thread, one at a time.
   std::optional<Result<kelvane_samples_fn>> samples;
   std::vector<int> counts(channels.size(), 0);
   std::vector<FreshBytes> columns;
-  std::size_t column_bytes = 0;
   for (std::size_t k = 0; k < channels.size(); ++k) {
     const int count = (*samples_count)(file, channels[k]);
     if (count <= 0) continue;
@@ -266,24 +260,22 @@ std::vector<Result<SamplesPair>> device_channels_samples(DeviceLibrary& library,
                            SampleColumn(static_cast<std::size_t>(count))};
     columns.push_back({pairs[k]->times.data(), pairs[k]->times.size() * sizeof(double)});
     columns.push_back({pairs[k]->values.data(), pairs[k]->values.size() * sizeof(double)});
-    column_bytes += 2 * static_cast<std::size_t>(count) * sizeof(double);
   }
   back_fresh_pages(columns);
-  if (workers == 0) workers = parallel_workers(column_bytes, kColumnBytesPerWorker);
-  parallel_items(channels.size(), workers, [&](std::size_t k) {
-    if (counts[k] == 0) return;
+  for (std::size_t k = 0; k < channels.size(); ++k) {
+    if (counts[k] == 0) continue;
     SamplesPair& pair = *pairs[k];
     const int written = (**samples)(file, channels[k], pair.times.data(), pair.values.data(), counts[k]);
     if (written < 0) {
       pairs[k] = ErrorText{std::string(names.samples) + " failed for channel " + std::to_string(channels[k])};
-      return;
+      continue;
     }
     // Entries the library did not write would be zero times in the middle of an ascending series.
     if (written < counts[k]) {
       pair.times.resize(static_cast<std::size_t>(written));
       pair.values.resize(static_cast<std::size_t>(written));
     }
-  });
+  }
   return pairs;
 }
 

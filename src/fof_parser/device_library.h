@@ -24,7 +24,7 @@ std::string device_library_not_found_text(const std::vector<std::string>& compan
 // One loaded device library. The library keeps its open files and its last error in
 // unguarded process-wide state, so a DeviceLibrary holds the process-wide import lock from
 // before the load until after the release: only one import at a time can be inside it, and
-// inside it only the samples copies of device_channels_samples run at once.
+// every call into it is made on the importing thread, one at a time.
 class DeviceLibrary {
  public:
   DeviceLibrary(void* handle, std::string origin, std::unique_lock<std::mutex> lock);
@@ -82,13 +82,10 @@ Result<std::string> device_channel_units(DeviceLibrary& library, ChannelSet set,
 // A count of 0 or less gives an empty pair without calling the samples function; a copy that
 // writes fewer values than asked keeps only the ones written.
 Result<SamplesPair> device_channel_samples(DeviceLibrary& library, ChannelSet set, int file, int channel);
-// The same for several channels of one set, one answer per channel in the order asked. The
-// library copies different channels of an open file safely at once (its shared text buffers
-// serve only the name and unit calls), so the copies run on up to `workers` threads, all
-// columns backed in one go first; 0 takes as many as the columns' size is worth.
+// The same for several channels of one set, one answer per channel in the order asked: the
+// counts, then every column's pages backed on all cores at once, then the copies.
 std::vector<Result<SamplesPair>> device_channels_samples(DeviceLibrary& library, ChannelSet set, int file,
-                                                         const std::vector<int>& channels,
-                                                         std::size_t workers = 0);
+                                                         const std::vector<int>& channels);
 
 inline Result<int> device_gps_raw_channels_count(DeviceLibrary& library, int file) {
   return device_channels_count(library, ChannelSet::gps_raw, file);

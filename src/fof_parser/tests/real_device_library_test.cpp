@@ -109,9 +109,8 @@ std::string BuildTaggedFile(const std::filesystem::path& path) {
   return path.string();
 }
 
-// Channels copied on several threads at once, asked in no particular order: the same columns as
-// copied one after the other.
-TEST_F(RealDeviceLibrary, ChannelsCopiedAtOnceAreTheOnesCopiedOneByOne) {
+// Channels copied together, asked in no particular order: the same columns as copied one by one.
+TEST_F(RealDeviceLibrary, ChannelsCopiedTogetherAreTheOnesCopiedOneByOne) {
   auto library = load();
   ASSERT_TRUE(library) << library.error();
   ASSERT_TRUE(exports_open_file(*library)) << "the device library does not export open_file";
@@ -120,7 +119,7 @@ TEST_F(RealDeviceLibrary, ChannelsCopiedAtOnceAreTheOnesCopiedOneByOne) {
   const int count = device_channels_count(*library, ChannelSet::logger, *file).value();
   ASSERT_EQ(count, 4);
   const std::vector<int> channels{3, 0, 2, 1};
-  auto together = device_channels_samples(*library, ChannelSet::logger, *file, channels, 4);
+  auto together = device_channels_samples(*library, ChannelSet::logger, *file, channels);
   ASSERT_EQ(together.size(), channels.size());
   for (std::size_t k = 0; k < channels.size(); ++k) {
     auto alone = device_channel_samples(*library, ChannelSet::logger, *file, channels[k]);
