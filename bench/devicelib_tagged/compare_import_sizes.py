@@ -6,8 +6,9 @@ its own, the two sizes taking turns (which goes first alternating too), so both 
 machine load. A fixed cost per file or per channel (buffers sized to a channel rather than to
 its samples) shows as a higher cost per MB for the small file.
 With --baseline-library-folder another build of the library takes its turn in every pair as
-well, and each import's record and channel fingerprints are compared byte for byte with that
-build's for the same file.
+well, and before the pairs one untimed import of each file by each build writes its record and
+channel fingerprints, compared byte for byte (the timed imports write no record: fingerprinting
+every sample is no part of the desktop import).
 Printed per pair and as minimum and median: (small seconds / small MB) / (large seconds /
 large MB) (goal <= 1.2), for the whole import and for the library's part of it (open_file and
 the channels copied out, as import_once reports its phases), and the same ratio of the imports'
@@ -29,12 +30,14 @@ import subprocess
 import tempfile
 
 
-def import_seconds(tool, path, library_folder, work, record):
+def import_seconds(tool, path, library_folder, work, record=None):
     """The whole import's seconds and the library's part of them (open_file and the channels
-    copied out), from the phases import_once reports, and the CPU seconds of the whole process."""
+    copied out), from the phases import_once reports, and the CPU seconds of the whole process.
+    With a record path the import also writes its record and fingerprints every channel, work
+    the desktop import does not do: such a run is for comparing builds, not for timing."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    done = subprocess.run([tool, "import", path, library_folder, record], check=True, capture_output=True,
-                          text=True, env=dict(os.environ, TMPDIR=work))
+    done = subprocess.run([tool, "import", path, library_folder] + ([record] if record else []), check=True,
+                          capture_output=True, text=True, env=dict(os.environ, TMPDIR=work))
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     phases = re.search(r"open_file ([0-9.]+) s, channels copied out ([0-9.]+) s", done.stderr)
@@ -76,13 +79,19 @@ def main():
         library_ratios = {build: [] for build, _ in builds}
         cpu_ratios = {build: [] for build, _ in builds}
         differ = []
+        if len(builds) == 2:
+            for size_name, (path, _) in files.items():
+                a, b = (os.path.join(folder, "%s-%s.json" % (build, size_name)) for build, _ in builds)
+                for (_, library_folder), record in zip(builds, (a, b)):
+                    import_seconds(tool, path, library_folder, work, record)
+                if not same_records(a, b):
+                    differ.append(size_name)
         for pair in range(args.pairs):
             order = sides if pair % 2 == 0 else list(reversed(sides))
             per_mb = {}
             for build, size_name in order:
                 path, mb = files[size_name]
-                record = os.path.join(folder, "%s-%s.json" % (build, size_name))
-                whole, library, cpu = import_seconds(tool, path, dict(builds)[build], work, record)
+                whole, library, cpu = import_seconds(tool, path, dict(builds)[build], work)
                 per_mb[build, size_name] = (whole / mb, library / mb, cpu / mb)
             line = []
             for build, _ in builds:
@@ -96,11 +105,6 @@ def main():
                                large[1] * 1e3, library_ratios[build][-1], small[2] * 1e3, large[2] * 1e3,
                                cpu_ratios[build][-1]))
             print("pair %d: %s" % (pair + 1, ", ".join(line)), flush=True)
-            if len(builds) == 2:
-                for size_name in files:
-                    a, b = (os.path.join(folder, "%s-%s.json" % (build, size_name)) for build, _ in builds)
-                    if not same_records(a, b):
-                        differ.append(size_name)
         for build, values in ratios.items():
             print("%s: small per MB / large per MB: min %.2f, median %.2f (goal <= 1.2)"
                   % (build, min(values), statistics.median(values)))

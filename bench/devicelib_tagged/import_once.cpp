@@ -98,7 +98,7 @@ double SecondsSince(Clock::time_point& mark) {
 
 // Where the time of the import side goes, printed on stderr.
 struct Phases {
-  double load = 0, open = 0, counts = 0, samples = 0, copy = 0, points = 0, json = 0;
+  double load = 0, open = 0, counts = 0, samples = 0, kept = 0, close = 0, copy = 0, points = 0, json = 0;
 };
 Phases g_phases;
 
@@ -138,8 +138,10 @@ Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerpr
     std::vector<int> indices;
     for (int i = 0; i < count; ++i) {
       auto name = device_channel_name(*library, set, *file, i);
+      // Skipped as the import skips it: a file without fixes names no raw GPS channel.
+      if (!name) continue;
       auto unit = device_channel_units(*library, set, *file, i);
-      if (!name || !unit) throw std::runtime_error("a channel could not be read");
+      if (!unit) throw std::runtime_error("a channel could not be read");
       names.push_back(std::move(*name));
       units.push_back(std::move(*unit));
       indices.push_back(i);
@@ -147,7 +149,7 @@ Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerpr
     part = Clock::now();
     auto samples = device_channels_samples(*library, set, *file, indices);
     g_phases.samples += SecondsSince(part);
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < indices.size(); ++i) {
       if (!samples[i]) throw std::runtime_error("a channel could not be read");
       ++read.channelsRead;
       if (fingerprints)
@@ -161,9 +163,12 @@ Read ReadEveryChannel(const std::string& folder, const char* path, bool fingerpr
       read.mapped.push_back({std::move(names[i]), std::move(units[i]), std::move(samples[i]->times),
                              std::move(samples[i]->values), *key});
     }
+    g_phases.kept += SecondsSince(part);
   }
+  Clock::time_point part = Clock::now();
   device_laps_count(*library, *file);
   device_close_file(*library, *file);
+  g_phases.close = SecondsSince(part);
   g_phases.copy = SecondsSince(mark);
   return read;
 }
@@ -273,10 +278,10 @@ int main(int argc, char** argv) {
     if (import)
       std::fprintf(
           stderr,
-          "load %.3f s, open_file %.3f s, channels copied out %.3f s (counts %.3f s, samples %.3f s), "
-          "points %.3f s, json %.3f s\n",
-          g_phases.load, g_phases.open, g_phases.copy, g_phases.counts, g_phases.samples, g_phases.points,
-          g_phases.json);
+          "load %.3f s, open_file %.3f s, channels copied out %.3f s (counts %.3f s, samples %.3f s, "
+          "kept %.3f s, close %.3f s), points %.3f s, json %.3f s\n",
+          g_phases.load, g_phases.open, g_phases.copy, g_phases.counts, g_phases.samples, g_phases.kept,
+          g_phases.close, g_phases.points, g_phases.json);
     // Kept, with the channels' fingerprints, for comparing two builds.
     if (import && argc == 5)
       std::ofstream(argv[4], std::ios::binary).write(record.data(), std::streamsize(record.size()));

@@ -29,7 +29,7 @@ struct GpsFixSeries {
   void Clear();
   // Every series but fixTimesUs sized to n zero entries; from this many fixes on, one series
   // per worker, so that their fresh pages are not all first touched by one thread.
-  static constexpr size_t kFixesPerSizingWorker = 16384;
+  static constexpr size_t kFixesPerSizingWorker = 2048;
   void Size(size_t n);
 };
 

@@ -3,12 +3,17 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "os/worker_pool.h"
 
 namespace os {
 namespace {
@@ -50,11 +55,40 @@ unsigned char* MapBlock(size_t size) {
   return reinterpret_cast<unsigned char*>(start);
 }
 
+// A buffer's pages faulted in on a worker while its taker goes on. The taker of an append
+// window writes it soon after, one record at a time; on a virtual machine a fresh large page
+// costs about a millisecond, which a short file's walk would otherwise pay once per channel on
+// its own thread. Populating leaves the bytes as they are, so it may race the taker's writes.
+class Populate {
+ public:
+  Populate(unsigned char* start, size_t bytes) : start_(start), bytes_(bytes) {
+    batch_.emplace(1, 1, &Run, this);
+  }
+  // Its memory is going back to the system: a populate not yet begun is not begun.
+  void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+
+ private:
+  static void Run(void* context, size_t) {
+    auto* self = static_cast<Populate*>(context);
+    if (self->cancelled_.load(std::memory_order_relaxed)) return;
+#ifdef MADV_POPULATE_WRITE
+    // Only advice too: a kernel without it leaves the faults to the taker.
+    ::madvise(self->start_, self->bytes_, MADV_POPULATE_WRITE);
+#endif
+  }
+
+  unsigned char* start_;
+  size_t bytes_;
+  std::atomic<bool> cancelled_{false};
+  std::optional<os::WorkerBatch> batch_;  // last: joined before the fields it reads go
+};
+
 struct Block {
   unsigned char* start;
   size_t size;
   size_t used;
   size_t held;  // buffers handed out and not yet freed
+  std::vector<std::unique_ptr<Populate>> populates;
 };
 
 class Blocks {
@@ -73,10 +107,16 @@ class Blocks {
       }
       unsigned char* start = MapBlock(size);
       if (!start) return nullptr;
-      blocks_.push_back({start, size, 0, 0});
+      blocks_.push_back({start, size, 0, 0, {}});
     }
     Block& block = blocks_.back();
     unsigned char* buffer = block.start + block.used;
+    // Never handed out before: its pages are still to be faulted.
+    try {
+      block.populates.push_back(std::make_unique<Populate>(buffer, bytes));
+    } catch (...) {
+      // Without the worker's help the taker faults them itself.
+    }
     block.used += need;
     ++block.held;
     return buffer;
@@ -88,6 +128,8 @@ class Blocks {
       return std::less_equal<>()(block.start, buffer) && std::less<>()(buffer, block.start + block.size);
     });
     if (at == blocks_.end() || --at->held != 0) return;
+    for (auto& populate : at->populates) populate->Cancel();
+    at->populates.clear();  // joined: no worker touches the block past here
     ::munmap(at->start, at->size);
     blocks_.erase(at);
   }

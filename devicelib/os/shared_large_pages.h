@@ -3,7 +3,9 @@
 // other (the append windows of an open's channel stores) are laid one after the other in shared
 // blocks of large pages: on their own each would be faulted 4 KiB at a time, and a fresh page
 // costs a fault whatever the buffer's size, so a short file would pay per megabyte many times
-// what a long one pays. A block goes back to the system when its last buffer is freed.
+// what a long one pays. A block goes back to the system when its last buffer is freed. A buffer's
+// pages are faulted in on one of the library's workers (os/worker_pool.h) as it is handed out,
+// so that its taker, who writes it soon after, seldom meets a fresh page.
 #include <cstddef>
 
 namespace os {

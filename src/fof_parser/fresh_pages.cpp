@@ -9,8 +9,9 @@ namespace pacewise::fof {
 
 namespace {
 
-// Below this a range is not worth a thread of its own.
-constexpr std::size_t kBytesPerRange = std::size_t{4} << 20;
+// One large page: faulting it costs a millisecond or more on a virtual machine, many times
+// what waking a thread for it does.
+constexpr std::size_t kBytesPerRange = std::size_t{2} << 20;
 // Touching at this stride reaches every page of any page size the system uses.
 constexpr std::size_t kStride = 4096;
 

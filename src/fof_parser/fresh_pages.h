@@ -10,7 +10,7 @@
 namespace pacewise::fof {
 
 // Writes a zero byte into every page of [start, start + size) on as many threads as the cores
-// serve, a few megabytes each at least. The bytes there are meant to be overwritten: nothing
+// serve, a large page each at least. The bytes there are meant to be overwritten: nothing
 // may hold values in them yet.
 void back_fresh_pages(void* start, std::size_t size);
 

@@ -39,6 +39,7 @@ TEST(SharedLargePages, BuffersHoldTheirOwnBytesAndTheLastOneFreedGivesTheMemoryB
   for (size_t i = 0; i < sizes.size(); ++i) {
     buffers.emplace_back(sizes[i]);
     ASSERT_NE(buffers.back().Data(), nullptr) << i;
+    // Written at once, while a worker may still be faulting its pages in.
     std::memset(buffers.back().Data(), static_cast<int>(i + 1), sizes[i]);
   }
   for (size_t i = 0; i < sizes.size(); ++i) {
