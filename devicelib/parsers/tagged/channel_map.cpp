@@ -150,6 +150,9 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
     if (d.sample_size < SampleBytesRead(d.fmt)) continue;
     // No packet can carry a sample larger than the file.
     if (d.sample_size > fileLength_) continue;
+    // A kept converter that reads more of a sample than the new layout gives would read past it:
+    // the channel keeps its samples and takes a converter for the new layout.
+    if (reused && d.sample_size < reused->ConverterReads()) reused->SetConverter(nullptr, 0);
 
     std::unique_ptr<CCanaleXRK> channel = reused ? std::move(reused) : Make<CCanaleXRK>();
     if (!channel) {
@@ -291,7 +294,7 @@ void CParserVantor_2Gv4::BuildConverters() {
     std::u16string unit = catalogue->GetDefaultUnit(d.fp_code);
     if (channel->HasOwnConverter()) continue;
     if (d.fmt == kFmtBitfield) {
-      channel->SetConverter(std::make_unique<CConverterDRK>(&d, true));
+      channel->SetConverter(std::make_unique<CConverterDRK>(&d, true), SampleBytesRead(d.fmt));
       continue;
     }
     if (IRkChannel* parsed = channel->Parsed()) {
@@ -303,6 +306,7 @@ void CParserVantor_2Gv4::BuildConverters() {
       parsed->SetDecimals(units.GetUserDecimals(d.fp_code, unit));
     }
     std::unique_ptr<IConverter> converter(catalogue->CreateConverter(d, d.fp_code, unit, true, 5, 0, 15));
-    if (converter && converter->IsValid()) channel->SetConverter(std::move(converter));
+    if (converter && converter->IsValid())
+      channel->SetConverter(std::move(converter), SampleBytesRead(d.fmt));
   }
 }

@@ -89,11 +89,17 @@ class CCanaleXRK : public IConverter, public SStatMisura {
 
   bool HasOwnConverter() const { return converter_ != nullptr; }
   IConverter& Converter() { return converter_ ? *converter_ : *this; }
-  void SetConverter(std::unique_ptr<IConverter> converter) { converter_ = std::move(converter); }
+  // bytes: how much of a sample the converter reads.
+  void SetConverter(std::unique_ptr<IConverter> converter, uint32_t bytes) {
+    converter_ = std::move(converter);
+    converterReads_ = converter_ ? bytes : 0;
+  }
+  uint32_t ConverterReads() const { return converterReads_; }
 
  private:
   std::unique_ptr<IRkChannel> parsed_;
   std::unique_ptr<IConverter> converter_;
+  uint32_t converterReads_ = 0;
 };
 
 class CCanaleXRK_Lap_v3 final : public CCanaleXRK {

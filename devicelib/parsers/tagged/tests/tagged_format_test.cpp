@@ -179,3 +179,16 @@ TEST_F(TaggedFormat, ALaterConfigurationTagKeepsOrReplacesAChannel) {
     ExpectChannel(seen[0], c.expected, c.what);
   }
 }
+
+TEST_F(TaggedFormat, AKeptConverterNeverReadsPastAShorterSample) {
+  // u32 samples, then i16 ones under the same index and default unit: the channel keeps what it
+  // took and reads the new samples as what they are.
+  Bytes file = Start({{1, 0xF, 3, 4, "RPM"}});
+  PutBytes(file, Packet('S', 1000, 1, Le(70000, 4)));
+  PutBytes(file, Tag("CNF", Tag("CHS", Descriptor({1, 0xF, 1, 2, "RPM"}))));
+  PutBytes(file, Packet('S', 2000, 1, Le(static_cast<uint16_t>(-5), 2)));
+  End(file);
+  const std::vector<ChannelSeen> seen = Open(file);
+  ASSERT_EQ(seen.size(), 1u);
+  ExpectChannel(seen[0], {"RPM", "rpm", {{0, 70000}, {1, -5}}}, "after the shorter layout");
+}
