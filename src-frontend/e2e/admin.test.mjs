@@ -73,6 +73,15 @@ describe('administration console', () => {
     );
     await page.click('text=Reset');
     await page.waitForSelector('text=3 users found');
+    // A failed load keeps the rows and the count shown before, under its error line.
+    service.failNext('/admin/users', 500, { body: { message: 'Internal error' } });
+    await page.fill('.admin-filter-input', 'nobody');
+    await page.waitForSelector('.alert-error:text-is("Internal error")');
+    assert.equal(await page.textContent('.tab-content p.text-muted'), '3 users found');
+    assert.equal((await texts('.data-table tbody tr')).length, 3);
+    await page.click('text=Reset');
+    await page.waitForSelector('text=3 users found');
+    assert.equal(await page.locator('.alert-error').count(), 0);
 
     await page.click('.tab:text-is("Usage")');
     await page.waitForSelector('text=Current Period Usage (All Users)');
@@ -148,6 +157,12 @@ describe('administration console', () => {
       adminLines().filter((l) => l === `GET /admin/users/${coachId}/usage-history`).length,
       2,
     );
+    // A failed load shows no history, not the one the earlier load brought.
+    service.failNext(`/admin/users/${coachId}/usage-history`, 500);
+    await page.click('text=Profile & Actions');
+    await page.click('text=Usage History');
+    await page.waitForSelector('text=No usage history.');
+    assert.equal(await page.locator('.admin-detail-section .data-table').count(), 0);
     await page.click('.modal-close');
     await page.waitForSelector('.admin-user-modal', { state: 'detached' });
   });

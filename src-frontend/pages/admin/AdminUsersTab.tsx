@@ -19,7 +19,10 @@ function useUserList() {
     search: search || undefined,
     is_active: filter === '' ? undefined : filter === 'true',
   });
-  const reply = list.data;
+  // A failed load keeps what the last successful one showed: its rows, count and pages.
+  const [lastReply, setLastReply] = useState(list.data);
+  if (list.data !== undefined && list.data !== lastReply) setLastReply(list.data);
+  const reply = list.data ?? lastReply;
   const total = typeof reply?.total === 'number' ? reply.total : 0;
   // Every request shows the loading state, also one that asks again for the same page.
   const loading = list.isFetching;

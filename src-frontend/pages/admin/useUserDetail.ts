@@ -75,7 +75,8 @@ export function useUserDetail(userId: string, onClose: () => void) {
     showProfile: () => setView('profile'),
     showUsage,
     // A failed history shows as none.
-    history: historyQuery.data ?? [],
+    // A failed load shows no history, not the one an earlier load brought.
+    history: historyQuery.isError ? [] : (historyQuery.data ?? []),
     historyLoading: historyQuery.isFetching,
     actions: {
       busy,
