@@ -65,11 +65,17 @@ describe('my coaches', () => {
     assert.deepEqual(service.requests(`/coaches/access/${active.id}`)[0].body, {
       access_level: 'full',
     });
-    // A refused change is told, and the select goes on showing the stored level.
+    // A refused change shows no message, and the select goes on showing the stored level.
     service.failNext(`/coaches/access/${active.id}`, 403, { body: { message: 'Not your coach' } });
-    const told = nextDialog(true);
+    const shown = [];
+    const remember = (dialog) => shown.push(dialog.message());
+    page.on('dialog', remember);
+    // The failure is written to the console once the page has handled it.
+    const handled = page.waitForEvent('console', (m) => m.text().startsWith('[MyCoachesPage]'));
     await page.selectOption('.inline-select', 'view');
-    assert.equal(await told, 'Not your coach');
+    await handled;
+    page.off('dialog', remember);
+    assert.deepEqual(shown, []);
     assert.equal(await page.inputValue('.inline-select'), 'full');
 
     const refused = nextDialog(false);
@@ -115,6 +121,23 @@ describe('my coaches', () => {
     await page.waitForSelector('.alert-error');
     assert.equal(await page.textContent('.alert-error'), 'No coach with this email');
     assert.ok(await page.isVisible('.modal-overlay'), 'the dialog stays open after a failure');
+  });
+
+  test('a failed load stays told after a later success', async () => {
+    const { page, service } = world;
+    const coach = service.addAccount({
+      email: 'later-coach@example.test',
+      password: 'x-pass-1234',
+      can_coach: true,
+    });
+    service.failNext('/coaches/my-coaches', 500, { body: { message: 'Coaches unavailable' } });
+    await signedInAt(DRIVER, '/my-coaches');
+    await page.waitForSelector('.alert-error:text-is("Coaches unavailable")');
+    await page.click('text=Invite Coach');
+    await page.fill('#coachEmail', coach.email);
+    await page.click('text=Send Invite');
+    await page.waitForSelector(`.data-table tr:has-text("${coach.email}")`);
+    assert.equal(await page.textContent('.alert-error'), 'Coaches unavailable');
   });
 });
 

@@ -1,5 +1,7 @@
 // A driver's coaches and what the driver does with them: invite, re-level, make the default,
-// revoke. A failed row action is told in an alert; a failed invitation above the table.
+// revoke. A failed default or revocation is told in an alert; a failed load or invitation above
+// the table, where it stays while the page is shown. A failed re-level is not told: the select
+// goes on showing the stored level.
 import { useState, type FormEvent } from 'react';
 import type { AccessLevel } from '../../api/coachesApi';
 import {
@@ -15,7 +17,13 @@ import { failureText } from '../../client/failureText';
 export function useCoachAccess() {
   const setUser = useAuthStore((s) => s.setUser);
   const coachesQuery = useMyCoaches();
-  const [inviteError, setInviteError] = useState('');
+  const [error, setError] = useState('');
+  // The last load failure whose text is shown: a new one replaces the text, a success does not.
+  const [loadFailure, setLoadFailure] = useState<unknown>(null);
+  if (coachesQuery.error && coachesQuery.error !== loadFailure) {
+    setLoadFailure(coachesQuery.error);
+    setError(failureText(coachesQuery.error, { fallback: 'Failed to load coaches' }));
+  }
   const [inviteOpen, setInviteOpen] = useState(false);
   const [email, setEmail] = useState('');
   const [level, setLevel] = useState<AccessLevel>('view');
@@ -31,7 +39,7 @@ export function useCoachAccess() {
       setInviteOpen(false);
       setEmail('');
     } catch (failure) {
-      setInviteError(failureText(failure, { fallback: 'Failed to send invite' }));
+      setError(failureText(failure, { fallback: 'Failed to send invite' }));
     }
   };
 
@@ -39,9 +47,7 @@ export function useCoachAccess() {
     try {
       await levelChange.mutateAsync({ id, level: value });
     } catch (failure) {
-      // The select goes on showing the stored level; the user hears why, as for the row's other
-      // actions.
-      window.alert(failureText(failure, { fallback: 'Failed to update access level' }));
+      console.error('[MyCoachesPage] ', failure);
     }
   };
 
@@ -67,11 +73,7 @@ export function useCoachAccess() {
   return {
     coaches: coachesQuery.data ?? [],
     loading: coachesQuery.isPending && !coachesQuery.isError,
-    error:
-      inviteError ||
-      (coachesQuery.error
-        ? failureText(coachesQuery.error, { fallback: 'Failed to load coaches' })
-        : ''),
+    error,
     changeLevel,
     makeDefault,
     revoke,

@@ -72,7 +72,8 @@ export function useCoachPanel() {
   };
 
   return {
-    loading: pending.isLoading || active.isLoading,
+    // The page shows as soon as one list has failed, the other still on its way.
+    loading: (pending.isLoading || active.isLoading) && !pending.isError && !active.isError,
     invites: pending.data ?? [],
     drivers: active.data ?? [],
     accept,
