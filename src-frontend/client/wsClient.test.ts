@@ -50,6 +50,7 @@ describe('address', () => {
       'eyJ.a-b_c',
       'wss://svc.example/telemetry/ws?token=eyJ.a-b_c',
     ],
+    ['https://svc.example/telemetry', 'a+b/c=', 'wss://svc.example/telemetry/ws?token=a+b/c='],
   ])('derives the socket address from %s', (base, token, expected) => {
     expect(buildWsUrl(token, base)).toBe(expected);
   });

@@ -24,8 +24,8 @@ export function buildWsUrl(accessToken: string, baseUrl: string = API_BASE_URL):
   const base = new URL(baseUrl);
   const scheme = base.protocol === 'https:' ? 'wss:' : 'ws:';
   const basePath = base.pathname.replace(/\/+$/, '');
-  // Percent-encoding leaves URL-safe tokens as they are and keeps any other one in its member.
-  return `${scheme}//${base.host}${basePath}/ws?token=${encodeURIComponent(accessToken)}`;
+  // The token goes as the service issued it, not percent-encoded.
+  return `${scheme}//${base.host}${basePath}/ws?token=${accessToken}`;
 }
 
 export function maskToken(url: string): string {

@@ -2,7 +2,6 @@ import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FAKE_TOTP_CODE } from './fake-service/server.mjs';
 import { COACH_WITH_MFA, DRIVER, pathOf, startWorld, waitFor } from './support/harness.mjs';
-import { TEST_API_BASE_URL } from './support/fakeBridge.mjs';
 
 let world;
 before(async () => {
@@ -71,17 +70,14 @@ describe('sign-in', () => {
     assert.equal(await page.isDisabled('button[type=submit]'), false);
   });
 
-  test('"Login failed" and the address when the service cannot be reached', async () => {
+  test('"Login failed" when the service cannot be reached', async () => {
     const { page } = world;
     await world.goto('/login');
     world.bridge.serviceUnreachable = true;
     try {
       await world.signIn(DRIVER);
       await page.waitForSelector('.alert-error');
-      assert.equal(
-        await page.textContent('.alert-error'),
-        `Login failed: request to ${TEST_API_BASE_URL}/auth/login failed: Couldn't connect to server`,
-      );
+      assert.equal(await page.textContent('.alert-error'), 'Login failed');
       assert.equal(pathOf(page), '/login');
     } finally {
       world.bridge.serviceUnreachable = false;

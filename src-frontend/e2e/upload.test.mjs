@@ -148,7 +148,7 @@ describe('upload page', () => {
     await page().waitForURL('**/sessions/*');
   });
 
-  test('an upload the shell cannot deliver names the reason', async () => {
+  test('an upload the shell cannot deliver reads "Upload failed"', async () => {
     world.bridge.dialogAnswers.push('/home/u/gone.xrk');
     world.bridge.parsedFiles.set('/home/u/gone.xrk', RECORD);
     await page().click('.drop-zone');
@@ -159,10 +159,7 @@ describe('upload page', () => {
       await page().click('button[type=submit]');
       await page().waitForSelector('.alert-error');
       await waitFor(() => page().$eval('.alert-error', (e) => e.getBoundingClientRect().top > -1));
-      assert.match(
-        await page().textContent('.alert-error'),
-        /^Upload failed: request to \S+\/telemetry\/upload-parsed\?\S+ failed: Couldn't connect to server$/,
-      );
+      assert.equal(await page().textContent('.alert-error'), 'Upload failed');
     } finally {
       world.bridge.serviceUnreachable = false;
     }

@@ -1,6 +1,5 @@
 import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { ShellHttpError } from '../../client/shellHttp';
 import { useLogin } from '../../api/authMutations';
 import { useRequestState } from '../shared/formParts';
 import { AuthForm, EmailField, PasswordField } from './AuthForm';
@@ -14,14 +13,8 @@ export function LoginPage() {
 
   const onSubmit = () => {
     void request.run(async () => {
-      try {
-        const { mfa_required } = await login.mutateAsync({ email, password });
-        navigate(mfa_required ? '/mfa-verify' : '/dashboard');
-      } catch (failure) {
-        // The service was never reached: the shell's text names the address that failed.
-        if (!(failure instanceof ShellHttpError)) throw failure;
-        request.setError(`Login failed: ${failure.message}`);
-      }
+      const { mfa_required } = await login.mutateAsync({ email, password });
+      navigate(mfa_required ? '/mfa-verify' : '/dashboard');
     });
   };
 

@@ -24,6 +24,7 @@ const MODES = {
 
 export function MfaVerifyPage() {
   const mfaPending = useAuthStore((s) => s.mfaPending);
+  const signedIn = useAuthStore((s) => s.isAuthenticated);
   const secondFactor = useSecondFactor();
   const clearMfaPending = useAuthStore((s) => s.clearMfaPending);
   const navigate = useNavigate();
@@ -31,9 +32,10 @@ export function MfaVerifyPage() {
   const [code, setCode] = useState('');
   const request = useRequestState('Verification failed');
 
+  // No second factor pending: the sign-in it belonged to has ended or has just been completed.
   useEffect(() => {
-    if (!mfaPending) navigate('/login', { replace: true });
-  }, [mfaPending, navigate]);
+    if (!mfaPending) navigate(signedIn ? '/dashboard' : '/login', { replace: true });
+  }, [mfaPending, signedIn, navigate]);
 
   if (!mfaPending) return null;
   const mode = recovery ? MODES.recovery : MODES.authenticator;
@@ -41,8 +43,8 @@ export function MfaVerifyPage() {
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     void request.run(async () => {
+      // A success ends the pending second factor, and the page then goes on to /dashboard.
       await secondFactor.mutateAsync({ code, recovery });
-      navigate('/dashboard');
     });
   };
 

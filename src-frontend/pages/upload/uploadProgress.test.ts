@@ -60,19 +60,19 @@ describe('upload failure text', () => {
     [
       'a multipart upload that never reached the service',
       apiError("request to https://svc/telemetry/upload failed: Couldn't connect to server", 0),
-      "Upload failed: request to https://svc/telemetry/upload failed: Couldn't connect to server",
+      "request to https://svc/telemetry/upload failed: Couldn't connect to server",
     ],
     [
       'a parsed upload the shell could not deliver',
       new ShellHttpError('request to https://svc/x failed: Empty reply from server'),
-      'Upload failed: request to https://svc/x failed: Empty reply from server',
+      'Upload failed',
     ],
     [
       'an answer without a session',
       new UploadReplyError("the service's answer names no session"),
       "Upload failed: the service's answer names no session",
     ],
-    ['a bare text', 'Request cancelled', 'Upload failed: Request cancelled'],
+    ['a bare text', 'Request cancelled', 'Upload failed'],
     ['nothing to name', {}, 'Upload failed'],
   ])('%s', (_, failure, text) => {
     expect(uploadFailureText(failure)).toBe(text);

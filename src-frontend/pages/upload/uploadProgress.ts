@@ -1,6 +1,6 @@
 // What the upload page shows while a session goes out and when it fails.
+import { UploadReplyError } from '../../api/upload';
 import { isApiError } from '../../client/apiClient';
-import { messageOf } from '../../client/failureText';
 import { emptyProgressState, type ProgressState } from '../../client/progressStore';
 import { sendingMessage, sentMessage } from './uploadFiles';
 
@@ -36,10 +36,10 @@ export function shownUploadProgress(
   return localProgress('upload', sentMessage(sending.total), 100);
 }
 
-/** The error text of a failed upload: the service's own texts as they are; a failure that
- * never reached the service, or an answer that cannot be used, named after "Upload failed". */
+/** The error text of a failed upload: a failure's message when it is the client's, "Upload
+ * failed" for any other; an answer that names no session says so after it. */
 export function uploadFailureText(failure: unknown): string {
-  if (isApiError(failure) && failure.status !== 0) return failure.message;
-  const reason = messageOf(failure);
-  return reason ? `Upload failed: ${reason}` : 'Upload failed';
+  if (isApiError(failure)) return failure.message;
+  if (failure instanceof UploadReplyError) return `Upload failed: ${failure.message}`;
+  return 'Upload failed';
 }
