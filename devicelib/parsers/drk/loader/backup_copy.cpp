@@ -11,21 +11,21 @@ std::u16string DrkBackupPath(const std::u16string& path) {
   return path.substr(0, path.size() - 3) + u"bak";
 }
 
-bool MakeDrkBackup(const std::u16string& path) {
+void MakeDrkBackup(const std::u16string& path) {
   const std::u16string backup = DrkBackupPath(path);
   // On Windows "RUN.BAK" and "RUN.bak" are one file: one of any case is the backup already.
-  if (!FindFileIgnoringCase(backup).empty()) return false;
+  if (!FindFileIgnoringCase(backup).empty()) return;
   std::string sourcePath;
   std::string targetPath;
-  if (!os::NativePath(path, &sourcePath) || !os::NativePath(backup, &targetPath)) return false;
+  if (!os::NativePath(path, &sourcePath) || !os::NativePath(backup, &targetPath)) return;
   os::UniqueFd source;
-  if (os::OpenRegularFileForReading(sourcePath, &source) != 0) return false;
+  if (os::OpenRegularFileForReading(sourcePath, &source) != 0) return;
   // A file the loader refuses for its size gets no copy that could fill the disk.
   const int64_t length = os::DescriptorFileLength(source.Get());
-  if (length < 0 || length > int64_t{0xFFFFFFFF}) return false;
+  if (length < 0 || length > int64_t{0xFFFFFFFF}) return;
   os::UniqueFd target;
   // O_EXCL: an entry that appeared meanwhile (a link or folder included) is never opened.
-  if (os::CreateNewFile(targetPath, &target) != 0) return false;
+  if (os::CreateNewFile(targetPath, &target) != 0) return;
   std::vector<uint8_t> buffer(1 << 16);
   bool ok = true;
   for (;;) {
@@ -43,5 +43,4 @@ bool MakeDrkBackup(const std::u16string& path) {
   }
   if (target.Reset() != 0) ok = false;
   if (!ok) os::RemoveFileAt(targetPath);
-  return ok;
 }

@@ -6,5 +6,5 @@
 #include <string>
 
 std::u16string DrkBackupPath(const std::u16string& path);
-// True when this call made the copy.
-bool MakeDrkBackup(const std::u16string& path);
+// Its outcome is not told: the read goes on whether a copy was made or not.
+void MakeDrkBackup(const std::u16string& path);
