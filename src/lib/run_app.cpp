@@ -18,6 +18,7 @@
 namespace pacewise {
 
 void run_app() {
+  shell::test_seams::print_stack_on_crash();
   shell::AppBuilder builder;
   for (auto& plugin : app_plugins()) builder.plugin(std::move(plugin));
   builder.invoke_handler(dispatch_app_command);

@@ -109,19 +109,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   }
   const auto origin = shows_own_page(state->view) ? config::CallOrigin::local : config::CallOrigin::remote;
   std::shared_ptr<char> text(json_text.release(), g_free);
-  state->reader.post([router = state->router, text, origin, reply = std::move(reply)]() mutable {
+  state->reader.post([router = std::weak_ptr(state->router), text, origin,
+                      reply = std::move(reply)]() mutable {
     auto parsed = parse_bridge_message(text.get());
     text.reset();
     if (auto* refusal = std::get_if<std::string>(&parsed)) {
       reply.reject(*refusal);
       return;
     }
-    auto message = std::make_shared<BridgeMessage>(std::move(std::get<BridgeMessage>(parsed)));
-    invoke_on_main([router, message, origin, reply = std::move(reply)]() mutable {
-      const std::string name = message->cmd;
-      router->route(name, std::move(message->args), origin,
-                    answer_once(std::move(reply), "command " + name + " ended without an answer"));
-    });
+    route_on_main(std::move(router), std::move(std::get<BridgeMessage>(parsed)), origin, std::move(reply));
   });
   return TRUE;
 }
@@ -148,6 +144,16 @@ void invoke_on_main(std::function<void()> job) {
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   g_source_attach(source, nullptr);
   g_source_unref(source);
+}
+
+void route_on_main(std::weak_ptr<const BridgeRouter> router, BridgeMessage message, config::CallOrigin origin,
+                   CommandReply reply) {
+  auto held = std::make_shared<BridgeMessage>(std::move(message));
+  invoke_on_main([router = std::move(router), held, origin, reply = std::move(reply)]() mutable {
+    const std::string name = held->cmd;
+    auto answer = answer_once(std::move(reply), "command " + name + " ended without an answer");
+    if (auto live = router.lock()) live->route(name, std::move(held->args), origin, std::move(answer));
+  });
 }
 
 bool shows_own_page(WebKitWebView* view) {

@@ -7,6 +7,7 @@
 
 #include "config/app_context.h"
 #include "shell/app_services.h"
+#include "shell/bridge_message.h"
 #include "shell/bridge_router.h"
 #include "shell/page_assets.h"
 
@@ -20,6 +21,12 @@ inline constexpr const char* kAssetScheme = "asset";
 // Runs `job` on the main loop's thread: at once when called there while the loop runs, else
 // once the loop next runs (never, after the window has closed).
 void invoke_on_main(std::function<void()> job);
+
+// Routes `message` through `router` on the main loop's thread (invoke_on_main). The job holds
+// no share of the router: one still queued when the window closes, never to run, must not keep
+// the plugins and their threads alive while the process exits.
+void route_on_main(std::weak_ptr<const BridgeRouter> router, BridgeMessage message, config::CallOrigin origin,
+                   CommandReply reply);
 
 // Registers the page origin's scheme and the asset protocol on `context`.
 void register_uri_schemes(WebKitWebContext* context, std::shared_ptr<const PageAssets> pages,

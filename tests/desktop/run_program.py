@@ -22,6 +22,7 @@ import json
 import os
 import queue
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -207,6 +208,10 @@ class ProgramRun:
             t.join(5)
         for pipe in (self.proc.stdout, self.proc.stderr):
             pipe.close()
+        if -code in (signal.SIGSEGV, signal.SIGBUS, signal.SIGILL, signal.SIGFPE, signal.SIGABRT):
+            # A crash: what the program printed last says where (its stack, with the seams).
+            print("the program ended by signal %d; its standard error ends:\n%s"
+                  % (-code, "\n".join(self.stderr_lines[-80:])), file=sys.stderr)
         return code
 
     def kill(self):
