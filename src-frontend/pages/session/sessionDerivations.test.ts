@@ -187,6 +187,22 @@ describe('buildTransitionMarkers', () => {
     ).toEqual([]);
   });
 
+  it('places no transition without a lap number on lap 0', () => {
+    expect(
+      buildTransitionMarkers({
+        selectedLap: 0,
+        paths: [{ lap_number: 0, points: [point(1, 0)] }],
+        benchmarkPaths: [{ lap_number: 0, points: [point(2, 0)] }],
+        transitions: [
+          transition('Turn 1', { transition_station_s: 5 }),
+          transition('Turn 2', { lap_count: null }),
+        ],
+        benchmarkTransitions: [transition('Turn 1', { transition_station_s: 5 })],
+        benchmarkLapNumber: 0,
+      }),
+    ).toEqual([]);
+  });
+
   it('skips transitions of a lap without points', () => {
     expect(
       buildTransitionMarkers({

@@ -82,6 +82,8 @@ function markersOf(
   for (const record of records) {
     if (!record.scope_id || isSectorScope(record.scope_id)) continue;
     const value = record.value ?? {};
+    // A transition without a lap number belongs to no lap, not to lap 0.
+    if (value.lap_count === undefined || value.lap_count === null) continue;
     const lap = num(value.lap_count);
     if (lap !== lapNumber) continue;
     const station = num(value.transition_station_s);
