@@ -44,17 +44,22 @@ auto VisitExported(const std::vector<GpsChannelEntry<float>>& floats,
   return visit(static_cast<const GpsChannelEntry<float>*>(nullptr));
 }
 
-// The grid runs over the entry's window, which laps and channels may stretch far beyond the
-// fixes (a damaged lap of 49 days over 8 s of fixes); past the last fix it only holds the last
-// values, so that held tail is kept no longer than the fixes' own span or four hours, whichever
-// is longer: longer than any session holds its last fix, so every sound window stays whole.
+// The grid runs over the entry's window, which laps may stretch far beyond the data (a damaged
+// lap of 49 days over 8 s of fixes); past the last fix it only holds the last values. So the held
+// tail is kept whole as far as the entry's channels have samples, and past both them and the last
+// fix for no longer than the fixes' own span or four hours, whichever is longer: every sound
+// window, however long the logging went on without fixes, stays whole.
 uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
   constexpr uint64_t kShortestTailUs = uint64_t{4} * 3600 * 1000000;
   const uint64_t end = entry.offset + entry.duration;
   const uint64_t first = source.GetFirstTime(), last = source.GetLastTime();
   if (last < first || last >= end) return end;
-  const uint64_t tail = std::max(last - first, kShortestTailUs);
-  return tail < end - last ? std::max(last + tail, entry.offset) : end;
+  uint64_t samplesEnd = 0;
+  for (const auto& channel : entry.parser->GetChannels())
+    if (channel->GetSampleCount() > 0) samplesEnd = std::max(samplesEnd, channel->GetLastTime());
+  const uint64_t held =
+      std::max(last + std::max(last - first, kShortestTailUs), samplesEnd + kShortestTailUs);
+  return held < end ? std::max(held, entry.offset) : end;
 }
 
 }  // namespace

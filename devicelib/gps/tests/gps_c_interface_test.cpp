@@ -162,6 +162,17 @@ TEST_F(GpsCInterface, FixesOverHalfTheFileStillGiveTheWholeWindow) {
   EXPECT_EQ(longitude.values[609], longitude.values[300]);
 }
 
+TEST_F(GpsCInterface, HoursOfLoggingAfterTheLastFixStillGiveTheWholeWindow) {
+  // Ten seconds of fixes, the logger on for five hours without them: the last fix's values are
+  // held to the end of the 18 001 s window, not four hours past the last fix.
+  const int file = Open(StraightRun(100, 100, 20, 45, 0, 100), uint64_t{18000500000});
+  ASSERT_EQ(library_->Count("get_GPS_channels_count", file), 13);
+  const Samples speed = Gps(file, Find(file, "GPS Speed"));
+  ASSERT_EQ(speed.times.size(), 180010u);
+  EXPECT_NEAR(speed.times.back(), 18000.9, 1e-6);
+  EXPECT_EQ(speed.values.back(), speed.values[99]);
+}
+
 TEST_F(GpsCInterface, RawChannelsAreTheValidFixes) {
   std::vector<GpsFixRecord> fixes = StraightRun(20, 100, 20, 0);
   fixes[5] = FixBuilder(fixes[5]).Type(0);
