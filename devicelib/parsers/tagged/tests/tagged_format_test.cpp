@@ -90,8 +90,7 @@ TEST_F(TaggedFormat, SamplesOfEveryPacketKindComeOutAtTheirTimesAndValues) {
       {"A3", "rpm", {{1.003, 3}}},
       {"NoType", "rpm", {{0, 0}}},
   };
-  ASSERT_EQ(seen.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+  ExpectChannels(seen, expected);
   // No lap record: one lap from the first sample to the running maximum.
   EXPECT_EQ(laps, 1);
 }

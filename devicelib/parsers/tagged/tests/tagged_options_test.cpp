@@ -127,8 +127,7 @@ TEST_F(TaggedOptions, DiagnosticOptionsLeaveEveryAnswerAsItIs) {
   Options("stat-misure=1\nstat-lap=1\nstat-gps=1\ngps-samples=1\ngps-samples-full=1\nstats-when-samples=1\n");
   const std::vector<ChannelSeen> traced = Open(file);
   ASSERT_EQ(plain.size(), channels.size());
-  ASSERT_EQ(traced.size(), plain.size());
-  for (size_t i = 0; i < plain.size(); ++i) ExpectChannel(traced[i], plain[i], plain[i].name);
+  ExpectChannels(traced, plain);
 }
 
 TEST_F(TaggedOptions, DebugTagLinesCopyTheRequestedTagsPayloadsBesideTheFile) {

@@ -178,8 +178,7 @@ TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
       {"Oil Temp dup 1", "rpm", {{0, 15}}},
       {"Solo dup 2", "rpm", {{0, 18}}},
   };
-  ASSERT_EQ(seen.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+  ExpectChannels(seen, expected);
 }
 
 TEST_F(TaggedValues, ASampleShorterThanWhatItsConversionsReadMakesNoChannel) {
@@ -206,8 +205,7 @@ TEST_F(TaggedValues, ASampleShorterThanWhatItsConversionsReadMakesNoChannel) {
       {"Date Title", "rpm", {{0, 0}}},
       {"Time In Twelve", "rpm", {{0, 2500}}},
   };
-  ASSERT_EQ(seen.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+  ExpectChannels(seen, expected);
 }
 
 namespace {
@@ -269,8 +267,7 @@ TEST_F(TaggedValues, ChannelsComeOutInTheUnitsOfTheUsersProfile) {
       {"Air Press", "psi", {{0, static_cast<double>(1.0f * 14.5038f)}}},
       {"Lateral G", "m/s2", {{0, static_cast<double>(1.5f * 9.80665f)}}},
   };
-  ASSERT_EQ(seen.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+  ExpectChannels(seen, expected);
 }
 
 TEST_F(TaggedValues, ReservedRawCodesAndNonNumbersGiveTheirFallbackValues) {

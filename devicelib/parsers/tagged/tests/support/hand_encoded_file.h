@@ -145,6 +145,12 @@ inline void ExpectChannel(const ChannelSeen& seen, const ChannelSeen& expected, 
   }
 }
 
+// Every channel as expected, in order, each named by its expected name.
+inline void ExpectChannels(const std::vector<ChannelSeen>& seen, const std::vector<ChannelSeen>& expected) {
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ExpectChannel(seen[i], expected[i], expected[i].name);
+}
+
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
