@@ -27,6 +27,14 @@ struct DrkDistanceView {
   float startDistance = 0, endDistance = 0, fileStartDistance = 0, fileEndDistance = 0;
 };
 
+// Where a run lies on the laps: its lap range, and the start of its first lap with the time to
+// the end of its last, in ms from the start of the recording.
+struct DrkRunWindow {
+  uint16_t number = 0;
+  uint16_t firstLap = 0, lastLap = 0;
+  uint32_t startMs = 0, durationMs = 0;
+};
+
 // Per-measure working record (the rate record of the readers).
 struct DrkMeasureInfo {
   int32_t first = 0;
@@ -80,7 +88,8 @@ class CDRK {
   void FixLaps();
   bool SyncRunsWithLaps();
   uint32_t MathSampleCount(uint32_t rateHz) const;
-  // spanLimitMs: recorded measures spanning more do not count (0: every one counts).
+  // spanLimitMs: a recorded measure spanning more does not count when, at rateHz, it would also
+  // give more samples than every recorded measure holds together (0: every one counts).
   uint32_t MathSampleCount(uint32_t rateHz, uint64_t spanLimitMs) const;
   // Twice the middle span (ms) of the recorded measures that have a rate and samples; 0 without
   // one. The measures of one recording span alike: one beyond this has a damaged rate or count,
@@ -176,6 +185,12 @@ class CDRK {
   // Runs (versions 600 and above), distance and best laps: parsers/drk/runs/.
   const std::vector<std::unique_ptr<DrkRun>>& RunList() const { return runList_; }
   bool GetRunLaps(uint32_t run, bool byRecordIndex, uint16_t& first, uint16_t& last) const;
+  // Each run record's window over its laps, in run-record order: the first lap that carries
+  // its number and the laps right after it that do, as GetRunLaps finds them; a run no lap
+  // carries takes lap 0.
+  std::vector<DrkRunWindow> RunWindows() const;
+  // The window of the laps first .. last: the first's start to the last's end (32-bit).
+  DrkRunWindow RunWindowOfLaps(uint16_t first, uint16_t last) const;
   const std::vector<float>& DistanceSeries() const { return distance_; }
   float DistanceAt(uint32_t timeMs) const;
   const DrkDistanceView& DistanceView() const { return distanceView_; }

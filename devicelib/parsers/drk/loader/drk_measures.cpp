@@ -248,24 +248,15 @@ bool CDRK::RunBasedMathMeasure(int32_t index, int16_t kind) {
   const uint32_t rpmCount = rpmSamples ? SampleCount(rpm) : 0;
   const uint32_t period = static_cast<uint32_t>(std::max<int16_t>(Info(index).periodMs, 1));
   bool all = true;
+  const std::vector<DrkRunWindow> windows = RunWindows();
   for (uint32_t r = 0; r < runs; ++r) {
     if (!rpmSamples || rpmCount == 0) {
       all = false;
       continue;
     }
     const uint8_t* run = Run(r);
-    const uint16_t number = drk::Load<uint16_t>(run, 0);
-    // The run's first lap and its duration come from the laps that carry its number.
-    int32_t firstLap = -1;
-    uint64_t duration = 0;
-    for (int32_t l = 0; l < LapCount() && static_cast<size_t>(l) < laps_.size() / drk::kLapSize; ++l) {
-      if (drk::Load<uint16_t>(Lap(l), drk::lap::kRun) != number) continue;
-      if (firstLap < 0) firstLap = l;
-      duration += drk::Load<uint32_t>(Lap(l), drk::lap::kDuration);
-    }
-    if (firstLap < 0) continue;
-    const uint64_t k0 = drk::Load<uint32_t>(Lap(firstLap), drk::lap::kStart) / period;
-    const uint64_t end = std::min<uint64_t>({k0 + duration / period, count, rpmCount});
+    const uint64_t k0 = windows[r].startMs / period;
+    const uint64_t end = std::min<uint64_t>({k0 + windows[r].durationMs / period, count, rpmCount});
     if (k0 >= end) continue;
     uint32_t lo = drk::Load<uint32_t>(run, 2);
     uint32_t hi = drk::Load<uint32_t>(run, 6);

@@ -69,9 +69,10 @@ bool ExportChannelsCsv(const CDRK& file, const RunWindow& run) {
   csv.Write(line);
   if (settings.periodMs <= 0) return true;
   const uint64_t period = static_cast<uint64_t>(settings.periodMs);
-  // Rows stop at the end of the recording: past it every channel only repeats its last sample,
-  // and a damaged lap table could otherwise ask for billions of rows.
-  const uint64_t end = RecordingEndMs(file);
+  // Past the end of the recording every channel repeats its last sample, for the run's length
+  // but no longer than the recording again: a damaged lap table could otherwise ask for billions
+  // of rows.
+  const uint64_t end = 2 * RecordingEndMs(file);
   const uint64_t rows = run.durationMs / period;
   for (uint64_t r = 0; r < rows; ++r) {
     const uint64_t t = run.startMs + r * period;

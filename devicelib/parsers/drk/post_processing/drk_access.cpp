@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "foundation/fs/file_system.h"
 #include "os/wide_files.h"
@@ -12,33 +11,11 @@
 namespace drk_post {
 
 std::vector<RunWindow> RunWindowsOf(const CDRK& file) {
-  // One pass over the laps, so that a file of many runs and laps costs their sum, not their
-  // product.
-  struct Found {
-    bool seen = false;
-    uint64_t startMs = 0;
-    uint64_t durationMs = 0;
-  };
-  std::unordered_map<uint16_t, Found> byNumber;
-  for (int32_t l = 0; l < file.LapCount(); ++l) {
-    const uint8_t* lap = file.Lap(l);
-    Found& f = byNumber[drk::Load<uint16_t>(lap, drk::lap::kRun)];
-    if (!f.seen) f.startMs = drk::Load<uint32_t>(lap, drk::lap::kStart);
-    f.seen = true;
-    f.durationMs += drk::Load<uint32_t>(lap, drk::lap::kDuration);
-  }
   std::vector<RunWindow> runs;
   const uint32_t count = std::min(file.RunCount(), file.RunTableCount());
-  for (uint32_t r = 0; r < count; ++r) {
-    RunWindow run;
-    run.number = drk::Load<uint16_t>(file.Run(r), 0);
-    const auto it = byNumber.find(run.number);
-    if (it != byNumber.end()) {
-      run.startMs = it->second.startMs;
-      run.durationMs = it->second.durationMs;
-    }
-    runs.push_back(run);
-  }
+  const std::vector<DrkRunWindow> windows = file.RunWindows();
+  for (uint32_t r = 0; r < count; ++r)
+    runs.push_back({windows[r].number, windows[r].startMs, windows[r].durationMs});
   return runs;
 }
 

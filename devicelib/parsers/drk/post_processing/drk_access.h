@@ -24,10 +24,10 @@ inline constexpr size_t kLoggerIdOffset = 143;
 struct RunWindow {
   uint16_t number = 0;
   uint64_t startMs = 0;     // the start of the run's first lap
-  uint64_t durationMs = 0;  // the sum of its laps
+  uint64_t durationMs = 0;  // from there to the end of its last lap
 };
 
-// The runs in run-table order; a run with no lap starts at 0 and lasts 0 ms.
+// The runs in run-table order, over their laps as CDRK::RunWindows finds them.
 std::vector<RunWindow> RunWindowsOf(const CDRK& file);
 
 // The library folder joined with name by '/'; an existing file whose name differs only in

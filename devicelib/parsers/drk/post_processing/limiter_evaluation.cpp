@@ -25,7 +25,9 @@ std::optional<float> CountOverLimiter(const MeasureSeries& engine, const Measure
   if (period == 0) return 0.0f;
   const uint64_t first = runStartMs / period;
   uint64_t steps = runDurationMs / period;
-  steps = first < out.count ? std::min<uint64_t>(steps, out.count - first) : 0;
+  // Past the series' end the count goes on over the engine's last value, for the run's length
+  // but no longer than the series again: a damaged lap could otherwise ask for billions of steps.
+  steps = first < 2 * uint64_t{out.count} ? std::min<uint64_t>(steps, 2 * uint64_t{out.count} - first) : 0;
   bool armed = false;
   float seconds = 0;
   size_t newest = 0;
@@ -44,7 +46,7 @@ std::optional<float> CountOverLimiter(const MeasureSeries& engine, const Measure
     } else if (armed && above == points) {
       seconds += step;
     }
-    out.Set(first + k, seconds);
+    if (first + k < out.count) out.Set(first + k, seconds);
     // The shift: every entry moves one back and entry 0 keeps its value, which the ring shows
     // by copying the newest value into the slot that the oldest leaves.
     const size_t next = (newest + 1) % points;

@@ -15,8 +15,9 @@ namespace drk_post {
 inline constexpr uint32_t kLargestLimiterWindow = uint32_t{1} << 20;
 
 // Fills the run's samples of out (one per its period from runStart / P, for runDuration / P
-// samples, cut at out's end) with the running seconds and answers the run's total; none when
-// the window of pts_number samples cannot be had. pts_number must be 3 or more.
+// samples, cut at out's end) with the running seconds and answers the run's total, counted over
+// the whole run (past out's end for no longer than out itself); none when the window of
+// pts_number samples cannot be had. pts_number must be 3 or more.
 std::optional<float> CountOverLimiter(const MeasureSeries& engine, const MeasureSeries& out,
                                       uint64_t runStartMs, uint64_t runDurationMs,
                                       const FmiLimiterSettings& settings);

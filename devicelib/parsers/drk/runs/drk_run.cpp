@@ -37,13 +37,9 @@ DrkRun::DrkRun(CDRK& file, const CTipoVeicolo* vehicle, int32_t runKind, uint8_t
   firstLap = first;
   lastLap = last;
   lapCount = static_cast<uint16_t>(last - first + 1);
-  if (file_->LapCount() > 0 && last < file_->LapCount()) {
-    const uint8_t* firstRecord = file_->Lap(first);
-    const uint8_t* lastRecord = file_->Lap(last);
-    startMs = drk::Load<uint32_t>(firstRecord, drk::lap::kStart);
-    durationMs = drk::Load<uint32_t>(lastRecord, drk::lap::kDuration) +
-                 drk::Load<uint32_t>(lastRecord, drk::lap::kStart) - startMs;
-  }
+  const DrkRunWindow window = file_->RunWindowOfLaps(first, last);
+  startMs = window.startMs;
+  durationMs = window.durationMs;
   if (vehicle && vehicle->Type() == 4) FillVehicleType4Fields(runRecord);
   hasBestLap = bestLapRecord && drk::Load<uint32_t>(bestLapRecord, 0) != 0;
 }

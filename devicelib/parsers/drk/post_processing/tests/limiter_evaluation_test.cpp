@@ -88,13 +88,34 @@ TEST(LimiterEvaluation, AWindowTooLongToAllocateIsRefused) {
   EXPECT_TRUE(Count({9500, 9500}, 9000, kLargestLimiterWindow).seconds);
 }
 
-TEST(LimiterEvaluation, ARunLongerThanTheSeriesStopsAtItsEnd) {
-  std::vector<float> speed(10, 9500), out(10, -1);
+TEST(LimiterEvaluation, ARunLongerThanTheSeriesCountsOnOverItsLastValue) {
+  // 10 samples at 20 ms: 8500, then 9500 from sample 4 on, crossing by less than the threshold.
+  std::vector<float> engine(10, 9500), out(10, -1);
+  for (size_t k = 0; k < 4; ++k) engine[k] = 8500;
   FmiLimiterSettings s;
-  const MeasureSeries in{speed.data(), 10, 20};
+  s.limiter = 9000;
+  s.ptsNumber = 4;
+  s.threshold = 2000;
+  const MeasureSeries in{engine.data(), 10, 20};
   const MeasureSeries series{out.data(), 10, 20};
-  // A run of 2^40 ms would be 5e10 steps; only the 10 samples there are are visited.
-  const auto seconds = CountOverLimiter(in, series, 0, uint64_t{1} << 40, s);
-  ASSERT_TRUE(seconds);
-  EXPECT_EQ(*seconds, 0);  // the first sample jumps from 0 by more than the threshold
+  struct Case {
+    const char* what;
+    uint64_t runMs;
+    float seconds;
+  };
+  const Case cases[] = {
+      // Counted from sample 7, when four in a row lie above: samples 7 to 9.
+      {"the series' length", 200, 0.06f},
+      // Five more steps over the last value, past the series' end.
+      {"100 ms longer", 300, 0.16f},
+      // A run of 2^40 ms would be 5e10 steps: it is counted for the series' length again.
+      {"2^40 ms", uint64_t{1} << 40, 0.26f},
+  };
+  for (const Case& c : cases) {
+    const auto seconds = CountOverLimiter(in, series, 0, c.runMs, s);
+    ASSERT_TRUE(seconds) << c.what;
+    EXPECT_NEAR(*seconds, c.seconds, 1e-5f) << c.what;
+    // Only the series' own samples are written.
+    EXPECT_NEAR(out[9], 0.06f, 1e-5f) << c.what;
+  }
 }

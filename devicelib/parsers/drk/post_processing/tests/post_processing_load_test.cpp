@@ -339,12 +339,25 @@ TEST_F(PostProcessingLoad, ExportRowsAndRuns) {
   EXPECT_EQ(lines, 652u);
   EXPECT_NE(csv.find("\r\n649, \r\n"), std::string::npos);
 
+  // A run longer than the recording: its last rows repeat the last sample.
+  DrkFileBuilder longer(600);
+  longer.Add(Stored("RPM", 2, {1, 2, 3, 4})).Add(Lap{600, 1, 1, 0, 4}).Run(1);
+  Load(longer.Build());
+  EXPECT_EQ(data_.Read("run.drk.export.csv"), "RPM, \r\nu, \r\n1, \r\n2, \r\n3, \r\n4, \r\n4, \r\n4, \r\n");
+
   // Two runs: only the second run's rows remain, starting at its first lap.
   DrkFileBuilder twoRuns(600);
   twoRuns.Add(Stored("RPM", 2, {1, 2, 3, 4, 5, 6}));
   twoRuns.Add(Lap{300, 1, 1, 0, 3}).Add(Lap{300, 1, 2, 0, 3}).Run(1).Run(2);
   Load(twoRuns.Build());
   EXPECT_EQ(data_.Read("run.drk.export.csv"), "RPM, \r\nu, \r\n4, \r\n5, \r\n6, \r\n");
+
+  // Laps that carry no run number: the run takes lap 0's window.
+  DrkFileBuilder unnumbered(600);
+  unnumbered.Add(Stored("RPM", 2, {1, 2, 3, 4, 5, 6}));
+  unnumbered.Add(Lap{200, 1, 0, 0, 2}).Add(Lap{400, 2, 0, 0, 4}).Run(1);
+  Load(unnumbered.Build());
+  EXPECT_EQ(data_.Read("run.drk.export.csv"), "RPM, \r\nu, \r\n1, \r\n2, \r\n");
 }
 
 TEST_F(PostProcessingLoad, ExportMessagesAndHostileDurations) {
@@ -369,8 +382,8 @@ TEST_F(PostProcessingLoad, ExportMessagesAndHostileDurations) {
   Load(file.Build());
   EXPECT_EQ(data_.Read("run.drk.export.csv"), "RPM, \r\nu, \r\n");
 
-  // A lap claiming 49 days at 1000 Hz would be 4e9 rows; the rows stop where the recording
-  // ends.
+  // A lap claiming 49 days at 1000 Hz would be 4e9 rows; the rows stop once the recording's
+  // own length has passed its end.
   library_.Write("Exporter.txt", "frq=1000\r\nch=RPM\r\n");
   DrkFileBuilder hostile(600);
   hostile.Add(Stored("RPM", 2, {1, 2, 3}));
@@ -379,7 +392,7 @@ TEST_F(PostProcessingLoad, ExportMessagesAndHostileDurations) {
   const std::string csv = data_.Read("run.drk.export.csv");
   size_t rows = 0;
   for (size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++rows;
-  EXPECT_EQ(rows, 2u + 300u);
+  EXPECT_EQ(rows, 2u + 600u);
 }
 
 TEST_F(PostProcessingLoad, NoTriggerFilesNoOutputs) {

@@ -80,6 +80,50 @@ TEST_F(DrkFileRuns, RunLapsAreTheFirstBlockOfLapsWithTheRunNumber) {
   EXPECT_EQ(second.durationMs, 30000u);
 }
 
+TEST_F(DrkFileRuns, RunWindowsSpanTheirLapsAndLapZeroWhenNoLapCarriesTheRun) {
+  struct Expected {
+    uint16_t number, firstLap, lastLap;
+    uint32_t startMs, durationMs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> runsOfLaps;
+    std::vector<Expected> windows;
+  };
+  const Case cases[] = {
+      // Run 1 coming back after run 2 is renumbered by the load: a run of its own.
+      {"numbered",
+       {1, 1, 2, 2, 2, 1},
+       {{1, 0, 1, 0, 20000}, {2, 2, 4, 20000, 30000}, {3, 5, 5, 50000, 10000}}},
+      // Laps without run numbers leave the run record as it is.
+      {"unnumbered", {0, 0}, {{1, 0, 0, 0, 10000}}},
+  };
+  for (const Case& c : cases) {
+    DrkFileBuilder file(600);
+    file.Add(Speed(800, 360));
+    int16_t number = 1;
+    for (uint16_t run : c.runsOfLaps) file.Add(Lap{10000, number++, run});
+    file.Run(1);
+    if (c.runsOfLaps[0] != 0) file.Run(2).Run(3);
+    CDRK drk(u"", folder_.WidePath(), nullptr, &sensors_, nullptr, -1);
+    ASSERT_EQ(Load(drk, file), 0) << c.what;
+    const std::vector<DrkRunWindow> windows = drk.RunWindows();
+    ASSERT_EQ(windows.size(), c.windows.size()) << c.what;
+    ASSERT_EQ(drk.RunList().size(), c.windows.size()) << c.what;
+    for (size_t r = 0; r < windows.size(); ++r) {
+      const Expected& e = c.windows[r];
+      EXPECT_EQ(windows[r].number, e.number) << c.what << r;
+      EXPECT_EQ(windows[r].firstLap, e.firstLap) << c.what << r;
+      EXPECT_EQ(windows[r].lastLap, e.lastLap) << c.what << r;
+      EXPECT_EQ(windows[r].startMs, e.startMs) << c.what << r;
+      EXPECT_EQ(windows[r].durationMs, e.durationMs) << c.what << r;
+      // The run objects lie where the windows do.
+      EXPECT_EQ(drk.RunList()[r]->startMs, e.startMs) << c.what << r;
+      EXPECT_EQ(drk.RunList()[r]->durationMs, e.durationMs) << c.what << r;
+    }
+  }
+}
+
 TEST_F(DrkFileRuns, OnlyTheFirstBlockOfARunCounts) {
   DrkFileBuilder file(600);
   file.Add(Speed(300, 360)).Add(Lap{10000, 1, 1}).Add(Lap{10000, 2, 2}).Add(Lap{10000, 3, 1}).Run(1).Run(2);
