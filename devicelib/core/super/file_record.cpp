@@ -1,6 +1,8 @@
 #include "core/super/file_record.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "core/parser/parser.h"
 #include "core/super/super_parser.h"
@@ -46,19 +48,33 @@ auto VisitExported(const std::vector<GpsChannelEntry<float>>& floats,
 
 // The grid runs over the entry's window, which laps may stretch far beyond the data (a damaged
 // lap of 49 days over 8 s of fixes); past the last fix it only holds the last values. So the held
-// tail is kept whole as far as the entry's channels have samples, and past both them and the last
+// tail is kept whole as far as the entry's channels are logged, and past both them and the last
 // fix for no longer than the fixes' own span or four hours, whichever is longer: every sound
-// window, however long the logging went on without fixes, stays whole.
+// window, however long the logging went on without fixes, stays whole. How far the channels are
+// logged is where the middle one of them ends (the upper middle of an even count), among those
+// whose samples come at least every ten seconds on average: a damaged rate that spreads one
+// measure's samples over weeks, or a stray late sample, would otherwise make the grid of held
+// values hold hundreds of millions of points.
 uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
   constexpr uint64_t kShortestTailUs = uint64_t{4} * 3600 * 1000000;
+  constexpr uint64_t kLoggingIntervalUs = uint64_t{10} * 1000000;
   const uint64_t end = entry.offset + entry.duration;
   const uint64_t first = source.GetFirstTime(), last = source.GetLastTime();
   if (last < first || last >= end) return end;
-  uint64_t samplesEnd = 0;
-  for (const auto& channel : entry.parser->GetChannels())
-    if (channel->GetSampleCount() > 0) samplesEnd = std::max(samplesEnd, channel->GetLastTime());
-  const uint64_t held =
-      std::max(last + std::max(last - first, kShortestTailUs), samplesEnd + kShortestTailUs);
+  std::vector<uint64_t> ends;
+  for (const auto& channel : entry.parser->GetChannels()) {
+    const uint64_t count = channel->GetSampleCount();
+    if (count < 2) continue;
+    const uint64_t from = channel->GetFirstTime(), to = channel->GetLastTime();
+    if (to > from && (to - from) / (count - 1) <= kLoggingIntervalUs) ends.push_back(to);
+  }
+  uint64_t logged = 0;
+  if (!ends.empty()) {
+    const auto middle = ends.begin() + static_cast<std::ptrdiff_t>(ends.size() / 2);
+    std::nth_element(ends.begin(), middle, ends.end());
+    logged = *middle;
+  }
+  const uint64_t held = std::max(last + std::max(last - first, kShortestTailUs), logged + kShortestTailUs);
   return held < end ? std::max(held, entry.offset) : end;
 }
 

@@ -56,13 +56,13 @@ class GpsCInterface : public ::testing::Test {
     unsetenv("TMPDIR");
   }
 
-  // A logger channel from 0 to the last fix (or to channelEndUs), and the fixes, each handed
-  // over at its own time.
+  // A logger channel from 0 to the last fix (or sampled every second to channelEndUs), and the
+  // fixes, each handed over at its own time.
   int Open(const std::vector<GpsFixRecord>& fixes, uint64_t channelEndUs = 0) {
     TestScript script;
-    script.Channel("RPM", "rpm", 100000)
-        .Sample(0, 1000)
-        .Sample(std::max(channelEndUs, uint64_t{fixes.back().LoggerTimeMs()} * 1000), 2000);
+    script.Channel("RPM", "rpm", 100000).Sample(0, 1000);
+    for (uint64_t t = 1000000; t < channelEndUs; t += 1000000) script.Sample(t, 1500);
+    script.Sample(std::max(channelEndUs, uint64_t{fixes.back().LoggerTimeMs()} * 1000), 2000);
     for (const auto& fix : fixes) script.NavSolFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix.bytes);
     const std::string path = data_.File("gps.xrk");
     script.WriteTo(path);

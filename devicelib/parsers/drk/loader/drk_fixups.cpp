@@ -58,11 +58,19 @@ uint32_t CDRK::MathSampleCount(uint32_t rateHz) const {
 uint32_t CDRK::MathSampleCount(uint32_t rateHz, uint64_t spanLimitMs) const {
   uint32_t largest = 0;
   const int32_t stored = std::min(StoredCount(), MeasureCount());
+  uint64_t recorded = 0;
+  for (int32_t i = 0; i < stored; ++i) recorded += SampleCount(i);
   for (int32_t i = 0; i < stored; ++i) {
     const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
     // A measure without a rate (codes 10 and 14) says nothing about the others' length.
-    if (own.hz == 0 || (spanLimitMs != 0 && uint64_t{SampleCount(i)} * own.periodMs > spanLimitMs)) continue;
+    if (own.hz == 0) continue;
     const double count = static_cast<double>(SampleCount(i)) * rateHz / own.hz + 0.5;
+    // A measure beyond the recording is a damaged rate only when following it would cost: a
+    // measure that ran longer than the others (sensors that stopped apart) is followed as long
+    // as the math measure holds no more samples than the file records.
+    if (spanLimitMs != 0 && uint64_t{SampleCount(i)} * own.periodMs > spanLimitMs &&
+        count > static_cast<double>(recorded))
+      continue;
     largest = std::max(largest, static_cast<uint32_t>(std::min(count, 4294967295.0)));
   }
   return largest;

@@ -3,7 +3,9 @@
 // curves) follows the longest span the file claims, but a damaged rate or lap must not stretch
 // that work to weeks: a claim beyond the recording's span (twice its middle measure's) is set
 // aside only when it also passes about 70 minutes, 2^22 samples at the fastest rate (1000 Hz).
-// A shorter claim is what the file records, and costs little.
+// A shorter claim is what the file records, and costs little. A math measure sets a claim aside
+// only when following it would also give it more samples than the file records
+// (CDRK::MathSampleCount).
 #include <cstdint>
 
 inline constexpr uint64_t kCostlySpanMs = uint64_t{1} << 22;

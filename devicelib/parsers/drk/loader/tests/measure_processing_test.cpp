@@ -262,8 +262,8 @@ TEST_F(MeasureProcessing, RatesWithoutFrequencyAndRunWindowsStayInsideTheirSerie
   EXPECT_EQ(drk::Load<int32_t>(drk.Measure(2), 38), 2);
 }
 
-// Three recorded measures of one 5 s recording (1000, 100 and 10 Hz) and a stored math measure at
-// 1000 Hz, loaded with some of their rate codes changed after the build.
+// Three recorded measures of one 50 s recording (1000, 100 and 10 Hz) and a stored math measure
+// at 1000 Hz, loaded with some of their rate codes changed after the build.
 TEST_F(MeasureProcessing, MathMeasuresSpanTheLongestRecordingButNoHourLongClaimBeyondIt) {
   struct Case {
     const char* what;
@@ -271,18 +271,19 @@ TEST_F(MeasureProcessing, MathMeasuresSpanTheLongestRecordingButNoHourLongClaimB
     uint32_t mathSamples;
   };
   const Case cases[] = {
-      {"sound", {8, 5, 2}, 5000},
-      // A span beyond twice the middle one and over 70 minutes is a claim: 5000 s of rpm.
-      {"rpm at 1 Hz", {0, 5, 2}, 5000},
-      // A shorter one is followed: the math measure takes the longest recording, 50 s of speed.
-      {"speed at 1 Hz", {8, 5, 0}, 50000},
-      {"throttle at 50 Hz", {8, 4, 2}, 10000},
-      // Two of three stretched: the middle span is one of theirs, 500 s of throttle.
-      {"rpm and throttle at 1 Hz", {0, 0, 2}, 500000},
+      {"sound", {8, 5, 2}, 50000},
+      // A span beyond twice the middle one and over 70 minutes, held by few of the samples, is a
+      // claim: 5000 s of throttle.
+      {"throttle at 1 Hz", {8, 0, 2}, 50000},
+      // A shorter one is followed: the math measure takes the longest recording, 500 s of speed.
+      {"speed at 1 Hz", {8, 5, 0}, 500000},
+      {"throttle at 50 Hz", {8, 4, 2}, 100000},
+      // Two stretched: the middle span is one of theirs, 500 s of speed; throttle's hour is not.
+      {"throttle and speed at 1 Hz", {8, 0, 0}, 500000},
   };
   for (const Case& c : cases) {
     DrkFileBuilder file(450);
-    const uint32_t samples[3] = {5000, 500, 50};
+    const uint32_t samples[3] = {50000, 5000, 500};
     for (int i = 0; i < 3; ++i) {
       Measure m;
       m.name = "ch" + std::to_string(i);
@@ -295,7 +296,7 @@ TEST_F(MeasureProcessing, MathMeasuresSpanTheLongestRecordingButNoHourLongClaimB
     math.name = "Math";
     math.math = true;
     math.rateCode = 8;
-    file.Add(math).Add(Lap{5000});
+    file.Add(math).Add(Lap{50000});
     CountingMath counting;
     CDRK drk(u"", u"", nullptr, &sensors_, &counting, -1);
     ASSERT_EQ(Load(drk, file.Build(), 1), 0) << c.what;

@@ -113,15 +113,15 @@ TEST_F(DrkOpenFile, ClaimsFarBeyondTheDataGiveWorkOfTheDataSize) {
 
 namespace {
 
-// A 5 s recording: rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz; math measures at 1000 and
-// 100 Hz over them, and the built-in math channels of device 48.
-Bytes FiveSecondsWithMath() {
+// A 50 s recording: rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz; math measures at 1000
+// and 100 Hz over them, and the built-in math channels of device 48.
+Bytes FiftySecondsWithMath() {
   DrkFileBuilder file(600);
   const struct {
     const char* name;
     int16_t sensorCode, rateCode;
     int samples;
-  } measures[] = {{"RPM", 77, 8, 5000}, {"Throttle", 70, 5, 500}, {"Speed", 1, 2, 50}};
+  } measures[] = {{"RPM", 77, 8, 50000}, {"Throttle", 70, 5, 5000}, {"Speed", 1, 2, 500}};
   for (const auto& r : measures) {
     drk_test::Measure m;
     m.name = r.name;
@@ -134,7 +134,7 @@ Bytes FiveSecondsWithMath() {
   }
   file.Add(drk_test::FormulaMeasure("Power", "RPM * Throttle / 1000", 8))
       .Add(drk_test::FormulaMeasure("Opening", "integ(Throttle)", 5))
-      .Add(drk_test::Lap{5000, 1, 1, 0, 5000})
+      .Add(drk_test::Lap{50000, 1, 1, 0, 50000})
       .Run(1)
       .DeviceCode(48);
   return file.Build();
@@ -149,16 +149,17 @@ TEST_F(DrkOpenFile, MathChannelsFollowTheLongestMeasureButNoHourLongClaim) {
     size_t power, opening;
   };
   const Case cases[] = {
-      {"sound", -1, 5000, 500},
-      // 5000 s of rpm, far beyond the others and over an hour: a claim the math does not follow.
-      {"rpm at 1 Hz", 0, 5000, 500},
-      // 50 s of speed: the math measures take the longest recording.
-      {"speed at 1 Hz", 2, 50000, 5000},
+      {"sound", -1, 50000, 5000},
+      // 5000 s of throttle, far beyond the other measures and their samples, and over an hour: a
+      // claim the math does not follow.
+      {"throttle at 1 Hz", 1, 50000, 5000},
+      // 500 s of speed: the math measures take the longest recording.
+      {"speed at 1 Hz", 2, 500000, 50000},
   };
   std::vector<double> soundPower;
   int index = 0;
   for (const Case& c : cases) {
-    Bytes bytes = FiveSecondsWithMath();
+    Bytes bytes = FiftySecondsWithMath();
     if (c.measure >= 0)
       drk_test::PutAt<int16_t>(bytes,
                                kFirstMeasureAt + static_cast<size_t>(c.measure) * (32 + 668 + 356) + 70, 0);
@@ -175,16 +176,93 @@ TEST_F(DrkOpenFile, MathChannelsFollowTheLongestMeasureButNoHourLongClaim) {
     EXPECT_EQ(power->values.size(), c.power) << c.what;
     EXPECT_EQ(opening->values.size(), c.opening) << c.what;
     if (c.measure < 0) soundPower = power->values;
-    // Its inputs untouched, the math channel reads as in the sound file.
-    if (c.measure == 0) {
-      for (const ChannelSamples& channel : channels) EXPECT_LE(channel.values.size(), 5000u) << c.what;
+    if (c.measure == 1) {
+      for (const ChannelSamples& channel : channels) EXPECT_LE(channel.values.size(), 50000u) << c.what;
     } else if (c.measure == 2) {
+      // Its inputs untouched, the math channel reads as in the sound file.
       ASSERT_GE(power->values.size(), soundPower.size());
-      EXPECT_EQ(std::vector<double>(power->values.begin(), power->values.begin() + 5000), soundPower);
+      EXPECT_EQ(std::vector<double>(power->values.begin(), power->values.begin() + 50000), soundPower);
     }
     EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
   }
   EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(DrkOpenFile, MathChannelsFollowAnHoursLongMeasureBesideAShorterOne) {
+  // 80 minutes of rpm and 30 of throttle at 10 Hz, one lap over all of it: a sound recording
+  // whose sensors stopped apart, not a claim beyond it.
+  DrkFileBuilder file(600);
+  const struct {
+    const char* name;
+    int16_t sensorCode;
+    int samples;
+  } measures[] = {{"RPM", 77, 48000}, {"Throttle", 70, 18000}};
+  for (const auto& r : measures) {
+    drk_test::Measure m;
+    m.name = r.name;
+    m.unit = "";
+    m.sensorCode = r.sensorCode;
+    m.rateCode = 2;
+    for (int k = 0; k < r.samples; ++k) m.raw.push_back(static_cast<int16_t>(1000 + k % 300));
+    file.Add(m);
+  }
+  file.Add(drk_test::FormulaMeasure("Twice", "RPM * 2", 2))
+      .Add(drk_test::Lap{4800000, 1, 1, 0, 48000})
+      .Run(1);
+  const std::string path = data_.File("apart.drk");
+  DrkFileBuilder::WriteBytes(path, file.Build());
+  const int opened = library_->OpenFile(path);
+  ASSERT_GT(opened, 0) << library_->LastOpenError();
+  const std::vector<ChannelSamples> channels = Channels(opened);
+  const ChannelSamples* twice = Find(channels, "Twice");
+  ASSERT_NE(twice, nullptr);
+  ASSERT_EQ(twice->values.size(), 48000u);
+  EXPECT_EQ(twice->values[47999], 2.0 * (1000 + 47999 % 300));
+  EXPECT_EQ(library_->CloseFile(opened), opened);
+}
+
+TEST_F(DrkOpenFile, AStretchedRateHoldsNoGpsGridOverItsSpread) {
+  // Four measures of 20 000 samples; the fixes and the lap cover 8 s. The GPS channels hold the
+  // last fix for hours past what the measures log, not for the days of 10 Hz points that a
+  // stretched rate's times reach.
+  struct Case {
+    const char* what;
+    int16_t rates[4];
+  };
+  const Case cases[] = {
+      // Rate code 10 has no rate: a sample every 32 s, a week of them.
+      {"no rate", {10, 10, 10, 10}},
+      // 200 s at 100 Hz, and one measure at 1 Hz over five and a half hours.
+      {"one measure at 1 Hz", {0, 5, 5, 5}},
+  };
+  companion_test::RrkBuilder rrk;
+  rrk.Section(Fixes(80));
+  int index = 0;
+  for (const Case& c : cases) {
+    DrkFileBuilder file(600);
+    int m = 0;
+    for (const char* name : {"Speed", "RPM", "Throttle", "Water Temp"}) {
+      drk_test::Measure measure;
+      measure.name = name;
+      measure.sensorCode = 70;
+      measure.unit = "";
+      measure.rateCode = c.rates[m++];
+      for (int k = 0; k < 20000; ++k) measure.raw.push_back(static_cast<int16_t>(100 + k % 50));
+      file.Add(measure);
+    }
+    file.Add(drk_test::Lap{8000, 1, 1, 0, 80}).Run(1);
+    const std::string stem = data_.File("stretched-rate" + std::to_string(index++));
+    DrkFileBuilder::WriteBytes(stem + ".drk", file.Build());
+    companion_test::WriteFile(stem + ".rrk", rrk.bytes());
+    const int opened = library_->OpenFile(stem + ".drk");
+    ASSERT_GT(opened, 0) << c.what << ": " << library_->LastOpenError();
+    const std::vector<ChannelSamples> gps = Channels(opened, "GPS_");
+    const ChannelSamples* speed = Find(gps, "GPS Speed");
+    ASSERT_NE(speed, nullptr) << c.what;
+    EXPECT_GE(speed->values.size(), 80u) << c.what;
+    EXPECT_LE(speed->values.size(), (200u + 4 * 3600) * 10 + 10) << c.what;
+    EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
+  }
 }
 
 TEST_F(DrkOpenFile, FilesCutShortAreRefusedWithATextAndLeaveNothingBehind) {
