@@ -146,10 +146,17 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
       channelMap_.emplace(id, std::move(made));
       continue;
     }
-    // A sample shorter than what its conversions read would be read past its end.
-    if (d.sample_size < SampleBytesRead(d.fmt)) continue;
-    // No packet can carry a sample larger than the file.
-    if (d.sample_size > fileLength_) continue;
+    // A sample shorter than what its value conversion reads would be read past its end, and no
+    // packet can carry a sample larger than the file: such a channel is read as an ignored packet
+    // kind, which keeps its bytes in the packets of its groups and arrays.
+    if (d.sample_size < ValueBytesRead(d.fmt) || d.sample_size > fileLength_) {
+      reused.reset();
+      std::unique_ptr<CCanaleXRK> ignored = Make<CCanaleXRK_IgnoredPacket>();
+      if (!ignored) continue;
+      ignored->descriptor = d;
+      channelMap_.emplace(id, std::move(ignored));
+      continue;
+    }
     // A kept converter that reads more of a sample than the new layout gives would read past it:
     // the channel keeps its samples and takes a converter for the new layout.
     if (reused && d.sample_size < reused->ConverterReads()) reused->SetConverter(nullptr, 0);
@@ -294,7 +301,7 @@ void CParserVantor_2Gv4::BuildConverters() {
     std::u16string unit = catalogue->GetDefaultUnit(d.fp_code);
     if (channel->HasOwnConverter()) continue;
     if (d.fmt == kFmtBitfield) {
-      channel->SetConverter(std::make_unique<CConverterDRK>(&d, true), SampleBytesRead(d.fmt));
+      channel->SetConverter(std::make_unique<CConverterDRK>(&d, true), ValueBytesRead(d.fmt));
       continue;
     }
     if (IRkChannel* parsed = channel->Parsed()) {
@@ -306,7 +313,6 @@ void CParserVantor_2Gv4::BuildConverters() {
       parsed->SetDecimals(units.GetUserDecimals(d.fp_code, unit));
     }
     std::unique_ptr<IConverter> converter(catalogue->CreateConverter(d, d.fp_code, unit, true, 5, 0, 15));
-    if (converter && converter->IsValid())
-      channel->SetConverter(std::move(converter), SampleBytesRead(d.fmt));
+    if (converter && converter->IsValid()) channel->SetConverter(std::move(converter), ValueBytesRead(d.fmt));
   }
 }

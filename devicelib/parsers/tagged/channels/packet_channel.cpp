@@ -5,6 +5,7 @@
 #include "core/numeric/raw_sample.h"
 #include "core/parser/gps_trace.h"
 #include "foundation/log/log.h"
+#include "parsers/tagged/converters/data_types.h"
 #include "parsers/tagged/converters/lat_lon.h"
 #include "parsers/tagged/lap_records.h"
 #include "parsers/tagged/tagged_parser.h"
@@ -46,6 +47,8 @@ int CCanaleXRK::ConvertiAndAddValori(uint64_t timeUs, uint32_t count, const uint
 }
 
 void CCanaleXRK::LogValore(const uint8_t* sample, std::string& out) {
+  // A sample that holds its value may still be too short for its text.
+  if (descriptor.sample_size < SampleBytesRead(descriptor.fmt)) return;
   Converter().Format(sample, out);
 }
 

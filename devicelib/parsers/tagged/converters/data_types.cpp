@@ -98,3 +98,20 @@ uint32_t SampleBytesRead(uint32_t dataType) {
       return 0;  // no converter: nothing is read
   }
 }
+
+uint32_t ValueBytesRead(uint32_t dataType) {
+  switch (dataType) {
+    case 7:
+    case 9:
+    case 22:
+    case 31:
+    case 36:
+      return 0;  // their value is 0, or there is none
+    case 15:
+      return 3;  // the i16, and a gear code's character at byte 2
+    case 16:
+      return 2;  // the i16
+    default:
+      return SampleBytesRead(dataType);
+  }
+}

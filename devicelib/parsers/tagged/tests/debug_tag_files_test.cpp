@@ -60,6 +60,22 @@ TEST_F(DebugTagFiles, PayloadsOfARequestedTagAreJoinedInFileOrder) {
   EXPECT_FALSE(std::filesystem::exists(data_.File("run.xrk.none")));
 }
 
+TEST_F(DebugTagFiles, ACompressedFilesCopiesTakeTheNameOfTheTaggedFileBesideIt) {
+  // The tagged file a compressed one holds is read from the work folder.
+  const std::string inflated = work_.File("RUN.xrk");
+  LogFile(true).WriteTo(inflated);
+  const std::string original = data_.File("RUN.XRZ");
+  CParserVantor_2Gv4 parser(GetNullGestInfoWIP(), work_.WidePath(),
+                            std::u16string(inflated.begin(), inflated.end()),
+                            std::u16string(original.begin(), original.end()));
+  parser.SetDebugTags({{"XLOG", ".xlog"}});
+  ParseResult result;
+  parser.ParsaFile(result);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(ReadFile(data_.File("RUN.xrk.xlog")), "0123456789abcde");
+  EXPECT_FALSE(std::filesystem::exists(work_.File("RUN.xrk.xlog")));
+}
+
 TEST_F(DebugTagFiles, WrittenAlsoWithoutIdentAndReplacedOnTheNextParse) {
   WriteFile(data_.File("run.xrk.xlog"), "older and longer content");
   const ParseResult result = Parse(LogFile(false), {{"XLOG", ".xlog"}}, data_.Path());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -202,14 +203,20 @@ TEST_F(TaggedOptions, CompressedFormsGiveTheChannelsOfTheFileTheyInflateTo) {
   const std::string plain(file.begin(), file.end());
   const std::vector<Sample> all = {{0, 1}, {0.1, 2}, {0.2, 3}};
 
-  for (const char* name : {"RUN.XRZ", "run.hrz", "run.Xrz"}) {
+  const struct {
+    const char* name;
+    const char* inflated;
+  } names[] = {{"RUN.XRZ", "RUN.xrk"}, {"run.hrz", "run.xrk"}, {"run.Xrz", "run.xrk"}};
+  for (const auto& [name, inflated] : names) {
     const std::string compressed = ZlibCompress(plain);
+    const std::string debugCopy = data_.File(std::string(inflated) + ".xlog");
+    std::remove(debugCopy.c_str());
     const std::vector<ChannelSeen> seen = OpenPath(Write(Bytes(compressed.begin(), compressed.end()), name));
     ASSERT_EQ(seen.size(), 1u) << name;
     ExpectChannel(seen[0], {"RPM", "rpm", all}, name);
-    // Inflated into the work folder, not beside the compressed file; the debug tags go beside the
-    // file that was opened, named after it.
-    EXPECT_EQ(ReadText(data_.File(name) + ".xlog"), "zz") << name;
+    // Inflated into the work folder, not beside the compressed file; the debug tags go beside it,
+    // named after the tagged file it holds.
+    EXPECT_EQ(ReadText(debugCopy), "zz") << name;
   }
   EXPECT_FALSE(FileExists(data_.File("RUN.xrk")));
   EXPECT_FALSE(FileExists(data_.File("run.xrk")));

@@ -181,11 +181,11 @@ TEST_F(TaggedValues, NamesOfDescriptorsAndWhichDescriptorsMakeChannels) {
   ExpectChannels(seen, expected);
 }
 
-TEST_F(TaggedValues, ASampleShorterThanWhatItsConversionsReadMakesNoChannel) {
+TEST_F(TaggedValues, ASampleShorterThanWhatItsValueReadsMakesNoChannel) {
   const std::vector<Channel> channels = {
       {1, 0xF, 32, 4, "Time In Four"},  // a time in ms is read from its first 4 bytes of 12
       {2, 0xF, 0, 2, "Half An I32"},    // an i32 in 2 bytes
-      {3, 0xF, 16, 4, "Short Text"},    // its text runs to byte 32
+      {3, 0xF, 16, 4, "Short Text"},    // its value is the i16; only its text runs to byte 32
       {4, 0xF, 10, 4, "Date Title"},    // a title reads nothing: value 0
       {5, 0xF, 32, 12, "Time In Twelve"},
   };
@@ -202,10 +202,38 @@ TEST_F(TaggedValues, ASampleShorterThanWhatItsConversionsReadMakesNoChannel) {
   const std::vector<ChannelSeen> seen = Open(file);
   const std::vector<ChannelSeen> expected = {
       {"Time In Four", "rpm", {{0, 1500}}},
+      {"Short Text", "rpm", {{0, 7}}},
       {"Date Title", "rpm", {{0, 0}}},
       {"Time In Twelve", "rpm", {{0, 2500}}},
   };
   ExpectChannels(seen, expected);
+}
+
+TEST_F(TaggedValues, AChannelTooShortToReadKeepsItsBytesInItsGroup) {
+  // Group 5: A (f32), an i32 given 2 bytes, C (f32): 10 bytes a packet.
+  const std::vector<Channel> channels = {
+      {1, 0xF, 6, 4, "A"},
+      {2, 0xF, 0, 2, "Narrow"},
+      {3, 0xF, 6, 4, "C"},
+  };
+  Bytes group = Le(5, 2);
+  PutBytes(group, Le(3, 2));
+  for (uint16_t member : {1, 2, 3}) PutBytes(group, Le(member, 2));
+  Bytes definitions;
+  PutBytes(definitions, Tag("GRP", group));
+  Bytes file = Start(channels, definitions);
+  for (int k = 0; k < 3; ++k) {
+    Bytes samples = F32(static_cast<float>(k));
+    PutBytes(samples, Le(7, 2));
+    PutBytes(samples, F32(static_cast<float>(-k)));
+    PutBytes(file, Packet('G', 1000 + 100 * static_cast<uint32_t>(k), 5, samples));
+  }
+  End(file);
+  const std::vector<ChannelSeen> expected = {
+      {"A", "rpm", {{0, 0}, {0.1, 1}, {0.2, 2}}},
+      {"C", "rpm", {{0, 0}, {0.1, -1}, {0.2, -2}}},
+  };
+  ExpectChannels(Open(file), expected);
 }
 
 namespace {
