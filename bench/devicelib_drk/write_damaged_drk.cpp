@@ -75,24 +75,28 @@ long_drk::LongDrk SmallMathFile(bool damaged, uint16_t version = 600) {
     int16_t sensorCode;
     int16_t rateCode;
     uint32_t samples;
-  } kMeasures[] = {{"RPM", 77, 8, 5000}, {"Throttle", 70, 5, 500}, {"Speed", 1, 2, 50}};
+  } kMeasures[] = {{"RPM", 77, 8, 50000}, {"Throttle", 70, 5, 5000}, {"Speed", 1, 2, 500}};
   for (const auto& s : kMeasures) {
     Measure m;
     m.name = s.name;
     m.unit = "";
     m.sensorCode = s.sensorCode;
-    m.rateCode = damaged && s.sensorCode == 77 ? 0 : s.rateCode;
+    // The throttle holds few of the samples: stretched to 5000 s it is a claim the math measures
+    // do not follow. Stretching the rpm, which holds most of them, would be followed, as a slow
+    // measure that ran for longer is (math-own-rate costs what that costs).
+    m.rateCode = damaged && s.sensorCode == 70 ? 0 : s.rateCode;
     m.filterFlags = 0x400;
     for (uint32_t k = 0; k < s.samples; ++k) m.raw.push_back(static_cast<int16_t>(1000 + k % 700));
     file.Add(m);
   }
   AddMathMeasures(file);
-  file.Add(Lap{5000u, 1, 1, 0, 5000}).DeviceCode(48).ReferenceSpeed(2);
+  file.Add(Lap{50000u, 1, 1, 0, 50000}).DeviceCode(48).ReferenceSpeed(2);
   if (version >= 600) file.Run(1);
   long_drk::LongDrk out;
   out.drk = file.Build();
-  out.fixes = Fixes(5000);
-  out.summary = "rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz over 5 s, two math measures";
+  out.fixes = Fixes(50000);
+  out.summary = damaged ? "rpm at 1000 Hz, throttle at 1 Hz, speed at 10 Hz over 50 s, two math measures"
+                        : "rpm at 1000 Hz, throttle at 100 Hz, speed at 10 Hz over 50 s, two math measures";
   return out;
 }
 

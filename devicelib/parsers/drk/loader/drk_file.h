@@ -85,11 +85,16 @@ class CDRK {
   // Fix-ups shared by the readers.
   void ComputeSizes();
   void FixMeasures();
+  // Once the laps are read: math measures follow a recorded measure that the laps cover, in a
+  // float block made anew for their counts.
+  void FollowMeasuresTheLapsCover();
   void FixLaps();
   bool SyncRunsWithLaps();
   uint32_t MathSampleCount(uint32_t rateHz) const;
-  // spanLimitMs: a recorded measure spanning more does not count when, at rateHz, it would also
-  // give more samples than every recorded measure holds together (0: every one counts).
+  // spanLimitMs: a recorded measure spanning more does not count when it also spans more than
+  // twice what half of the recorded samples reach and twice the laps (once they are read), and,
+  // at rateHz, would give more samples than every recorded measure holds together (0: every one
+  // counts).
   uint32_t MathSampleCount(uint32_t rateHz, uint64_t spanLimitMs) const;
   // Twice the middle span (ms) of the recorded measures that have a rate and samples; 0 without
   // one. The measures of one recording span alike: one beyond this has a damaged rate or count,
@@ -242,6 +247,8 @@ class CDRK {
                CTipoVeicolo* vehicle, int reservedIndex);
   void ResetPerFile();
   void BuildVersionTexts();
+  // The header's duration and float size from the measures' counts.
+  void StoreDurationAndFloatSize();
   void FixUnitTexts();
   void ChooseReferenceSpeed();
   void ApplyMathDefinitions();
@@ -282,6 +289,7 @@ class CDRK {
   std::vector<std::unique_ptr<DrkRun>> runList_;
   DrkDistanceView distanceView_;
   bool bestLapFallback_ = false;
+  uint64_t lapsSpanMs_ = 0;  // the laps' durations together, once they are read
 
   bool blocksRead_ = false;
   int32_t modified_ = 0;

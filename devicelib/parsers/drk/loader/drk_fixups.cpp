@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "parsers/drk/loader/drk_file.h"
@@ -56,19 +57,35 @@ uint32_t CDRK::MathSampleCount(uint32_t rateHz) const {
 }
 
 uint32_t CDRK::MathSampleCount(uint32_t rateHz, uint64_t spanLimitMs) const {
-  uint32_t largest = 0;
   const int32_t stored = std::min(StoredCount(), MeasureCount());
+  // The span that half of the recorded samples reach, and how many there are.
+  std::vector<std::pair<uint64_t, uint64_t>> spans;  // (ms, samples)
   uint64_t recorded = 0;
-  for (int32_t i = 0; i < stored; ++i) recorded += SampleCount(i);
+  for (int32_t i = 0; spanLimitMs != 0 && i < stored; ++i) {
+    const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
+    if (own.hz == 0 || SampleCount(i) == 0) continue;
+    spans.emplace_back(uint64_t{SampleCount(i)} * own.periodMs, SampleCount(i));
+    recorded += SampleCount(i);
+  }
+  std::sort(spans.begin(), spans.end());
+  uint64_t halfOfTheSamples = 0;
+  for (uint64_t seen = 0; const auto& [ms, samples] : spans) {
+    seen += samples;
+    halfOfTheSamples = ms;
+    if (2 * seen >= recorded) break;
+  }
+  uint32_t largest = 0;
   for (int32_t i = 0; i < stored; ++i) {
     const DrkRate own = DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode));
     // A measure without a rate (codes 10 and 14) says nothing about the others' length.
     if (own.hz == 0) continue;
     const double count = static_cast<double>(SampleCount(i)) * rateHz / own.hz + 0.5;
-    // A measure beyond the recording is a damaged rate only when following it would cost: a
-    // measure that ran longer than the others (sensors that stopped apart) is followed as long
-    // as the math measure holds no more samples than the file records.
-    if (spanLimitMs != 0 && uint64_t{SampleCount(i)} * own.periodMs > spanLimitMs &&
+    // A measure beyond the recording is taken for a damaged rate only when few of the samples
+    // reach that far either, the laps do not, and following it would give the math measure more
+    // samples than the file records: a measure that ran longer than the others (sensors that
+    // stopped apart) is followed.
+    const uint64_t span = uint64_t{SampleCount(i)} * own.periodMs;
+    if (spanLimitMs != 0 && span > spanLimitMs && span > 2 * halfOfTheSamples && span > 2 * lapsSpanMs_ &&
         count > static_cast<double>(recorded))
       continue;
     largest = std::max(largest, static_cast<uint32_t>(std::min(count, 4294967295.0)));
@@ -103,9 +120,13 @@ void CDRK::ComputeSizes() {
   for (int32_t i = std::max(stored, 0); i < measures; ++i) {
     drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, MathSampleCount(RateHz(Measure(i)), span));
   }
+  StoreDurationAndFloatSize();
+}
+
+void CDRK::StoreDurationAndFloatSize() {
   uint64_t duration = 0;
   uint64_t samples = 0;
-  for (int32_t i = 0; i < measures; ++i) {
+  for (int32_t i = 0; i < MeasureCount(); ++i) {
     duration = std::max<uint64_t>(
         duration, uint64_t{DrkRateOf(drk::Load<int16_t>(Measure(i), drk::measure::kRateCode)).periodMs} *
                       SampleCount(i));
@@ -117,6 +138,38 @@ void CDRK::ComputeSizes() {
   // damaged header, or the estimate from the rates) would only be allocated and never used.
   SetHeaderValue<uint32_t>(drk::header::kFloatSize,
                            static_cast<uint32_t>(std::min<uint64_t>(4 * samples, 0xFFFFFFFFu)));
+}
+
+void CDRK::FollowMeasuresTheLapsCover() {
+  const int32_t laps = std::min<int32_t>(LapCount(), static_cast<int32_t>(laps_.size() / drk::kLapSize));
+  uint64_t lapsMs = 0;
+  for (int32_t i = 0; i < laps; ++i) lapsMs += drk::Load<uint32_t>(Lap(i), drk::lap::kDuration);
+  lapsSpanMs_ = lapsMs;
+  const uint64_t span = MathSpanLimitMs();
+  const int32_t measures = std::min<int32_t>(MeasureCount(), static_cast<int32_t>(infos_.size()));
+  if (span == 0 || measures < 1 || floats_.size() == 0) return;
+  std::vector<uint32_t> counts;
+  uint64_t floats = 0;
+  bool changed = false;
+  for (int32_t i = 0; i < measures; ++i) {
+    const uint32_t count = i < StoredCount() ? SampleCount(i) : MathSampleCount(RateHz(Measure(i)), span);
+    changed = changed || count != SampleCount(i);
+    counts.push_back(count);
+    floats += count;
+  }
+  // Samples are read into the float block after the laps: it is made again, empty, for the new
+  // counts. Without room for it the counts of the fix-ups stand.
+  if (!changed || floats * 4 > drk::kLargestFloatBlock) return;
+  DrkSampleBlock<float> block;
+  try {
+    block = DrkSampleBlock<float>(static_cast<size_t>(floats), true);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (int32_t i = std::max(StoredCount(), 0); i < measures; ++i)
+    drk::Store<uint32_t>(Measure(i), drk::measure::kSampleCount, counts[static_cast<size_t>(i)]);
+  floats_ = std::move(block);
+  StoreDurationAndFloatSize();
 }
 
 void CDRK::FixMeasures() {

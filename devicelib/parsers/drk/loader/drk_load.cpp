@@ -32,6 +32,7 @@ void CDRK::ResetPerFile() {
   championship_.fill(0);
   modified_ = 0;
   blocksRead_ = false;
+  lapsSpanMs_ = 0;
   tailSize_ = 0;
   fileName_.clear();
   folder_.clear();

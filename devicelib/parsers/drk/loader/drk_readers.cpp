@@ -242,6 +242,7 @@ int DrkReader::Read(const std::u16string& path, int& dropped, bool noSamples) {
     for (int32_t i = 0; i < f_.LapCount(); ++i) drk::Store<uint16_t>(f_.Lap(i), drk::lap::kRun, 1);
   }
   f_.FixLaps();
+  f_.FollowMeasuresTheLapsCover();
   if (version_ == 600) LogLapsOfVersion600();
   if (Summed() && !ReadRunsAndExtras(input)) return Fail(3);
   if (f_.SyncRunsWithLaps() && Summed()) f_.modified_ = 1;

@@ -188,37 +188,63 @@ TEST_F(DrkOpenFile, MathChannelsFollowTheLongestMeasureButNoHourLongClaim) {
   EXPECT_TRUE(TempFolderEmpty());
 }
 
-TEST_F(DrkOpenFile, MathChannelsFollowAnHoursLongMeasureBesideAShorterOne) {
-  // 80 minutes of rpm and 30 of throttle at 10 Hz, one lap over all of it: a sound recording
-  // whose sensors stopped apart, not a claim beyond it.
-  DrkFileBuilder file(600);
-  const struct {
+TEST_F(DrkOpenFile, MathChannelsFollowAnHoursLongMeasureBesideShorterOnes) {
+  // Sound recordings whose sensors stopped apart, one lap over all of it: not claims beyond them.
+  struct Recorded {
     const char* name;
-    int16_t sensorCode;
+    int16_t rateCode;
     int samples;
-  } measures[] = {{"RPM", 77, 48000}, {"Throttle", 70, 18000}};
-  for (const auto& r : measures) {
-    drk_test::Measure m;
-    m.name = r.name;
-    m.unit = "";
-    m.sensorCode = r.sensorCode;
-    m.rateCode = 2;
-    for (int k = 0; k < r.samples; ++k) m.raw.push_back(static_cast<int16_t>(1000 + k % 300));
-    file.Add(m);
+  };
+  struct Case {
+    const char* what;
+    std::vector<Recorded> measures;
+    int16_t mathRate;
+    uint32_t lapMs;
+    size_t mathSamples;
+  };
+  const Case cases[] = {
+      // 80 minutes of rpm and 30 of throttle at 10 Hz; the math measure at 100 Hz.
+      {"most of the samples", {{"RPM", 2, 48000}, {"Throttle", 2, 18000}}, 5, 4800000, 480000},
+      // Three measures of 30 minutes at 100 Hz and 75 minutes of a 1 Hz one; math at 1 Hz.
+      {"a slow one",
+       {{"RPM", 5, 180000}, {"Throttle", 5, 180000}, {"Brake", 5, 180000}, {"RPM", 0, 4500}},
+       0,
+       4500000,
+       4500},
+      // Three measures of 10 minutes at 100 Hz and two hours of a 1 Hz one, which the lap
+      // covers; math at 100 Hz.
+      {"a slow one the laps cover",
+       {{"RPM", 5, 60000}, {"Throttle", 5, 60000}, {"Brake", 5, 60000}, {"Water Temp", 0, 7300}},
+       5,
+       7300000,
+       730000},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    DrkFileBuilder file(600);
+    for (const Recorded& r : c.measures) {
+      drk_test::Measure m;
+      m.name = r.name;
+      m.unit = "";
+      m.sensorCode = 70;
+      m.rateCode = r.rateCode;
+      for (int k = 0; k < r.samples; ++k) m.raw.push_back(static_cast<int16_t>(1000 + k % 300));
+      file.Add(m);
+    }
+    // Of a repeated name the last measure is the formula's.
+    file.Add(drk_test::FormulaMeasure("Twice", "RPM * 2", c.mathRate))
+        .Add(drk_test::Lap{c.lapMs, 1, 1})
+        .Run(1);
+    const std::string path = data_.File("apart" + std::to_string(index++) + ".drk");
+    DrkFileBuilder::WriteBytes(path, file.Build());
+    const int opened = library_->OpenFile(path);
+    ASSERT_GT(opened, 0) << c.what << ": " << library_->LastOpenError();
+    const std::vector<ChannelSamples> channels = Channels(opened);
+    const ChannelSamples* twice = Find(channels, "Twice");
+    ASSERT_NE(twice, nullptr) << c.what;
+    EXPECT_EQ(twice->values.size(), c.mathSamples) << c.what;
+    EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
   }
-  file.Add(drk_test::FormulaMeasure("Twice", "RPM * 2", 2))
-      .Add(drk_test::Lap{4800000, 1, 1, 0, 48000})
-      .Run(1);
-  const std::string path = data_.File("apart.drk");
-  DrkFileBuilder::WriteBytes(path, file.Build());
-  const int opened = library_->OpenFile(path);
-  ASSERT_GT(opened, 0) << library_->LastOpenError();
-  const std::vector<ChannelSamples> channels = Channels(opened);
-  const ChannelSamples* twice = Find(channels, "Twice");
-  ASSERT_NE(twice, nullptr);
-  ASSERT_EQ(twice->values.size(), 48000u);
-  EXPECT_EQ(twice->values[47999], 2.0 * (1000 + 47999 % 300));
-  EXPECT_EQ(library_->CloseFile(opened), opened);
 }
 
 TEST_F(DrkOpenFile, AStretchedRateHoldsNoGpsGridOverItsSpread) {
