@@ -143,7 +143,8 @@ void CGPSSamples::ComputeChannels(uint64_t periodUs, uint64_t startUs, uint64_t 
 
   const auto factor = static_cast<float>(AngularVelocityUnitFactor(u"deg/s", u"rad/s"));
   const bool ascending = IsAscending(times.data(), fixCount);
-  const size_t points = PointsWithFixes(times, fixCount, startUs, periodUs, ascending);
+  const size_t points =
+      std::min<uint64_t>(PointsWithFixes(times, fixCount, startUs, periodUs, ascending), n + 1);
   const size_t firstTime = timesUs.size();
   size_t firsts[kChannels];
   for (size_t c = 0; c < kGpsDeclaredFloatChannels; ++c) {

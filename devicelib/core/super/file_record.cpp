@@ -60,7 +60,7 @@ uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
   constexpr uint64_t kLoggingIntervalUs = uint64_t{10} * 1000000;
   const uint64_t end = entry.offset + entry.duration;
   const uint64_t first = source.GetFirstTime(), last = source.GetLastTime();
-  if (last < first || last >= end) return end;
+  if (last < first) return end;
   std::vector<uint64_t> ends;
   for (const auto& channel : entry.parser->GetChannels()) {
     const uint64_t count = channel->GetSampleCount();
@@ -74,6 +74,10 @@ uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
     std::nth_element(ends.begin(), middle, ends.end());
     logged = *middle;
   }
+  // Fixes that start within the logging and run on for hours past it end in a stray stamp.
+  if (logged != 0 && first <= logged && last > logged + kShortestTailUs)
+    return std::max(logged + kShortestTailUs, entry.offset);
+  if (last >= end) return last;
   const uint64_t held = std::max(last + std::max(last - first, kShortestTailUs), logged + kShortestTailUs);
   return held < end ? std::max(held, entry.offset) : end;
 }

@@ -254,17 +254,24 @@ TEST_F(DrkOpenFile, AStretchedRateHoldsNoGpsGridOverItsSpread) {
   struct Case {
     const char* what;
     int16_t rates[4];
+    uint32_t loggedSeconds;
+    uint32_t strayFixMs;  // 0: none
   };
   const Case cases[] = {
       // Rate code 10 has no rate: a sample every 32 s, a week of them.
-      {"no rate", {10, 10, 10, 10}},
+      {"no rate", {10, 10, 10, 10}, 200, 0},
       // 200 s at 100 Hz, and one measure at 1 Hz over five and a half hours.
-      {"one measure at 1 Hz", {0, 5, 5, 5}},
+      {"one measure at 1 Hz", {0, 5, 5, 5}, 200, 0},
+      // 200 s of measures, and one fix stamped five days on.
+      {"a stray fix", {5, 5, 5, 5}, 200, 432000000},
   };
-  companion_test::RrkBuilder rrk;
-  rrk.Section(Fixes(80));
   int index = 0;
   for (const Case& c : cases) {
+    companion_test::RrkBuilder rrk;
+    std::vector<GpsFixRecord> fixes = Fixes(80);
+    if (c.strayFixMs != 0)
+      fixes.push_back(FixBuilder().Logger(c.strayFixMs).Tow(300000).Week(2301).At(45.0, 9.0, 200));
+    rrk.Section(fixes);
     DrkFileBuilder file(600);
     int m = 0;
     for (const char* name : {"Speed", "RPM", "Throttle", "Water Temp"}) {
@@ -286,7 +293,7 @@ TEST_F(DrkOpenFile, AStretchedRateHoldsNoGpsGridOverItsSpread) {
     const ChannelSamples* speed = Find(gps, "GPS Speed");
     ASSERT_NE(speed, nullptr) << c.what;
     EXPECT_GE(speed->values.size(), 80u) << c.what;
-    EXPECT_LE(speed->values.size(), (200u + 4 * 3600) * 10 + 10) << c.what;
+    EXPECT_LE(speed->values.size(), (c.loggedSeconds + 4 * 3600) * 10 + 10) << c.what;
     EXPECT_EQ(library_->CloseFile(opened), opened) << c.what;
   }
 }
