@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "core/channels/parsed_channel.h"
 #include "core/channels/rk_channel.h"
@@ -277,9 +278,14 @@ void CParser::AddChannelUnique(std::unique_ptr<IRkChannel> channel) {
   };
   const std::string name = NormalizeChannelName(channel->GetName());
   if (taken(name)) {
+    // One set of the names taken, not a walk of every channel per candidate: a file may hold
+    // thousands of channels of one name.
+    std::unordered_set<std::string> names;
+    for (const auto& other : channels_)
+      if (other) names.insert(other->GetName());
     for (uint64_t n = 1;; ++n) {
       std::string candidate = name + " dup " + std::to_string(n);
-      if (!taken(candidate)) {
+      if (!names.contains(candidate)) {
         channel->SetName(std::move(candidate));
         break;
       }

@@ -33,6 +33,7 @@ struct DrkRunWindow {
   uint16_t number = 0;
   uint16_t firstLap = 0, lastLap = 0;
   uint32_t startMs = 0, durationMs = 0;
+  bool hasLaps = false;  // false: no lap names the run, and the window is lap 0's
 };
 
 // Per-measure working record (the rate record of the readers).

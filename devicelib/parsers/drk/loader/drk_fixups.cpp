@@ -295,11 +295,14 @@ void CDRK::FixLaps() {
 bool CDRK::SyncRunsWithLaps() {
   const int32_t laps = std::min<int32_t>(LapCount(), static_cast<int32_t>(laps_.size() / drk::kLapSize));
   if (laps < 1) return false;
+  // Tables over every 16-bit run number keep a file of thousands of runs linear.
   std::vector<uint16_t> numbers;
+  std::vector<bool> listed(uint32_t{1} << 16, false);
   for (int32_t i = 0; i < laps; ++i) {
     const uint16_t run = drk::Load<uint16_t>(Lap(i), drk::lap::kRun);
-    if (i > 0 && run == drk::Load<uint16_t>(Lap(i - 1), drk::lap::kRun)) continue;
-    if (std::find(numbers.begin(), numbers.end(), run) == numbers.end()) numbers.push_back(run);
+    if (listed[run]) continue;
+    listed[run] = true;
+    numbers.push_back(run);
   }
   if (numbers.back() == 0) return false;
   std::vector<uint8_t> runs;
@@ -311,16 +314,18 @@ bool CDRK::SyncRunsWithLaps() {
     return false;
   }
   const uint32_t oldRuns = static_cast<uint32_t>(runs_.size() / drk::kRunSize);
+  constexpr uint32_t kNoRecord = UINT32_MAX;
+  std::vector<uint32_t> firstRecord(uint32_t{1} << 16, kNoRecord);
+  for (uint32_t j = oldRuns; j-- > 0;) firstRecord[drk::Load<uint16_t>(Run(j), 0)] = j;
   for (size_t k = 0; k < numbers.size(); ++k) {
     uint8_t* run = runs.data() + k * drk::kRunSize;
-    bool copied = false;
-    for (uint32_t j = 0; j < oldRuns && !copied; ++j) {
-      if (static_cast<uint16_t>(drk::Load<int16_t>(Run(j), 0)) != numbers[k]) continue;
-      std::memcpy(run, Run(j), drk::kRunSize);
-      std::memcpy(summaries.data() + k * drk::kRunSummarySize, RunSummary(j), drk::kRunSummarySize);
-      copied = true;
+    const uint32_t j = firstRecord[numbers[k]];
+    if (j == kNoRecord) {
+      drk::Store<uint16_t>(run, 0, numbers[k]);
+      continue;
     }
-    if (!copied) drk::Store<uint16_t>(run, 0, numbers[k]);
+    std::memcpy(run, Run(j), drk::kRunSize);
+    std::memcpy(summaries.data() + k * drk::kRunSummarySize, RunSummary(j), drk::kRunSummarySize);
   }
   runs_ = std::move(runs);
   runSummaries_ = std::move(summaries);

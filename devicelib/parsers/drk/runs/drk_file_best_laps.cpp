@@ -69,10 +69,10 @@ void CDRK::FindBestLaps() {
 
   const uint32_t runs = static_cast<uint32_t>(
       std::min(runs_.size() / drk::kRunSize, runSummaries_.size() / drk::kRunSummarySize));
+  const std::vector<DrkRunWindow> windows = RunWindows();
   for (uint32_t i = 0; i < runs; ++i) {
-    uint16_t first = 0;
-    uint16_t last = 0;
-    if (!GetRunLaps(i, true, first, last)) continue;
+    if (!windows[i].hasLaps) continue;
+    const uint16_t first = windows[i].firstLap, last = windows[i].lastLap;
     RunBestLaps best = SelectRunBestLaps(facts, first, last, false);
     const int16_t run = drk::Load<int16_t>(Run(i), 0);
     offer(byDuration, best.duration, best.durationLap, run);

@@ -9,12 +9,12 @@
 void CDRK::BuildRunList(CTipoVeicolo* vehicle, int reservedIndex) {
   runList_.clear();
   if (Version() < 600) return;
-  const uint32_t runs = static_cast<uint32_t>(runs_.size() / drk::kRunSize);
-  for (uint32_t i = 0; i < runs; ++i) {
+  const std::vector<DrkRunWindow> windows = RunWindows();
+  for (uint32_t i = 0; i < windows.size(); ++i) {
     const uint8_t* bestLap = (i + 1) * drk::kRunSummarySize <= runSummaries_.size()
                                  ? runSummaries_.data() + i * drk::kRunSummarySize
                                  : nullptr;
-    runList_.push_back(std::make_unique<DrkRun>(*this, vehicle, reservedIndex, Run(i), bestLap));
+    runList_.push_back(std::make_unique<DrkRun>(*this, vehicle, reservedIndex, Run(i), bestLap, windows[i]));
   }
 }
 
@@ -75,6 +75,7 @@ std::vector<DrkRunWindow> CDRK::RunWindows() const {
     DrkRunWindow window = found == ranges.end() ? RunWindowOfLaps(0, 0)
                                                 : RunWindowOfLaps(found->second.first, found->second.last);
     window.number = number;
+    window.hasLaps = found != ranges.end();
     windows.push_back(window);
   }
   return windows;

@@ -29,15 +29,11 @@ std::u16string PredictionFolder() {
 }  // namespace
 
 DrkRun::DrkRun(CDRK& file, const CTipoVeicolo* vehicle, int32_t runKind, uint8_t* record,
-               const uint8_t* bestLap)
+               const uint8_t* bestLap, const DrkRunWindow& window)
     : kind(runKind), runRecord(record), bestLapRecord(bestLap), profile(PredictionFolder()), file_(&file) {
-  uint16_t first = 0;
-  uint16_t last = 0;
-  file_->GetRunLaps(drk::Load<uint16_t>(runRecord, 0), false, first, last);
-  firstLap = first;
-  lastLap = last;
-  lapCount = static_cast<uint16_t>(last - first + 1);
-  const DrkRunWindow window = file_->RunWindowOfLaps(first, last);
+  firstLap = window.firstLap;
+  lastLap = window.lastLap;
+  lapCount = static_cast<uint16_t>(window.lastLap - window.firstLap + 1);
   startMs = window.startMs;
   durationMs = window.durationMs;
   if (vehicle && vehicle->Type() == 4) FillVehicleType4Fields(runRecord);

@@ -9,12 +9,13 @@
 
 class CDRK;
 class CTipoVeicolo;
+struct DrkRunWindow;
 
 class DrkRun {
  public:
   // The profile's folder is made, and its default profile written when missing, here.
   DrkRun(CDRK& file, const CTipoVeicolo* vehicle, int32_t kind, uint8_t* runRecord,
-         const uint8_t* bestLapRecord);
+         const uint8_t* bestLapRecord, const DrkRunWindow& window);
 
   // Both curves of n zeros at step ms; false (and no curve, step 1000) when n <= 1 or step is 0.
   bool ResizeDistanceCurve(uint64_t n, float step);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,40 @@ TEST(SeriesRepairs, SpeedStepsAndMovingAverage) {
   std::vector<float> average = {0, 3, 6, 0, 3, 9};
   MovingAverage(average.data(), 6, 1);
   EXPECT_EQ(average, (std::vector<float>{0, 3, 3, 3, 4, 9}));
+}
+
+TEST(SeriesRepairs, AMovingAverageIsTheMeanOfEachWindowWhateverTheValues) {
+  // The sum slides along the series; each window must still read as its own fresh sum does.
+  struct Case {
+    const char* what;
+    std::function<float(uint32_t)> value;
+  };
+  const Case cases[] = {
+      {"engine speed", [](uint32_t i) { return 800.0f + static_cast<float>((i * 7919) % 12000); }},
+      {"scaled sensor", [](uint32_t i) { return static_cast<float>(i % 997) * 0.001f - 0.3f; }},
+      {"tiny beside huge", [](uint32_t i) { return i == 500 ? 3e30f : 1e-20f * static_cast<float>(i % 5); }},
+      {"a NaN", [](uint32_t i) { return i == 700 ? std::nanf("") : static_cast<float>(i % 13); }},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t k : {0u, 1u, 333u}) {
+      std::vector<float> series(3000);
+      for (uint32_t i = 0; i < series.size(); ++i) series[i] = c.value(i);
+      std::vector<float> expected = series;
+      for (uint32_t i = k; i + k < series.size(); ++i) {
+        double sum = 0;
+        for (uint32_t j = i - k; j <= i + k; ++j) sum += series[j];
+        expected[i] = static_cast<float>(sum / (2 * k + 1));
+      }
+      MovingAverage(series.data(), static_cast<uint32_t>(series.size()), k);
+      for (size_t i = 0; i < series.size(); ++i) {
+        if (std::isnan(expected[i])) {
+          EXPECT_TRUE(std::isnan(series[i])) << c.what << " k " << k << " at " << i;
+        } else {
+          ASSERT_EQ(series[i], expected[i]) << c.what << " k " << k << " at " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(MeasureProcessing, MathMeasuresAddedReplacedAndIgnored) {
