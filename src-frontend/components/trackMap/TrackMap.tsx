@@ -37,9 +37,14 @@ import {
   pulseRingIcon,
   startMarkerIcon,
 } from './markerIcons';
+import type { TrackPath } from '../../api/sessionTypes';
 import type { FindingHighlight, MapTransitionMarker, TrackMapProps } from './trackMapTypes';
 
 const NO_MARKERS: MapTransitionMarker[] = [];
+
+function linePositions(path: TrackPath): [number, number][] {
+  return path.points.map((p) => [p.lat, p.lng]);
+}
 const NO_HIGHLIGHTS: FindingHighlight[] = [];
 const TIP = { fontSize: 12, lineHeight: 1.4 };
 
@@ -60,6 +65,10 @@ export function TrackMap({
     () => transitionPairs(selected, driver, reference),
     [selected, driver, reference],
   );
+  // The lines' point lists made once per set of paths: a new list on every render would have
+  // Leaflet project and draw every line again.
+  const driverLines = useMemo(() => driver.map(linePositions), [driver]);
+  const referenceLines = useMemo(() => reference.map(linePositions), [reference]);
   const driverMarkers = useMemo(() => markers.filter((m) => !m.isReference), [markers]);
   const referenceMarkers = useMemo(() => markers.filter((m) => m.isReference), [markers]);
 
@@ -89,7 +98,7 @@ export function TrackMap({
           {driver.map((path, i) => (
             <Polyline
               key={`d-${i}-${path.lap_number}`}
-              positions={path.points.map((p) => [p.lat, p.lng] as [number, number])}
+              positions={driverLines[i]}
               pathOptions={{ color: LAP_COLORS[i % LAP_COLORS.length], weight: 2.5, opacity: 0.85 }}
             >
               <Tooltip sticky>{driverLabel(path)}</Tooltip>
@@ -98,7 +107,7 @@ export function TrackMap({
           {reference.map((path, i) => (
             <Polyline
               key={`r-${i}-${path.lap_number}`}
-              positions={path.points.map((p) => [p.lat, p.lng] as [number, number])}
+              positions={referenceLines[i]}
               pathOptions={{ color: REFERENCE_COLOR, weight: 2, opacity: 0.7, dashArray: '8 4' }}
             >
               <Tooltip sticky>{referenceLabel(path)}</Tooltip>

@@ -30,8 +30,11 @@ export function useSessionSelections(
   );
   const committed = committedChoice ? committedChoice.value : recordBenchmark;
   const pending = pendingChoice ? pendingChoice.value : committed;
-  const selectedChannels =
-    channelChoice.length > 0 ? channelChoice : (defaultChannels(sessionRecord?.channels) ?? []);
+  // One list for as long as the record's channels stay: a new one every render would restart the
+  // debounce of the channel queries on every render it causes.
+  const recordChannels = sessionRecord?.channels;
+  const defaultChoice = useMemo(() => defaultChannels(recordChannels) ?? [], [recordChannels]);
+  const selectedChannels = channelChoice.length > 0 ? channelChoice : defaultChoice;
 
   return {
     selectedLap: lapChoice ? lapChoice.lap : bestLap,
