@@ -14,6 +14,7 @@ import { buildFindingHighlights } from './findingHighlights';
 import type { AnalysisTabProps, VideoFileMap, VideoTabProps } from './sessionTabProps';
 import { useSessionData } from './useSessionData';
 import { useSessionSelections } from './useSessionSelections';
+import { useShownRunKept } from './useShownRunKept';
 import { useTabFocus } from './useTabFocus';
 import { useVideoFolders } from './useVideoFolders';
 
@@ -58,6 +59,7 @@ export function useSessionDetail(id: string) {
   const completeLaps = useMemo(() => filterCompleteLaps(validLaps), [validLaps]);
   const folders = useVideoFolders(id, committed?.session_id, data.benchmarkVboDir);
   const { sessionFolder, effectiveBenchmarkFolder } = folders;
+  useShownRunKept(session, selectedRunId, data.patchSession);
   const analysis = session?.analysis;
   const { trackPaths, timingByScope } = data;
   const highlights = useMemo(
