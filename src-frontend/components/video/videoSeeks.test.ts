@@ -115,4 +115,13 @@ describe('video seeks', () => {
     ).toBe(142);
     expect(subSectorSeek(side(null), names, 2, 'T2b', 1)).toBeNull();
   });
+
+  // The service may leave the sub-sector table out.
+  it('a sub-sector without a table of its own starts from its sector', () => {
+    const { subSectorStart: _absent, ...rest } = avi();
+    const times = rest as AviTimes;
+    expect(
+      subSectorSeek(side(times, [lap(2, { sector_times: [30_000, 30_000] })]), names, 2, 'T2b', 1),
+    ).toBe(140);
+  });
 });

@@ -19,8 +19,11 @@ export function seekingAvailable(aviTimes: AviTimes | null | undefined): aviTime
   return !!aviTimes && Object.keys(aviTimes.lapStart ?? {}).length > 0;
 }
 
-const own = <T>(table: Record<string | number, T>, key: string | number): T | undefined =>
-  Object.hasOwn(table, key) ? table[key] : undefined;
+// Any table of the video times may be absent.
+const own = <T>(
+  table: Record<string | number, T> | undefined,
+  key: string | number,
+): T | undefined => (table && Object.hasOwn(table, key) ? table[key] : undefined);
 
 const seconds = (ms: number | undefined) => (Number(ms) || 0) / 1000;
 
