@@ -71,16 +71,10 @@ export class UploadReplyError extends Error {
   }
 }
 
-// A reply that cannot be read, or names no session, would leave the page on "/sessions/undefined".
+// A reply that names no session would leave the page on "/sessions/undefined". One that cannot
+// be read fails as it is (a plain "Upload failed").
 async function sessionReply(sending: Promise<UploadReply>): Promise<UploadReply> {
-  let reply: UploadReply | null;
-  try {
-    reply = await sending;
-  } catch (failure) {
-    if (failure instanceof SyntaxError)
-      throw new UploadReplyError("the service's answer is not JSON");
-    throw failure;
-  }
+  const reply: UploadReply | null = await sending;
   const id: unknown = reply?.session_id;
   if ((typeof id !== 'string' || id === '') && typeof id !== 'number')
     throw new UploadReplyError("the service's answer names no session");

@@ -31,9 +31,13 @@ export function DropZone({ file }: { file: FileChoice }) {
         <div className="file-info">
           <Spinner size="sm" />
           <span className="parse-status">{parse.status}</span>
-          <ProgressDisplay
-            progress={localProgress(null, parse.step?.message ?? '', parse.step?.percent ?? 0)}
-          />
+          {/* Only once the import names a step: the bar's own fallback text would say
+              "Processing…" of a file that is still being read here. */}
+          {parse.step && (
+            <ProgressDisplay
+              progress={localProgress(null, parse.step.message, parse.step.percent)}
+            />
+          )}
           <button
             type="button"
             className="btn btn-secondary parse-cancel"
