@@ -2,15 +2,6 @@
 // carrying the id that the label names.
 import type { InputHTMLAttributes, ReactNode, SelectHTMLAttributes } from 'react';
 
-// Seen, not read out: the field's accessible name stays its label, and `required` says the rest.
-function RequiredMark() {
-  return (
-    <span className="required-mark" aria-hidden="true">
-      {' *'}
-    </span>
-  );
-}
-
 interface Labelled {
   id: string;
   label: string;
@@ -30,9 +21,10 @@ function FormGroup({
 }) {
   return (
     <div className="form-group">
-      <label htmlFor={id}>
+      {/* The required field's mark is drawn by the style sheet: the label's text stays the
+          label, for the eye and for assistive technology alike (`required` says the rest). */}
+      <label htmlFor={id} className={marked ? 'required-label' : undefined}>
         {label}
-        {marked && <RequiredMark />}
       </label>
       {children}
     </div>
