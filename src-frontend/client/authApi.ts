@@ -48,8 +48,9 @@ export const authApi = {
         ? { code: form.code, session_token: form.session_token }
         : { code: form.code },
     ),
-  /** Confirms the second factor of the signed-in account: a signed-in call with the bearer. */
-  mfaConfirmSetup: (code: string) => post<unknown>('/auth/mfa/verify', { code }, false),
+  /** Confirms the second factor being set up: the code alone, without the bearer, as every
+   * call of "/auth/mfa/verify" (a 401 there is a wrong code, not a token to renew). */
+  mfaConfirmSetup: (code: string) => post<unknown>('/auth/mfa/verify', { code }),
   mfaRecovery: (recoveryCode: string, sessionToken: string) =>
     post<TokenReply>('/auth/mfa/recovery', {
       recovery_code: recoveryCode,

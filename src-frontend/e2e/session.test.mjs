@@ -129,7 +129,7 @@ describe('renewal in the middle of a page', () => {
     const renewed = world.bridge.credentials.get('access_token');
     assert.equal(world.service.log[2].authorization, `Bearer ${renewed}`);
 
-    // The confirmation of the second factor is a signed-in call: it carries the bearer header.
+    // The confirmation of the second factor is the code alone, without the bearer header.
     const button = 'button:text("Verify & Enable MFA")';
     await world.page.fill('#mfaCode', FAKE_TOTP_CODE.slice(0, 5));
     assert.equal(await world.page.isDisabled(button), true);
@@ -140,7 +140,7 @@ describe('renewal in the middle of a page', () => {
     assert.equal((await world.page.$$('.recovery-code')).length, 4);
     const verify = world.service.requests('/auth/mfa/verify')[0];
     assert.deepEqual(verify.body, { code: FAKE_TOTP_CODE });
-    assert.equal(verify.authorization, `Bearer ${renewed}`);
+    assert.equal(verify.authorization, null);
     assert.equal(world.service.accounts.get(DRIVER.email).mfa_enabled, true);
     world.service.accounts.get(DRIVER.email).mfa_enabled = false;
   });

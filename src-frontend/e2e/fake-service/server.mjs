@@ -54,6 +54,7 @@ export async function startFakeService({
   const accessTokens = new Map(); // token -> email
   const refreshTokens = new Map(); // token -> email
   const interimTokens = new Map(); // token -> email (second factor pending)
+  let pendingSetup = null; // the account whose second factor is being set up
   const resetTokens = new Map(); // token -> email
   const log = [];
   const wsLog = [];
@@ -152,6 +153,7 @@ export async function startFakeService({
     'POST /auth/mfa/setup': (_, req) => {
       const account = bearerAccount(req);
       if (!account) return NOT_SIGNED_IN;
+      pendingSetup = account;
       account.recoveryCodes = [
         'k3j9-x2m4-p8q1',
         'z7w2-r5t8-n3b6',
@@ -167,7 +169,7 @@ export async function startFakeService({
         },
       ];
     },
-    'POST /auth/mfa/verify': (body, req) => {
+    'POST /auth/mfa/verify': (body) => {
       if (body?.session_token) {
         const email = interimTokens.get(body.session_token);
         if (!email) return [401, { message: 'Sign-in session expired', code: 'MFA_SESSION' }];
@@ -176,11 +178,13 @@ export async function startFakeService({
         interimTokens.delete(body.session_token);
         return [200, signInReply(email)];
       }
-      // The set-up confirmation of a signed-in account: the bearer names the account.
-      const account = bearerAccount(req);
+      // The set-up confirmation comes with the code alone: this service ties it to the set-up
+      // under way (a real one may use a cookie of its set-up reply).
+      const account = pendingSetup;
       if (!account) return NOT_SIGNED_IN;
       if (body?.code !== FAKE_TOTP_CODE)
         return [400, { message: 'Invalid verification code', code: 'MFA_CODE' }];
+      pendingSetup = null;
       account.mfa_enabled = true;
       return [200, { message: 'MFA enabled' }];
     },
