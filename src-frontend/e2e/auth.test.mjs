@@ -136,8 +136,15 @@ describe('sign-in', () => {
     );
   });
 
-  test('/mfa-verify without a pending second factor ends on /login', async () => {
+  test('/mfa-verify without a pending second factor ends on /login, signed in or not', async () => {
     await world.goto('/mfa-verify');
+    await world.page.waitForURL('**/login');
+    await world.signIn(DRIVER);
+    await world.page.waitForURL('**/dashboard');
+    await world.page.evaluate(() => {
+      history.pushState({}, '', '/mfa-verify');
+      dispatchEvent(new PopStateEvent('popstate'));
+    });
     await world.page.waitForURL('**/login');
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
 import { useSecondFactor } from '../../api/authMutations';
@@ -32,9 +32,13 @@ export function MfaVerifyPage() {
   const [code, setCode] = useState('');
   const request = useRequestState('Verification failed');
 
-  // No second factor pending: the sign-in it belonged to has ended or has just been completed.
+  // Set while this page completes the second factor: its success ends the pending state.
+  const completing = useRef(false);
+  // No second factor pending: the sign-in it belonged to has ended, or this page has just
+  // completed it.
   useEffect(() => {
-    if (!mfaPending) navigate(signedIn ? '/dashboard' : '/login', { replace: true });
+    if (!mfaPending)
+      navigate(completing.current && signedIn ? '/dashboard' : '/login', { replace: true });
   }, [mfaPending, signedIn, navigate]);
 
   if (!mfaPending) return null;
@@ -44,7 +48,13 @@ export function MfaVerifyPage() {
     event.preventDefault();
     void request.run(async () => {
       // A success ends the pending second factor, and the page then goes on to /dashboard.
-      await secondFactor.mutateAsync({ code, recovery });
+      completing.current = true;
+      try {
+        await secondFactor.mutateAsync({ code, recovery });
+      } catch (failure) {
+        completing.current = false;
+        throw failure;
+      }
     });
   };
 
