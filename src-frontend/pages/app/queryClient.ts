@@ -1,4 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
+import { useAuthStore } from '../../client/authStore';
 
 /** The server-state cache of the whole interface. */
 export const queryClient = new QueryClient({
@@ -10,4 +11,9 @@ export const queryClient = new QueryClient({
       refetchOnWindowFocus: false,
     },
   },
+});
+
+// What one account has read is not shown to the next one signed in on this machine.
+useAuthStore.subscribe((state, previous) => {
+  if (previous.isAuthenticated && !state.isAuthenticated) queryClient.clear();
 });
