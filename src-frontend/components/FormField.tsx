@@ -5,8 +5,6 @@ import type { InputHTMLAttributes, ReactNode, SelectHTMLAttributes } from 'react
 interface Labelled {
   id: string;
   label: string;
-  /** Shows the required field's mark after its label. */
-  marked?: boolean;
   value: string;
   onValue: (value: string) => void;
 }
@@ -14,18 +12,13 @@ interface Labelled {
 function FormGroup({
   id,
   label,
-  marked,
   children,
 }: Omit<Labelled, 'value' | 'onValue'> & {
   children: ReactNode;
 }) {
   return (
     <div className="form-group">
-      {/* The required field's mark is drawn by the style sheet: the label's text stays the
-          label, for the eye and for assistive technology alike (`required` says the rest). */}
-      <label htmlFor={id} className={marked ? 'required-label' : undefined}>
-        {label}
-      </label>
+      <label htmlFor={id}>{label}</label>
       {children}
     </div>
   );
@@ -35,9 +28,9 @@ type FieldProps = Labelled &
   Omit<InputHTMLAttributes<HTMLInputElement>, 'id' | 'value' | 'onChange'>;
 
 /** A labelled field in its form group. */
-export function Field({ id, label, marked, value, onValue, ...input }: FieldProps) {
+export function Field({ id, label, value, onValue, ...input }: FieldProps) {
   return (
-    <FormGroup id={id} label={label} marked={marked}>
+    <FormGroup id={id} label={label}>
       <input id={id} value={value} onChange={(e) => onValue(e.target.value)} {...input} />
     </FormGroup>
   );
@@ -50,17 +43,9 @@ type SelectFieldProps = Labelled &
   };
 
 /** A labelled choice in its form group. */
-export function SelectField({
-  id,
-  label,
-  marked,
-  value,
-  onValue,
-  children,
-  ...select
-}: SelectFieldProps) {
+export function SelectField({ id, label, value, onValue, children, ...select }: SelectFieldProps) {
   return (
-    <FormGroup id={id} label={label} marked={marked}>
+    <FormGroup id={id} label={label}>
       <select id={id} value={value} onChange={(e) => onValue(e.target.value)} {...select}>
         {children}
       </select>

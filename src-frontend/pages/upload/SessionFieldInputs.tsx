@@ -18,7 +18,6 @@ export function SessionFieldInputs({ fields, setField, circuits, circuitsLoading
           id="name"
           name="name"
           label="Session Name"
-          marked
           type="text"
           required
           placeholder="e.g. Qualifying Run 1"
@@ -29,7 +28,6 @@ export function SessionFieldInputs({ fields, setField, circuits, circuitsLoading
           id="circuit"
           name="circuit"
           label="Circuit"
-          marked
           required
           disabled={circuitsLoading}
           value={fields.circuitId}
@@ -48,7 +46,6 @@ export function SessionFieldInputs({ fields, setField, circuits, circuitsLoading
           id="car"
           name="car"
           label="Car"
-          marked
           type="text"
           required
           placeholder="e.g. Mazda MX-5 Mk3"
@@ -59,7 +56,6 @@ export function SessionFieldInputs({ fields, setField, circuits, circuitsLoading
           id="date"
           name="date"
           label="Date"
-          marked
           type="date"
           required
           value={fields.date}
