@@ -153,7 +153,9 @@ int32_t CParsedChannel<T>::StoreValore(uint64_t time, float value) {
 
 template <typename T>
 int32_t CParsedChannel<T>::Store(uint64_t time, T value) {
-  const ConverterOptions& options = ConverterOptions::Instance();
+  // Read once per process and never again: held here, so that a sample tests a guard rather
+  // than calling into the options.
+  static const ConverterOptions& options = ConverterOptions::Instance();
   if (options.StatMisure() && previousSample_ && lastSample_ && time >= lastSample_->time)
     ++intervals_[time - lastSample_->time];
   if (lastSample_) {

@@ -183,7 +183,7 @@ void MemoryMappedArray::UnmapFileFromMemory() {
   file_ = -1;
 }
 
-bool MemoryMappedArray::AppendRecord(void** record) {
+bool MemoryMappedArray::AppendRecordMovingWindow(void** record) {
   *record = nullptr;
   if (mode_ != kAppend) return false;
   bool newWindow = false;

@@ -26,8 +26,16 @@ class MemoryMappedArray {
   MemoryMappedArray& operator=(const MemoryMappedArray&) = delete;
 
   // Mode 2: the slot of the next record, to be written whole (the window is not cleared); true
-  // when this call started a new window.
-  bool AppendRecord(void** record);
+  // when this call started a new window. Inline for the record that fits the window: every
+  // sample of a walk comes this way.
+  bool AppendRecord(void** record) {
+    if (mode_ == kAppend && viewBase_ && uint64_t(recordsUsed_ + 1) * recordSize_ <= windowSize_) {
+      *record = viewBase_ + size_t(recordsUsed_) * recordSize_;
+      ++recordsUsed_;
+      return false;
+    }
+    return AppendRecordMovingWindow(record);
+  }
   // Modes 3 and 4: the next stored record, null at the end; true when the window moved.
   bool NextRecord(void** record);
   uint64_t GetRecordCount() const;
@@ -43,6 +51,7 @@ class MemoryMappedArray {
   const std::u16string& GetFileName() const { return path_; }
 
  private:
+  bool AppendRecordMovingWindow(void** record);
   void MapFileIntoMemoryRead();
   void MapFileIntoMemoryWrite();
   void UnmapFileFromMemory();

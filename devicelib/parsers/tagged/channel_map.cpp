@@ -86,6 +86,7 @@ bool CParserVantor_2Gv4::HandleConfigurationTag(const uint8_t* payload, uint32_t
 }
 
 bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descriptorTags) {
+  channelIndex_.clear();
   std::map<uint16_t, SChannelDescriptor> byId;
   for (const SAtomTag& tag : descriptorTags) {
     if (tag.payloadLength < sizeof(SChannelDescriptor)) continue;
@@ -243,6 +244,7 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
     parsed.SetSamplePeriod(d.period_us);
     channelMap_.emplace(id, std::move(channel));
   }
+  IndexChannels();
   return objectFailures == 0 && parsedFailures == 0 && storeFailures == 0;
 }
 

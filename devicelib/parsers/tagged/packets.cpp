@@ -43,8 +43,16 @@ uint64_t CParserVantor_2Gv4::PositionOf(const uint8_t* p) const {
 }
 
 CCanaleXRK* CParserVantor_2Gv4::FindChannel(uint16_t index) const {
+  if (!channelIndex_.empty()) return index < channelIndex_.size() ? channelIndex_[index] : nullptr;
   const auto found = channelMap_.find(index);
   return found == channelMap_.end() ? nullptr : found->second.get();
+}
+
+void CParserVantor_2Gv4::IndexChannels() {
+  channelIndex_.clear();
+  if (channelMap_.empty()) return;
+  channelIndex_.assign(size_t{channelMap_.rbegin()->first} + 1, nullptr);
+  for (const auto& [index, channel] : channelMap_) channelIndex_[index] = channel.get();
 }
 
 bool CParserVantor_2Gv4::TimeRejected(uint64_t t) const {
@@ -59,10 +67,8 @@ uint32_t CParserVantor_2Gv4::StopOnFullStore() {
 
 int CParserVantor_2Gv4::StoreSamples(CCanaleXRK& channel, uint64_t timeUs, uint32_t count,
                                      const uint8_t* bytes, bool single) {
-  if (deferred_) {
-    if (const std::optional<int> result = deferred_->Add(channel, timeUs, count, bytes, single))
-      return *result;
-  }
+  int result = 0;
+  if (deferred_ && deferred_->Add(channel, timeUs, count, bytes, single, result)) return result;
   return single ? channel.ConvertiAndAddValore(timeUs, bytes)
                 : channel.ConvertiAndAddValori(timeUs, count, bytes);
 }

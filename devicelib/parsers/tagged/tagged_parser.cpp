@@ -120,6 +120,7 @@ void CParserVantor_2Gv4::ParsaFile(ParseResult& result) {
     message = u"Exception caught!";
     ok = false;
   }
+  channelIndex_.clear();
   channelMap_.clear();
   arrayMap_.clear();
   groupMap_.clear();

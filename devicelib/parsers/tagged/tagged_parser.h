@@ -139,6 +139,7 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   int StoreSamples(CCanaleXRK& channel, uint64_t timeUs, uint32_t count, const uint8_t* bytes, bool single);
   bool TimeRejected(uint64_t t) const;
   CCanaleXRK* FindChannel(uint16_t index) const;
+  void IndexChannels();
   // Hands the parsed channels to the parser base and frees the channel objects.
   void HandOverChannels();
   void RecordBadData(uint64_t position);
@@ -164,6 +165,9 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   std::u16string errorText_;
   uint32_t badData_ = 0;
   std::map<uint16_t, std::unique_ptr<CCanaleXRK>> channelMap_;
+  // channelMap_ by index, for the lookup of every packet; empty (the map answers) while the map
+  // is being changed.
+  std::vector<CCanaleXRK*> channelIndex_;
   std::map<uint16_t, SPacketGroup> arrayMap_;
   std::map<uint16_t, SPacketGroup> groupMap_;
   std::map<uint32_t, SFragmentAssembler> assemblers_;

@@ -22,8 +22,8 @@ DeferredStores::~DeferredStores() {
   stores_.reset();
 }
 
-std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uint32_t count,
-                                       const uint8_t* bytes, bool single) {
+bool DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uint32_t count, const uint8_t* bytes,
+                         bool single, int& result) {
   CCanaleXRK::DeferredView& view = channel.deferred;
   if (view.generation != generation_) {
     // Nothing of the channel is under way: its store tells the last time it took.
@@ -35,8 +35,11 @@ std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uin
     view.last = last.value_or(0);
     view.batch = 0;
   }
-  if (!view.waits) return std::nullopt;
-  if (failed_) return kStoreOutOfMemory;
+  if (!view.waits) return false;
+  if (failed_) {
+    result = kStoreOutOfMemory;
+    return true;
+  }
   if (view.batch != batchNumber_) {
     view.batch = batchNumber_;
     view.queue = static_cast<uint32_t>(gathering_.used++);
@@ -67,7 +70,8 @@ std::optional<int> DeferredStores::Add(CCanaleXRK& channel, uint64_t timeUs, uin
   }
   gathering_.samples += count;
   if (gathering_.samples >= kSamplesPerBatch) HandOver();
-  return late ? kStoreTimeNotAfter : 0;
+  result = late ? kStoreTimeNotAfter : 0;
+  return true;
 }
 
 void DeferredStores::HandOver() {

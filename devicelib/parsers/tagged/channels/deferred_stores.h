@@ -28,11 +28,12 @@ class DeferredStores {
 
   // The count samples of one packet at timeUs, timeUs + period, ... (single: the one sample of
   // a single-sample packet), converted at once, where the walk has just read the packet.
-  // Answers what the store will answer about their times: kStoreTimeNotAfter when one is not
-  // after the last time the channel took, kStoreOutOfMemory once a store gave no record, else
-  // 0; nothing when the channel's samples cannot wait.
-  std::optional<int> Add(CCanaleXRK& channel, uint64_t timeUs, uint32_t count, const uint8_t* bytes,
-                         bool single);
+  // False when the channel's samples cannot wait. Else result is what the store will answer
+  // about their times: kStoreTimeNotAfter when one is not after the last time the channel took,
+  // kStoreOutOfMemory once a store gave no record, else 0. (Not an optional: its flag and value,
+  // written apart and read as one, stalled every packet of the walk.)
+  bool Add(CCanaleXRK& channel, uint64_t timeUs, uint32_t count, const uint8_t* bytes, bool single,
+           int& result);
   // Stores everything gathered and waits for it: false when a store gave no record, now or
   // before. Channels may be changed or removed after it.
   bool Flush();
