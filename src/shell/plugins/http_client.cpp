@@ -107,6 +107,7 @@ struct Client::Impl {
 
   std::filesystem::path cookie_file;
   long stall_seconds = kStallSeconds;
+  long request_stall_seconds = kRequestStallSeconds;
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
   CURL* cookie_keeper = nullptr;  // holds the cookie file names of the shared store
@@ -322,7 +323,7 @@ struct Client::Impl {
     if (!r.reply_timeout_ms) {
       // Below one byte a second, either way, for the whole stall time: the service has stopped.
       set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-      set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
+      set(CURLOPT_LOW_SPEED_TIME, request_stall_seconds);
     }
     if (r.on_upload_progress || r.reply_timeout_ms) {
       set(CURLOPT_NOPROGRESS, 0L);
@@ -492,13 +493,15 @@ struct Client::Impl {
   }
 };
 
-Client::Client(std::filesystem::path cookie_file, long stall_seconds) : impl_(std::make_unique<Impl>()) {
+Client::Client(std::filesystem::path cookie_file, long stall_seconds, long request_stall_seconds)
+    : impl_(std::make_unique<Impl>()) {
   static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (global != CURLE_OK)
     throw std::runtime_error(std::string("libcurl set-up failed: ") + curl_easy_strerror(global));
   Impl& s = *impl_;
   s.cookie_file = std::move(cookie_file);
   s.stall_seconds = stall_seconds;
+  s.request_stall_seconds = request_stall_seconds;
   s.multi = curl_multi_init();
   s.share = curl_share_init();
   s.cookie_keeper = curl_easy_init();

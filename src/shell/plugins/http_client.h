@@ -35,16 +35,20 @@ struct Request {
 
 inline constexpr const char* kCancelledText = "Request cancelled";
 
-// A transfer that has sent and received nothing for this long is ended: a hung service gives a
-// failure instead of a call that never ends. It is not a limit on the whole transfer, so a long
-// upload that keeps moving is never cut; an upload's wait for its reply has its own limit.
+// An upload whose body has sent and received nothing for this long is ended: a hung service
+// gives a failure instead of a call that never ends. It is not a limit on the whole transfer, so
+// a long upload that keeps moving is never cut; an upload's wait for its reply has its own limit.
 inline constexpr long kStallSeconds = 60;
+// The same for any other request. Longer: the service may work for minutes on one call (a
+// processing step of a long session) before its answer's first byte.
+inline constexpr long kRequestStallSeconds = 600;
 
 class Client {
  public:
   // Loads the cookies kept in `cookie_file` and writes the store back there after every transfer.
   // Throws std::runtime_error when libcurl cannot be set up.
-  explicit Client(std::filesystem::path cookie_file, long stall_seconds = kStallSeconds);
+  explicit Client(std::filesystem::path cookie_file, long stall_seconds = kStallSeconds,
+                  long request_stall_seconds = kRequestStallSeconds);
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;

@@ -47,7 +47,8 @@ void ensure_cookie_file(const std::filesystem::path& folder, const std::filesyst
 
 class HttpPlugin final : public Plugin {
  public:
-  explicit HttpPlugin(long stall_seconds) : stall_seconds_(stall_seconds) {}
+  HttpPlugin(long stall_seconds, long request_stall_seconds)
+      : stall_seconds_(stall_seconds), request_stall_seconds_(request_stall_seconds) {}
   const char* name() const override { return "http"; }
 
   void setup(ShellServices& services) override {
@@ -55,7 +56,7 @@ class HttpPlugin final : public Plugin {
     const auto folder = services.local_data_dir();
     const auto cookie_file = folder / ".cookies";
     ensure_cookie_file(folder, cookie_file);
-    client_ = std::make_unique<http::Client>(cookie_file, stall_seconds_);
+    client_ = std::make_unique<http::Client>(cookie_file, stall_seconds_, request_stall_seconds_);
   }
 
   void handle(PluginCall call) override {
@@ -133,12 +134,13 @@ class HttpPlugin final : public Plugin {
   ShellServices* services_ = nullptr;
   std::unique_ptr<http::Client> client_;
   long stall_seconds_;
+  long request_stall_seconds_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_http_plugin(long stall_seconds) {
-  return std::make_unique<HttpPlugin>(stall_seconds);
+std::unique_ptr<Plugin> make_http_plugin(long stall_seconds, long request_stall_seconds) {
+  return std::make_unique<HttpPlugin>(stall_seconds, request_stall_seconds);
 }
 
 }  // namespace pacewise::shell

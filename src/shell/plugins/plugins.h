@@ -19,8 +19,9 @@ struct DialogOptions {
 std::unique_ptr<Plugin> make_dialog_plugin(DialogOptions options = {});
 std::unique_ptr<Plugin> make_fs_plugin();
 std::unique_ptr<Plugin> make_shell_open_plugin();
-// `stall_seconds`: see http::kStallSeconds; tests make it short.
-std::unique_ptr<Plugin> make_http_plugin(long stall_seconds = http::kStallSeconds);
+// The stall limits: see http::kStallSeconds and http::kRequestStallSeconds; tests make them short.
+std::unique_ptr<Plugin> make_http_plugin(long stall_seconds = http::kStallSeconds,
+                                         long request_stall_seconds = http::kRequestStallSeconds);
 // The updater's settings come from the application context; tests may put their own in.
 struct UpdaterOptions {
   std::optional<std::string> endpoint;  // in place of the configured feed address

@@ -453,12 +453,12 @@ TEST_F(HttpPluginTest, ConnectFailureRejectsTheSendWithCurlsReason) {
   EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 }
 
-// The same plugin with a one-second stall limit, so the stall cases run quickly.
+// The same plugin with one-second stall limits, so the stall cases run quickly.
 class HttpPluginStallTest : public HttpPluginTest {
  protected:
   void SetUp() override {
     services_ = std::make_unique<TestShellServices>(temp_.path() / "data" / "com.brenvo.pacewise");
-    plugin_ = make_http_plugin(1);
+    plugin_ = make_http_plugin(1, 1);
     plugin_->setup(*services_);
   }
 };
@@ -616,6 +616,15 @@ TEST_F(HttpPluginStallTest, ARequestThatIsNoUploadKeepsItsStallLimit) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(o.resolved);
   EXPECT_NE(o.text.find("too slow"), std::string::npos) << o.text;
+}
+
+// A service that thinks for longer than an upload's body may stall still answers a request.
+TEST_F(HttpPluginStallTest, ARequestWaitsForAnAnswerLongerThanABodyMayStall) {
+  plugin_ = make_http_plugin(1, 10);
+  plugin_->setup(*services_);
+  LateAnswer service(std::chrono::seconds(3));
+  Outcome o = send(fetch(config(service.url(), "POST")));
+  EXPECT_TRUE(o.resolved) << o.text;
 }
 
 TEST_F(HttpPluginStallTest, AnUploadWaitsForItsAnswerNoLongerThanItsReplyLimit) {
