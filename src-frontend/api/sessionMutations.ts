@@ -2,6 +2,7 @@
 import { useMutation } from '@tanstack/react-query';
 import { invalidatedBy, useInvalidate } from './invalidation';
 import { sessionsApi } from './sessionsApi';
+import type { FileOnDisk } from '../client/apiClient';
 import type {
   HeldRecord,
   ImportedSession,
@@ -11,8 +12,10 @@ import type {
 } from './upload';
 
 export interface UploadRequest {
-  /** A record read on this machine, else the file itself. */
-  source: { parsed: ImportedSession | HeldRecord; transfer: TransferControl } | { file: Blob };
+  /** A record read on this machine, else the file itself (or where it lies, in the shell). */
+  source:
+    | { parsed: ImportedSession | HeldRecord; transfer: TransferControl }
+    | { file: Blob | FileOnDisk };
   fields: SessionFields;
   options: ProcessingOptions;
 }

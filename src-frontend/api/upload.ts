@@ -1,6 +1,11 @@
 // Sending a session: a ".vbo" file as it is (multipart), or a logger file's parsed record as JSON.
 // Both carry the processing choices in the query.
-import { DEFAULT_UPLOAD_TIMEOUT_MS, apiRequest, uploadFile } from '../client/apiClient';
+import {
+  DEFAULT_UPLOAD_TIMEOUT_MS,
+  apiRequest,
+  uploadFile,
+  type FileOnDisk,
+} from '../client/apiClient';
 import { formQuery, type QueryValue } from './query';
 
 export type SmoothingContext =
@@ -110,7 +115,7 @@ export function uploadQuery(
 
 /** The circuit goes into the query, name, car and date into the form (also when empty). */
 export function upload(
-  file: Blob,
+  file: Blob | FileOnDisk,
   fields: SessionFields,
   options: ProcessingOptions = {},
 ): Promise<UploadReply> {

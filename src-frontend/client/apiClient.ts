@@ -3,7 +3,8 @@
 // uploads under a time limit.
 import { apiError, type ApiError } from './apiError';
 import { API_BASE_URL } from './config';
-import { multipartForm } from './multipartForm';
+import { invoke } from './bridge';
+import { multipartForm, multipartFrame } from './multipartForm';
 import { ShellResponse, shellFetch, type HeldBody } from './shellHttp';
 import {
   clearTokens,
@@ -177,31 +178,70 @@ function fileName(file: Blob): string {
   return typeof name === 'string' && name !== '' ? name : 'blob';
 }
 
+/** A file the desktop program sends from where it lies (a ".vbo" picked in its dialog): the
+ * page never holds its bytes, so its length is no limit. */
+export interface FileOnDisk {
+  path: string;
+  name: string;
+}
+
+const isFileOnDisk = (file: Blob | FileOnDisk): file is FileOnDisk =>
+  typeof (file as FileOnDisk).path === 'string';
+
+interface FormBody {
+  body: Uint8Array | HeldBody;
+  contentType: string;
+  release(): void;
+}
+
+async function formBody(
+  file: Blob | FileOnDisk,
+  fields?: Record<string, string>,
+): Promise<FormBody> {
+  if (!isFileOnDisk(file)) {
+    const { bytes, contentType } = await multipartForm('file', file, fileName(file), fields);
+    return { body: bytes, contentType, release: () => {} };
+  }
+  const { head, tail, contentType } = multipartFrame('file', file.name, '', fields);
+  const { handle } = await invoke<{ handle: number }>('hold_file_body', {
+    filePath: file.path,
+    head,
+    tail,
+  });
+  return {
+    body: { heldBody: handle },
+    contentType,
+    release: () => void invoke('release_parsed_record', { handle }).catch(() => undefined),
+  };
+}
+
 /** Uploads a file (with optional text fields) as a multipart form; always POST. The time
  * limit runs from the send until the reply's head has arrived. */
 export async function uploadFile<T = unknown>(
   path: string,
-  file: Blob,
+  file: Blob | FileOnDisk,
   fields?: Record<string, string>,
   timeoutMs: number = DEFAULT_UPLOAD_TIMEOUT_MS,
 ): Promise<T> {
   const url = API_BASE_URL + path;
   const send = async (): Promise<ShellResponse> => {
-    const { bytes, contentType } = await multipartForm('file', file, fileName(file), fields);
-    const headers: Array<[string, string]> = [['Content-Type', contentType]];
-    const token = getAccessToken();
-    if (token) headers.push(['Authorization', `Bearer ${token}`]);
+    let form: FormBody | null = null;
     const controller = new AbortController();
     let timedOut = false;
-    const timer = setTimeout(() => {
-      timedOut = true;
-      controller.abort();
-    }, timeoutMs);
+    let timer: ReturnType<typeof setTimeout> | undefined;
     try {
+      form = await formBody(file, fields);
+      const headers: Array<[string, string]> = [['Content-Type', form.contentType]];
+      const token = getAccessToken();
+      if (token) headers.push(['Authorization', `Bearer ${token}`]);
+      timer = setTimeout(() => {
+        timedOut = true;
+        controller.abort();
+      }, timeoutMs);
       return await shellFetch(url, {
         method: 'POST',
         headers,
-        body: bytes,
+        body: form.body,
         signal: controller.signal,
         // The shell never ends the wait before this limit of the page's own has passed.
         replyTimeoutMs: timeoutMs,
@@ -213,6 +253,8 @@ export async function uploadFile<T = unknown>(
       throw apiError(message || 'Network error during upload', 0);
     } finally {
       clearTimeout(timer);
+      // The transfer keeps its body to its end; the page's hold ends with the send.
+      form?.release();
     }
   };
 

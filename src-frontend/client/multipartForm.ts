@@ -20,20 +20,25 @@ function randomBoundary(): string {
   );
 }
 
-/** The part "file" with the file's bytes first, then one text part per field, in order. */
-export async function multipartForm(
+/** The texts around a file part's bytes: the part's head, then the text parts of the fields,
+ * in order, and the closing boundary. */
+export interface MultipartFrame {
+  head: string;
+  tail: string;
+  contentType: string;
+}
+
+export function multipartFrame(
   fileField: string,
-  file: Blob,
   fileName: string,
+  fileType: string,
   fields: Record<string, string> = {},
   boundary: string = randomBoundary(),
-): Promise<MultipartBody> {
-  const encoder = new TextEncoder();
-  const type = file.type || 'application/octet-stream';
+): MultipartFrame {
   const head =
     `--${boundary}\r\n` +
     `Content-Disposition: form-data; name="${escapeName(fileField)}"; filename="${escapeName(fileName)}"\r\n` +
-    `Content-Type: ${type}\r\n\r\n`;
+    `Content-Type: ${fileType || 'application/octet-stream'}\r\n\r\n`;
   let tail = '\r\n';
   for (const [name, value] of Object.entries(fields)) {
     tail +=
@@ -43,6 +48,25 @@ export async function multipartForm(
       `${value.replace(/\r\n|\r|\n/g, '\r\n')}\r\n`;
   }
   tail += `--${boundary}--\r\n`;
+  return { head, tail, contentType: `multipart/form-data; boundary=${boundary}` };
+}
+
+/** The part "file" with the file's bytes first, then one text part per field, in order. */
+export async function multipartForm(
+  fileField: string,
+  file: Blob,
+  fileName: string,
+  fields: Record<string, string> = {},
+  boundary: string = randomBoundary(),
+): Promise<MultipartBody> {
+  const encoder = new TextEncoder();
+  const { head, tail, contentType } = multipartFrame(
+    fileField,
+    fileName,
+    file.type,
+    fields,
+    boundary,
+  );
   const parts = [
     encoder.encode(head),
     new Uint8Array(await file.arrayBuffer()),
@@ -54,5 +78,5 @@ export async function multipartForm(
     bytes.set(part, at);
     at += part.length;
   }
-  return { bytes, contentType: `multipart/form-data; boundary=${boundary}` };
+  return { bytes, contentType };
 }

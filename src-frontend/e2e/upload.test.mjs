@@ -243,6 +243,34 @@ describe('upload page', () => {
     await waitFor(() => world.bridge.heldRecords.size === 0);
   });
 
+  test('an upload under way goes on when the page is left, and its session is shown', async () => {
+    const path = '/home/u/sent.xrk';
+    world.bridge.parsedFiles.set(path, RECORD);
+    world.bridge.dialogAnswers.push(path);
+    await page().click('.drop-zone');
+    await page().waitForSelector('.parse-success');
+    await fillForm();
+    const cancelsBefore = world.bridge.commands('plugin:http|fetch_cancel').length;
+    const uploadsBefore = uploads().length;
+    const release = world.service.holdNext('/telemetry/upload-parsed');
+    try {
+      await page().click('button[type=submit]');
+      await waitFor(() => world.bridge.commands('plugin:http|fetch_send').length > 0);
+      await page().click('.nav-item:text("Dashboard")');
+      await page().waitForURL('**/dashboard');
+    } finally {
+      release();
+    }
+    await page().waitForURL('**/sessions/*');
+    assert.equal(world.bridge.commands('plugin:http|fetch_cancel').length, cancelsBefore);
+    assert.deepEqual(
+      uploads()
+        .slice(uploadsBefore)
+        .map((e) => e.status),
+      [201],
+    );
+  });
+
   test('a file dropped after a parse releases the held record', async () => {
     const path = '/home/u/replaced.xrk';
     world.bridge.parsedFiles.set(path, RECORD);
@@ -260,7 +288,7 @@ describe('upload page', () => {
     await waitFor(() => world.bridge.heldRecords.size === 0);
   });
 
-  test('a .vbo file from the dialog is read through the shell and sent multipart', async () => {
+  test('a .vbo file from the dialog is sent multipart from where it lies', async () => {
     world.bridge.dialogAnswers.push('/srv/runs/quali.vbo');
     world.bridge.files.set('/srv/runs/quali.vbo', Buffer.from('[header]\nsats time lat\n'));
     await page().click('.drop-zone');
@@ -280,6 +308,10 @@ describe('upload page', () => {
     assert.equal(entry.multipart.files.file.name, 'quali.vbo');
     assert.equal(entry.multipart.files.file.text, '[header]\nsats time lat\n');
     assert.equal(entry.multipart.fields.name, 'Quali 1');
+    // The page never reads the file: the program holds it, framed, and sends it by its handle.
+    assert.equal(world.bridge.commands('plugin:fs|read_file').length, 0);
+    const held = world.bridge.calls.filter((c) => c.cmd === 'hold_file_body').at(-1);
+    assert.equal(held.args.filePath, '/srv/runs/quali.vbo');
     const filters = world.bridge.calls.find((c) => c.cmd === 'plugin:dialog|open').args.options
       .filters;
     assert.deepEqual(

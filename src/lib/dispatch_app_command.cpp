@@ -10,6 +10,7 @@
 
 #include "common/async_runtime.h"
 #include "fof_parser/parse_fof_file.h"
+#include "lib/hold_file_body.h"
 #include "lib/media/avi_conversion.h"
 #include "video_server/video_paths.h"
 #include "video_server/video_server.h"
@@ -83,6 +84,9 @@ constexpr AppCommand kAppCommands[] = {
     // The held record of a parse (parse_fof_file with "holdRecord"): its cancel and its release.
     {"cancel_fof_import", std::nullopt, Runs::inline_now, &fof::cancel_fof_import_command},
     {"release_parsed_record", std::nullopt, Runs::inline_now, &fof::release_parsed_record_command},
+    // A ".vbo" sent as it lies on disk, by its handle.
+    {"hold_file_body", PathRule{"filePath", "File not found: ", false}, Runs::inline_now,
+     &hold_file_body_command},
 };
 
 }  // namespace

@@ -103,44 +103,66 @@ def beside_real_library(session, program, library):
 
 
 class DesktopUploadTest(unittest.TestCase):
-    def test_a_picked_vbo_file_goes_through_the_http_plugin_as_a_multipart_upload(self):
+    def upload_picked_vbo(self, write_vbo):
+        """Picks the ".vbo" that `write_vbo(path)` writes and sends it; answers the page's
+        reports, the service's upload entries and the file's size."""
         with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:
             page = os.path.join(tmp, "page")
             build_page(FRONTEND, service.base_url, page)
             with DesktopSession(PROGRAM) as session:
                 vbo = os.path.join(session.home, "runs", "Quali 1.vbo")
                 os.makedirs(os.path.dirname(vbo))
-                with open(vbo, "wb") as f:
-                    f.write(VBO_TEXT.encode("utf-8"))
+                write_vbo(vbo)
+                size = os.path.getsize(vbo)
                 script = os.path.join(session.root, "vbo.js")
                 with open(script, "w") as f:
                     f.write(VBO_SCRIPT)
                 run = session.start(script=script, page_dir=page,
                                     extra_env={"PACEWISE_TEST_DIALOG_PICK": vbo})
-                r = reports_of(run, timeout=120)
+                r = reports_of(run, timeout=240)
                 self.assertEqual(run.close_window(), 0)
-
-            size = len(VBO_TEXT.encode("utf-8"))
             self.assertEqual((r["fileName"], r["name"], r["size"]),
                              ("Quali 1.vbo", "Quali 1", "%.1f KB" % (size / 1024)))
             self.assertEqual(r["errors"], [])
             self.assertRegex(r["path"], r"^/sessions/[^/]+$")
             self.assertEqual(r["vboDir"], [os.path.dirname(vbo)])
-
             uploads = [e for e in service.log()["log"] if e["path"].startswith("/telemetry/upload")]
-            self.assertEqual([(e["method"], e["path"], e["status"]) for e in uploads],
-                             [("POST", "/telemetry/upload", 201)])
-            entry = uploads[0]
-            self.assertRegex(entry["authorization"] or "", r"^Bearer access-")
-            # The circuit goes in the query; name, car and date in the form, after the file.
-            self.assertRegex(entry["query"], r"^\?circuit_id=demo-circuit&process_smoothing=true&")
-            form = entry["multipart"]
-            self.assertNotIn("error", form)
-            self.assertEqual(form["order"], ["file", "name", "car", "date"])
-            self.assertEqual((form["fields"]["name"], form["fields"]["car"]), ("Quali 1", "MX-5"))
-            self.assertRegex(form["fields"]["date"], r"^\d{4}-\d{2}-\d{2}$")
-            sent = form["files"]["file"]
-            self.assertEqual((sent["name"], sent["size"], sent["text"]), ("Quali 1.vbo", size, VBO_TEXT))
+            return uploads, size
+
+    # Hours of logging make a ".vbo" of hundreds of MB: the program sends it from the disk, the
+    # page never holds it (nor the bridge carries it).
+    def test_a_picked_vbo_file_of_hours_goes_out_whole(self):
+        line = b"008 100000.00 +02700.00000 -00540.00000 120.5 21\r\n"
+        def write_long(path):
+            with open(path, "wb") as f:
+                f.write(VBO_TEXT.encode("utf-8"))
+                f.write(line * (160 * 1024 * 1024 // len(line)))
+        uploads, size = self.upload_picked_vbo(write_long)
+        self.assertGreater(size, 150 * 1024 * 1024)
+        self.assertEqual([(e["method"], e["status"]) for e in uploads], [("POST", 201)])
+        form = uploads[0]["multipart"]
+        self.assertNotIn("error", form)
+        self.assertEqual(form["order"], ["file", "name", "car", "date"])
+        self.assertEqual((form["files"]["file"]["name"], form["files"]["file"]["size"]), ("Quali 1.vbo", size))
+
+    def test_a_picked_vbo_file_goes_through_the_http_plugin_as_a_multipart_upload(self):
+        def write_small(path):
+            with open(path, "wb") as f:
+                f.write(VBO_TEXT.encode("utf-8"))
+        uploads, size = self.upload_picked_vbo(write_small)
+        self.assertEqual([(e["method"], e["path"], e["status"]) for e in uploads],
+                         [("POST", "/telemetry/upload", 201)])
+        entry = uploads[0]
+        self.assertRegex(entry["authorization"] or "", r"^Bearer access-")
+        # The circuit goes in the query; name, car and date in the form, after the file.
+        self.assertRegex(entry["query"], r"^\?circuit_id=demo-circuit&process_smoothing=true&")
+        form = entry["multipart"]
+        self.assertNotIn("error", form)
+        self.assertEqual(form["order"], ["file", "name", "car", "date"])
+        self.assertEqual((form["fields"]["name"], form["fields"]["car"]), ("Quali 1", "MX-5"))
+        self.assertRegex(form["fields"]["date"], r"^\d{4}-\d{2}-\d{2}$")
+        sent = form["files"]["file"]
+        self.assertEqual((sent["name"], sent["size"], sent["text"]), ("Quali 1.vbo", size, VBO_TEXT))
 
     def test_a_picked_logger_file_is_parsed_and_posted_as_the_parsed_upload(self):
         with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:

@@ -7,6 +7,8 @@ import path from 'node:path';
 
 const SERVICE_HOST = 'http://fake-service.test';
 
+const heldBytes = (held) => (held && held.raw ? held.raw : JSON.stringify(held));
+
 export class FakeBridge {
   constructor(service, { credentialsUnavailable = false } = {}) {
     this.service = service;
@@ -29,7 +31,7 @@ export class FakeBridge {
     this.nextHandle = 1;
     /** While set, a held parse waits for this promise before it answers. */
     this.parseGate = null;
-    /** plugin:fs|read_file by path: the file's bytes. */
+    /** plugin:fs|read_file and hold_file_body by path: the file's bytes. */
     this.files = new Map();
     /** The folder whose real files plugin:fs|exists and plugin:fs|read_dir see; any other path
      * is refused, as the shell's grants refuse paths outside their scope. */
@@ -126,6 +128,19 @@ export class FakeBridge {
         return false;
       case 'release_parsed_record':
         return this.heldRecords.delete(args.handle);
+      case 'hold_file_body': {
+        const bytes = this.files.get(args.filePath);
+        if (!bytes) throw `File not found: ${args.filePath}`;
+        const handle = this.nextHandle++;
+        this.heldRecords.clear();
+        const raw = Buffer.concat([
+          Buffer.from(args.head ?? ''),
+          Buffer.from(bytes),
+          Buffer.from(args.tail ?? ''),
+        ]);
+        this.heldRecords.set(handle, { raw });
+        return { handle, fileSize: Buffer.from(bytes).length };
+      }
       case 'plugin:fs|read_file': {
         const bytes = this.files.get(args.path);
         if (!bytes) throw `read_file failed for ${args.path}: No such file or directory`;
@@ -177,10 +192,10 @@ export class FakeBridge {
     const response = fetch(target, {
       method,
       headers,
-      // A held record goes out as the page would have sent it.
+      // A held record goes out as the page would have sent it, a held file as it lies.
       body:
         heldBody !== undefined
-          ? JSON.stringify(this.heldRecords.get(heldBody))
+          ? heldBytes(this.heldRecords.get(heldBody))
           : data
             ? Buffer.from(data, 'base64')
             : undefined,

@@ -57,7 +57,7 @@ export function DropZone({ file }: { file: FileChoice }) {
           {parsed ? (
             <span className="file-size parse-success">{parse.status}</span>
           ) : (
-            <span className="file-size">{(chosen.file.size / 1024).toFixed(1)} KB</span>
+            <span className="file-size">{(chosen.size / 1024).toFixed(1)} KB</span>
           )}
         </div>
       ) : (

@@ -2,7 +2,6 @@
 // dropped. A logger file picked in the shell is parsed here first; the program holds its record
 // for this page until it is sent, replaced or the page is left.
 import { useEffect, useRef, useState, type DragEvent } from 'react';
-import { base64ToBytes } from '../../client/base64';
 import { inDesktopShell, invoke, pickOnePath } from '../../client/bridge';
 import { failureText } from '../../client/failureText';
 import type { HeldRecord, ImportedSession } from '../../api/upload';
@@ -20,9 +19,14 @@ import {
 export const IN_SHELL = inDesktopShell();
 
 export interface Chosen {
+  /** The file, or an empty stand-in bearing the name of a file the program sends. */
   file: File;
   /** An empty stand-in bearing the name of a parsed logger file. */
   placeholder: boolean;
+  /** A ".vbo" picked in the shell: sent from where it lies, its bytes never in the page. */
+  path?: string;
+  /** Bytes, of the file itself where `file` stands in for it. */
+  size: number;
 }
 
 export interface ParseState {
@@ -96,7 +100,7 @@ export function useFileChoice({ onError, onFileName }: FileChoiceEvents) {
       heldHandle.current = record.handle;
       setParsed(record);
       setParse((state) => ({ ...state, status: parseSummary(record) }));
-      setChosen({ file: new File([], fileName), placeholder: true });
+      setChosen({ file: new File([], fileName), placeholder: true, size: 0 });
     } catch (failure) {
       if (runningParse.current !== run) return;
       onError(`VANTOR file parsing failed: ${failureText(failure)}`);
@@ -126,12 +130,14 @@ export function useFileChoice({ onError, onFileName }: FileChoiceEvents) {
       onFileName(fileName);
       onError('');
       if (isLoggerFile(fileName)) return await parseInShell(picked, fileName);
-      const content = await invoke<string>('plugin:fs|read_file', { path: picked });
-      const bytes = base64ToBytes(content);
-      setChosen({
-        file: new File([bytes.slice().buffer as ArrayBuffer], fileName),
-        placeholder: false,
-      });
+      // The program reads the file only as it sends it; held here once, for its length and
+      // to know it can be read.
+      const { handle, fileSize } = await invoke<{ handle: number; fileSize: number }>(
+        'hold_file_body',
+        { filePath: picked },
+      );
+      releaseRecord(handle);
+      setChosen({ file: new File([], fileName), placeholder: false, path: picked, size: fileSize });
     } catch (failure) {
       console.error('Failed to open file:', failure);
       onError('Failed to open file');
@@ -145,7 +151,7 @@ export function useFileChoice({ onError, onFileName }: FileChoiceEvents) {
       onError('Please select a .vbo, .xrk, or .drk file');
       return;
     }
-    setChosen({ file, placeholder: false });
+    setChosen({ file, placeholder: false, size: file.size });
     releaseHeld();
     setParsed(null);
     onError('');
@@ -159,7 +165,7 @@ export function useFileChoice({ onError, onFileName }: FileChoiceEvents) {
       onError('Please drop a .vbo, .xrk, or .drk file');
       return;
     }
-    setChosen({ file, placeholder: false });
+    setChosen({ file, placeholder: false, size: file.size });
     setFilePath(null);
     releaseHeld();
     setParsed(null);

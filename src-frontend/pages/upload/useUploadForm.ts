@@ -1,6 +1,6 @@
 // The upload form's state: the file, the session's fields, the processing options and the
 // upload itself, from the press of the button to the new session's page or the failure told.
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { useProgressStore } from '../../client/progressStore';
 import { wsClient } from '../../client/wsClient';
@@ -67,9 +67,8 @@ export function useUploadForm() {
       setFields((current) => (current.name ? current : { ...current, name: baseName(fileName) })),
   });
 
-  // Leaving the page ends the upload that runs for it.
-  useEffect(() => () => runningUpload.current?.abort(), []);
-
+  // Leaving the page does not end an upload under way: it goes on (the transfer keeps its body)
+  // and its success still leads to the new session.
   const setField = (field: keyof FieldValues, value: string) =>
     setFields((current) => ({ ...current, [field]: value }));
   const setOption = <K extends keyof OptionValues>(option: K, value: OptionValues[K]) =>
@@ -116,7 +115,7 @@ export function useUploadForm() {
                 onProgress: (sent, total) => setSending({ sent, total }),
               },
             }
-          : { file: chosen!.file },
+          : { file: chosen!.path ? { path: chosen!.path, name: chosen!.file.name } : chosen!.file },
         fields: sessionFields,
         options: processing,
       });

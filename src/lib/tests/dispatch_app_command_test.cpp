@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/held_bodies.h"
 #include "common/testing/reply_probe.h"
 #include "lib/setup_app.h"
 #include "testing/temp_folder.h"
@@ -174,6 +175,52 @@ TEST(DispatchAppCommand, LongCommandsTakeOnlyPathsThePageMayRead) {
   ReplyProbe none;
   dispatch_app_command(make_call("parse_fof_file", {{"filePath", avi}}, none, nullptr));
   EXPECT_EQ(none.text(), "File not found: " + avi);
+}
+
+// What a held body sends, read whole in small pieces.
+std::string read_body(std::uint64_t handle) {
+  auto body = HeldBodies::instance().find(handle);
+  if (!body) return "(no body)";
+  auto reader = body->open();
+  std::string all;
+  char piece[7];
+  while (const std::size_t n = reader->read(piece, sizeof piece)) all.append(piece, n);
+  return all;
+}
+
+// A ".vbo" goes out as it lies on disk, framed by the page's texts, under a handle; only a file
+// the page may read, and only a regular one.
+TEST(DispatchAppCommand, HoldFileBodySendsTheFileBetweenThePagesTexts) {
+  const TempFolder scope("pacewise-dispatch");
+  const std::string root = scope.path().string();
+  auto page_may_read = [root](const std::string& path) { return path.rfind(root + "/", 0) == 0; };
+  const std::string vbo = put(scope, "run.vbo", "0123456789abcdef");
+  const std::string head = "--b\r\nhead\r\n\r\n", tail = "\r\n--b--\r\n";
+  ReplyProbe probe;
+  EXPECT_TRUE(dispatch_app_command(make_call(
+      "hold_file_body", {{"filePath", vbo}, {"head", head}, {"tail", tail}}, probe, page_may_read)));
+  ASSERT_EQ(probe.count(), 1);
+  ASSERT_TRUE(probe.resolved()) << probe.text();
+  const auto answer = nlohmann::json::parse(probe.text());
+  EXPECT_EQ(answer["fileSize"], 16);
+  const std::uint64_t handle = answer["handle"];
+  EXPECT_EQ(read_body(handle), head + "0123456789abcdef" + tail);
+  EXPECT_EQ(read_body(handle), read_body(handle)) << "a re-sent request sends it again";
+  EXPECT_EQ(HeldBodies::instance().find(handle)->size(), head.size() + 16 + tail.size());
+  // A file cut short after it was held ends the body short, so the transfer fails.
+  std::filesystem::resize_file(vbo, 4);
+  EXPECT_EQ(read_body(handle), head + "0123");
+  EXPECT_TRUE(HeldBodies::instance().release(handle));
+
+  std::filesystem::create_directory(scope.file("folder.vbo"));
+  const TempFolder outside("pacewise-dispatch", "/var/tmp");
+  for (const std::string& refused : {scope.file("missing.vbo"), scope.file("folder.vbo"),
+                                     put(outside, "secret.vbo", "x"), std::string("/etc/passwd")}) {
+    ReplyProbe refusal;
+    dispatch_app_command(make_call("hold_file_body", {{"filePath", refused}}, refusal, page_may_read));
+    EXPECT_FALSE(refusal.resolved()) << refused;
+    EXPECT_EQ(refusal.text(), "File not found: " + refused);
+  }
 }
 
 TEST(DispatchAppCommand, ConcurrentLongCommandsAreEachAnswered) {
