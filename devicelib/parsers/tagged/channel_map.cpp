@@ -50,6 +50,15 @@ std::unique_ptr<T> Make() {
   return std::unique_ptr<T>(new (std::nothrow) T());
 }
 
+// An ignored kind that holds stored samples (a layout once unreadable) gives them to a plain
+// channel, so that a readable layout again goes on storing into them.
+std::unique_ptr<CCanaleXRK> TakeForReuse(std::unique_ptr<CCanaleXRK> stored) {
+  if (!dynamic_cast<CCanaleXRK_IgnoredPacket*>(stored.get()) || !stored->Parsed()) return stored;
+  std::unique_ptr<CCanaleXRK> plain = Make<CCanaleXRK>();
+  if (plain) plain->SetParsed(stored->ReleaseParsed());
+  return plain;
+}
+
 }  // namespace
 
 bool CParserVantor_2Gv4::HandleConfigurationTag(const uint8_t* payload, uint32_t length) {
@@ -107,7 +116,7 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
       if (std::memcmp(&found->second->descriptor, &d, sizeof d) == 0) continue;
       CFunzioni& catalogue = CFunzioni::Instance();
       if (catalogue.GetDefaultUnit(found->second->descriptor.fp_code) == catalogue.GetDefaultUnit(d.fp_code))
-        reused = std::move(found->second);
+        reused = TakeForReuse(std::move(found->second));
       channelMap_.erase(found);
     }
     const uint32_t code = d.fp_code;
@@ -151,9 +160,11 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
     // packet can carry a sample larger than the file: such a channel is read as an ignored packet
     // kind, which keeps its bytes in the packets of its groups and arrays.
     if (d.sample_size < ValueBytesRead(d.fmt) || d.sample_size > fileLength_) {
-      reused.reset();
       std::unique_ptr<CCanaleXRK> ignored = Make<CCanaleXRK_IgnoredPacket>();
       if (!ignored) continue;
+      // The samples stored under the earlier, readable layout stay the channel's.
+      if (reused) ignored->SetParsed(reused->ReleaseParsed());
+      reused.reset();
       ignored->descriptor = d;
       channelMap_.emplace(id, std::move(ignored));
       continue;

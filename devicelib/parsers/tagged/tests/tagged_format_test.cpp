@@ -191,3 +191,18 @@ TEST_F(TaggedFormat, AKeptConverterNeverReadsPastAShorterSample) {
   ASSERT_EQ(seen.size(), 1u);
   ExpectChannel(seen[0], {"RPM", "rpm", {{0, 70000}, {1, -5}}}, "after the shorter layout");
 }
+
+TEST_F(TaggedFormat, AnUnreadableLaterLayoutKeepsTheSamplesStoredBeforeIt) {
+  // 2-byte samples of a 4-byte format cannot be read: their packets are skipped, the samples
+  // stored before stay, and a readable layout again stores on into the same channel.
+  Bytes file = Start({{1, 0xF, 3, 4, "RPM"}});
+  PutBytes(file, Packet('S', 1000, 1, Le(70000, 4)));
+  PutBytes(file, Tag("CNF", Tag("CHS", Descriptor({1, 0xF, 3, 2, "RPM"}))));
+  PutBytes(file, Packet('S', 2000, 1, Le(7, 2)));
+  PutBytes(file, Tag("CNF", Tag("CHS", Descriptor({1, 0xF, 1, 2, "RPM"}))));
+  PutBytes(file, Packet('S', 3000, 1, Le(static_cast<uint16_t>(-5), 2)));
+  End(file);
+  const std::vector<ChannelSeen> seen = Open(file);
+  ASSERT_EQ(seen.size(), 1u);
+  ExpectChannel(seen[0], {"RPM", "rpm", {{0, 70000}, {2, -5}}}, "across the unreadable layout");
+}
