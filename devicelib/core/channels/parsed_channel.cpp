@@ -90,6 +90,12 @@ void CParsedChannel<T>::ForgetSampleReferences() {
 }
 
 template <typename T>
+void CParsedChannel<T>::MoveSampleReferences(std::ptrdiff_t by) {
+  if (lastSample_) lastSample_ = Shifted(lastSample_, by);
+  if (previousSample_) previousSample_ = Shifted(previousSample_, by);
+}
+
+template <typename T>
 bool CParsedChannel<T>::ReopenForReading() {
   ForgetSampleReferences();
   void* base = nullptr;
@@ -168,7 +174,11 @@ int32_t CParsedChannel<T>::Store(uint64_t time, T value) {
     }
   }
   void* slot = nullptr;
-  if (store_->AppendRecord(&slot)) lastSample_ = nullptr;  // the old window is gone
+  std::ptrdiff_t relocated = 0;
+  if (store_->AppendRecord(&slot, &relocated))
+    lastSample_ = nullptr;  // the old window is gone
+  else if (relocated != 0)
+    MoveSampleReferences(relocated);
   if (slot == nullptr) {
     ForgetSampleReferences();
     DEVICELIB_LOG(kLogModuleParsers, kLogError, ChannelNames<T>::kStoreValore, kNoRecordMessage);
@@ -193,7 +203,9 @@ void CParsedChannel<T>::AddValori(uint64_t start, uint64_t step, uint64_t count,
   bool moved = false;
   for (uint64_t i = 0; i < count; ++i) {
     void* slot = nullptr;
-    if (store_->AppendRecord(&slot)) moved = true;
+    std::ptrdiff_t relocated = 0;
+    if (store_->AppendRecord(&slot, &relocated)) moved = true;
+    if (relocated != 0 && before) before = Shifted(before, relocated);
     Record* record = static_cast<Record*>(slot);
     if (record == nullptr) {
       DEVICELIB_LOG(kLogModuleParsers, kLogError, ChannelNames<T>::kAddValori, kNoRecordMessage);

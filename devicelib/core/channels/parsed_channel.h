@@ -5,6 +5,7 @@
 //
 // T is float for ordinary channels, double for channels that need the precision (latitude,
 // longitude). Callers reach it through IRkChannel.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -147,6 +148,12 @@ class CParsedChannel final : public IRkChannel {
   int32_t Store(uint64_t time, T value);
   bool ReopenForReading();
   void ForgetSampleReferences();
+  // The window's records lie `by` bytes further on (its small start has grown).
+  void MoveSampleReferences(std::ptrdiff_t by);
+  static Record* Shifted(Record* record, std::ptrdiff_t by) {
+    return reinterpret_cast<Record*>(reinterpret_cast<std::uintptr_t>(record) +
+                                     static_cast<std::uintptr_t>(by));
+  }
   void NoteValue(T value);
   template <typename Out>
   bool ReadEvery(uint64_t period, uint64_t start, uint64_t end, Out* out, uint32_t index, uint32_t clearCount,

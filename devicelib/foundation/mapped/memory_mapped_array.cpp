@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "foundation/log/log.h"
 #include "foundation/text/encoding.h"
@@ -14,6 +16,10 @@ const char* const kReadName = "MemoryMappedArray::MapFileIntoMemoryRead";
 const char* const kWriteName = "MemoryMappedArray::MapFileIntoMemoryWrite";
 const char* const kUnmapName = "MemoryMappedArray::UnmapFileFromMemory";
 const char* const kWindowName = "MemoryMappedArray::AppendWindow";
+
+// Enough for a store of a few hundred records: most of a damaged file's channels, and the
+// ones a channel map makes and drops again, never need more.
+constexpr size_t kFirstWindowBytes = 16 * 1024;
 
 void LogWithPath(const char* name, const char16_t* format, const std::u16string& path, int error) {
   DEVICELIB_LOG(kLogModuleFileSystem, kLogError, name, format, path.c_str(), static_cast<unsigned>(error));
@@ -109,12 +115,6 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
   }
   if (mode_ == kAppend) {
     mappingSize_ = int64_t(windowSize_) * (int64_t(windowIndex_) + 1);
-    if (!os::ReserveFileLength(file_, mappingSize_, &error)) {
-      LogWithPath(kWriteName, u"Could not create File Mapping for File %s . System Error Code : 0x%x", path_,
-                  error);
-      UnmapFileFromMemory();
-      return;
-    }
   } else {
     int64_t length = 0;
     if (!os::GetFileLength(file_, &length, &error) || length <= 0) {
@@ -135,16 +135,62 @@ void MemoryMappedArray::MapFileIntoMemoryWrite() {
 bool MemoryMappedArray::UseAppendWindow() {
   // Left unfilled: every record handed out is written whole before the window goes to the file,
   // and only the records in use are written, so a fill would only touch pages a short file
-  // never uses.
+  // never uses. A whole window is faulted in at once, on large pages: a store that never
+  // fills a first small one (a channel of few samples, made again and again by a damaged file)
+  // costs neither the memory nor the faults.
+  const size_t small = kFirstWindowBytes / recordSize_ * recordSize_;
+  if (!appendWindow_.Data() && windowIndex_ == 0 && small != 0 && small < windowSize_) {
+    if (!firstWindow_) firstWindow_.reset(new (std::nothrow) uint8_t[small]);
+    if (firstWindow_) {
+      viewBase_ = firstWindow_.get();
+      viewLength_ = small;
+      return true;
+    }
+  }
+  if (!ReserveWholeWindow()) return false;
   if (!appendWindow_.Data()) appendWindow_ = os::SharedLargePages(windowSize_);
   if (!appendWindow_.Data()) {
     LogWithPath(kWindowName, u"Could not allocate the window for File %s . System Error Code : 0x%x", path_,
                 ENOMEM);
     return false;
   }
+  firstWindow_.reset();
   viewBase_ = appendWindow_.Data();
   viewLength_ = windowSize_;
   return true;
+}
+
+bool MemoryMappedArray::ReserveWholeWindow() {
+  // The file's room for a whole window is made when the window is: a store that never leaves
+  // its small start makes none, and a full disk shows before the records are taken.
+  int error = 0;
+  if (os::ReserveFileLength(file_, int64_t(windowSize_) * (int64_t(windowIndex_) + 1), &error)) return true;
+  LogWithPath(kWriteName, u"Could not create File Mapping for File %s . System Error Code : 0x%x", path_,
+              error);
+  return false;
+}
+
+bool MemoryMappedArray::GrowFirstWindow(std::ptrdiff_t* relocated) {
+  if (!ReserveWholeWindow()) return false;
+  os::SharedLargePages whole(windowSize_);
+  if (!whole.Data()) {
+    LogWithPath(kWindowName, u"Could not allocate the window for File %s . System Error Code : 0x%x", path_,
+                ENOMEM);
+    return false;
+  }
+  std::memcpy(whole.Data(), viewBase_, size_t(recordsUsed_) * recordSize_);
+  if (relocated)
+    *relocated = static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(whole.Data()) -
+                                             reinterpret_cast<std::uintptr_t>(viewBase_));
+  appendWindow_ = std::move(whole);
+  firstWindow_.reset();
+  viewBase_ = appendWindow_.Data();
+  viewLength_ = windowSize_;
+  return true;
+}
+
+bool MemoryMappedArray::HoldsAppendBuffer() const {
+  return viewBase_ && (viewBase_ == appendWindow_.Data() || viewBase_ == firstWindow_.get());
 }
 
 void MemoryMappedArray::WriteAppendWindow() {
@@ -157,7 +203,7 @@ void MemoryMappedArray::WriteAppendWindow() {
 
 void MemoryMappedArray::UnmapFileFromMemory() {
   int error = 0;
-  if (viewBase_ && viewBase_ == appendWindow_.Data()) {
+  if (HoldsAppendBuffer()) {
     WriteAppendWindow();
     viewBase_ = nullptr;
     viewLength_ = 0;
@@ -183,11 +229,16 @@ void MemoryMappedArray::UnmapFileFromMemory() {
   file_ = -1;
 }
 
-bool MemoryMappedArray::AppendRecordMovingWindow(void** record) {
+bool MemoryMappedArray::AppendRecordMovingWindow(void** record, std::ptrdiff_t* relocated) {
   *record = nullptr;
+  if (relocated) *relocated = 0;
   if (mode_ != kAppend) return false;
   bool newWindow = false;
-  if (uint64_t(recordsUsed_ + 1) * recordSize_ > windowSize_) {
+  if (viewBase_ && viewBase_ == firstWindow_.get() &&
+      uint64_t(recordsUsed_ + 1) * recordSize_ <= windowSize_) {
+    // The records so far stay where a failed move leaves them, to be written out at the close.
+    if (!GrowFirstWindow(relocated)) return false;
+  } else if (uint64_t(recordsUsed_ + 1) * recordSize_ > windowSize_) {
     UnmapFileFromMemory();
     ++windowIndex_;
     recordsUsed_ = 0;
@@ -230,7 +281,10 @@ uint64_t MemoryMappedArray::GetRecordCount() const {
 
 void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
   UnmapFileFromMemory();
-  if (mode != kAppend) appendWindow_ = os::SharedLargePages();
+  if (mode != kAppend) {
+    appendWindow_ = os::SharedLargePages();
+    firstWindow_.reset();
+  }
   mode_ = mode;
   recordsUsed_ = 0;
   windowIndex_ = 0;
@@ -242,6 +296,7 @@ void MemoryMappedArray::Reopen(uint32_t mode, void** base) {
 void MemoryMappedArray::Close() {
   UnmapFileFromMemory();
   appendWindow_ = os::SharedLargePages();
+  firstWindow_.reset();
   mode_ = kClosed;
   recordsUsed_ = 0;
   windowIndex_ = 0;

@@ -5,7 +5,9 @@
 // a fresh page of a mapped file costs a fault and the file system's work on every first touch. Callers read
 // and write records in place through the pointers handed out; a pointer is valid until the next call that may
 // move the window. Every failure shows only as a null view (and a log message).
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "os/shared_large_pages.h"
@@ -27,14 +29,16 @@ class MemoryMappedArray {
 
   // Mode 2: the slot of the next record, to be written whole (the window is not cleared); true
   // when this call started a new window. Inline for the record that fits the window: every
-  // sample of a walk comes this way.
-  bool AppendRecord(void** record) {
-    if (mode_ == kAppend && viewBase_ && uint64_t(recordsUsed_ + 1) * recordSize_ <= windowSize_) {
+  // sample of a walk comes this way. The first window starts as a small buffer and moves into
+  // a whole one when it fills, so a store of a few records holds a few pages: `relocated`, when
+  // given, then gets how many bytes further on the window's records now lie (0 otherwise).
+  bool AppendRecord(void** record, std::ptrdiff_t* relocated = nullptr) {
+    if (mode_ == kAppend && viewBase_ && size_t(recordsUsed_ + 1) * recordSize_ <= viewLength_) {
       *record = viewBase_ + size_t(recordsUsed_) * recordSize_;
       ++recordsUsed_;
       return false;
     }
-    return AppendRecordMovingWindow(record);
+    return AppendRecordMovingWindow(record, relocated);
   }
   // Modes 3 and 4: the next stored record, null at the end; true when the window moved.
   bool NextRecord(void** record);
@@ -51,7 +55,10 @@ class MemoryMappedArray {
   const std::u16string& GetFileName() const { return path_; }
 
  private:
-  bool AppendRecordMovingWindow(void** record);
+  bool AppendRecordMovingWindow(void** record, std::ptrdiff_t* relocated);
+  bool GrowFirstWindow(std::ptrdiff_t* relocated);
+  bool ReserveWholeWindow();
+  bool HoldsAppendBuffer() const;
   void MapFileIntoMemoryRead();
   void MapFileIntoMemoryWrite();
   void UnmapFileFromMemory();
@@ -62,7 +69,8 @@ class MemoryMappedArray {
   size_t ViewLength() const;
 
   uint8_t* viewBase_ = nullptr;
-  os::SharedLargePages appendWindow_;  // mode 2: only the records in use are set
+  os::SharedLargePages appendWindow_;       // mode 2: only the records in use are set
+  std::unique_ptr<uint8_t[]> firstWindow_;  // mode 2: the small start of the first window
   uint32_t recordSize_;
   uint32_t recordsUsed_ = 0;
   uint32_t windowSize_;

@@ -30,10 +30,11 @@ Record Get(const void* slot) {
 
 const uint64_t G = os::AllocationGranularity();
 
-// Appends count records (time i, value i * 3) and reports which appends started a window.
-std::vector<uint64_t> AppendRecords(MemoryMappedArray& a, uint64_t count) {
+// Appends records first to first + count - 1 (time i, value i * 3) and reports which appends
+// started a window.
+std::vector<uint64_t> AppendRecords(MemoryMappedArray& a, uint64_t count, uint64_t first = 0) {
   std::vector<uint64_t> newWindows;
-  for (uint64_t i = 0; i < count; ++i) {
+  for (uint64_t i = first; i < first + count; ++i) {
     void* slot = nullptr;
     if (a.AppendRecord(&slot)) newWindows.push_back(i);
     EXPECT_NE(slot, nullptr);
@@ -61,8 +62,10 @@ TEST(MemoryMappedArray, AppendingOnePastAWindowGrowsByAWindowAndIsCutToTheDataAt
   const std::string path = tmp / "store.tmp";
   MemoryMappedArray a(tmp.wide("store.tmp"), 12, MemoryMappedArray::kAppend, false);
   ASSERT_TRUE(a.IsMapped());
+  EXPECT_EQ(FileSize(path), 0);  // a store of few records never reserves a window
+  EXPECT_EQ(AppendRecords(a, 2000), std::vector<uint64_t>{});
   EXPECT_EQ(FileSize(path), static_cast<long long>(12 * G));  // one window reserved
-  EXPECT_EQ(AppendRecords(a, G + 1), std::vector<uint64_t>{G});
+  EXPECT_EQ(AppendRecords(a, G + 1 - 2000, 2000), std::vector<uint64_t>{G});
   EXPECT_EQ(FileSize(path), static_cast<long long>(2 * 12 * G));
   EXPECT_EQ(a.GetRecordCount(), G + 1);
   a.Close();

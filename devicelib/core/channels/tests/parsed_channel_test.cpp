@@ -137,6 +137,21 @@ TEST_F(ParsedChannelTest, RepeatedValuesAreMergedOnlyWithTheFilterOption) {
     auto nan = Make(2);
     for (uint64_t t = 1; t <= 4; ++t) EXPECT_EQ(nan->StoreValore(t, std::nan("")), kStoreStored);
     EXPECT_EQ(nan->GetSampleCount(), 4u);
+
+    // Past the store's small first buffer: the samples it held still merge with what follows,
+    // after single samples and after a block alike.
+    auto run = Make(4);
+    EXPECT_EQ(run->StoreValore(10, 7.0), kStoreStored);
+    const std::vector<float> block(3000, 7.0f);
+    run->AddValori(20, 10, block.size(), block.data());
+    EXPECT_EQ(run->StoreValore(50000, 7.0), kStoreMerged);
+    for (uint64_t t = 50010; t < 100000; t += 10)
+      ASSERT_NE(run->StoreValore(t, float(t / 20000)), kStoreNotAfter);
+    run->CloseStore();
+    const SampleList stored = Samples(*run);
+    ASSERT_EQ(stored.size(), 1u + 3000 + 6);
+    EXPECT_EQ(stored[3000], std::make_pair(Us(50000), 7.0));
+    EXPECT_EQ(stored.back(), std::make_pair(Us(99990), 4.0));
   }
   auto plain = Make(3);
   for (uint64_t t = 10; t <= 40; t += 10) EXPECT_EQ(plain->StoreValore(t, 5.0), kStoreStored);
