@@ -10,6 +10,7 @@
 #include "lib/context_thread.h"
 #include "lib/dispatch_app_command.h"
 #include "lib/fatal_error.h"
+#include "lib/media/child_process.h"
 #include "lib/setup_app.h"
 #include "shell/app_builder.h"
 #include "shell/embedded_page_files.h"
@@ -38,7 +39,9 @@ void run_app() {
     fatal_error(std::string("error while running application: ") + e.what());
   }
   // Imports and conversions still under way end before the process exits: the device library
-  // must not be unloaded, nor the process's libraries torn down, under a running task.
+  // must not be unloaded, nor the process's libraries torn down, under a running task. A
+  // conversion is ended rather than waited for (it removes its unfinished file).
+  end_child_processes();
   AsyncRuntime::instance().stop();
   std::exit(code);
 }

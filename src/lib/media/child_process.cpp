@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/unique_fd.h"
 
@@ -72,7 +74,41 @@ bool drain(Pipe& out, Pipe& err, ChildProcessResult& result, pid_t pid,
   return killed;
 }
 
+// The children under way, by process group; a child leaves it before it is reaped, so no
+// signal ever reaches a group whose number the system has given out again.
+class RunningChildren {
+ public:
+  void add(pid_t group) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    groups_.insert(group);
+    if (ending_) ::kill(-group, SIGTERM);
+  }
+  void remove(pid_t group) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    groups_.erase(group);
+  }
+  void end_all() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    for (pid_t group : groups_) ::kill(-group, SIGTERM);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<pid_t> groups_;
+  bool ending_ = false;
+};
+
+RunningChildren& running_children() {
+  static RunningChildren children;
+  return children;
+}
+
 }  // namespace
+
+void end_child_processes() {
+  running_children().end_all();
+}
 
 ChildProcessResult run_child_process(const std::vector<std::string>& argv,
                                      const ChildProcessOptions& options) {
@@ -124,6 +160,7 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
     return result;
   }
   result.started = true;
+  running_children().add(pid);
   out.write.reset();
   err.write.reset();
 
@@ -132,15 +169,19 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
   bool killed = false;
   if (options.capture_output) killed = drain(out, err, result, pid, deadline);
 
-  int status = 0;
+  // Waited for without reaping first, so that the child leaves the running ones while its
+  // number is still its own.
   for (;;) {
-    pid_t w = ::waitpid(pid, &status, (deadline && !killed) ? WNOHANG : 0);
+    siginfo_t info{};
+    const int flags = WEXITED | WNOWAIT | ((deadline && !killed) ? WNOHANG : 0);
+    const int w = ::waitid(P_PID, static_cast<id_t>(pid), &info, flags);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) {  // reaped elsewhere: the exit code is lost, which is no success
+      running_children().remove(pid);
       result.exit_code = -1;
       return result;
     }
-    if (w == 0) {  // only without captured output: poll the child against its deadline
+    if (info.si_pid == 0) {  // only without captured output: poll the child against its deadline
       if (Clock::now() >= *deadline) {
         ::kill(-pid, SIGKILL);
         killed = true;
@@ -150,6 +191,10 @@ ChildProcessResult run_child_process(const std::vector<std::string>& argv,
       continue;
     }
     break;
+  }
+  running_children().remove(pid);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.timed_out = killed;
   if (WIFEXITED(status))

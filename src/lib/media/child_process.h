@@ -27,4 +27,9 @@ struct ChildProcessResult {
 ChildProcessResult run_child_process(const std::vector<std::string>& argv,
                                      const ChildProcessOptions& options = {});
 
+// The program is ending: every child still running, and every one started from now on, is
+// asked to end (SIGTERM to its group), so that no conversion keeps the process alive, or
+// writes on, after its window has closed.
+void end_child_processes();
+
 }  // namespace pacewise

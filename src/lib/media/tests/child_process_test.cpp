@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace pacewise {
 namespace {
 
@@ -58,6 +60,22 @@ TEST(ChildProcess, DiscardedOutputAndASignalsEnd) {
   EXPECT_EQ(r.exit_code, 128 + 15);
   EXPECT_EQ(r.standard_output, "");
   EXPECT_EQ(r.standard_error, "");
+}
+
+// Ends every child for the rest of the process: the last test of its process (ctest runs each
+// test in one of its own).
+TEST(ChildProcess, EndingTheProgramEndsItsChildrenAndAnyStartedAfter) {
+  auto running = std::async(std::launch::async, [] { return run_child_process({"sleep", "30"}); });
+  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  // Started by now or not, the child is ended: one started after the call ends at once.
+  end_child_processes();
+  ChildProcessResult r = running.get();
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + 15);
+  ChildProcessOptions discarded;
+  discarded.capture_output = false;
+  EXPECT_EQ(run_child_process({"sleep", "30"}, discarded).exit_code, 128 + 15);
 }
 
 }  // namespace
