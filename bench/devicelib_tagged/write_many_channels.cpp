@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   std::vector<float> values(samples);
   for (unsigned long k = 0; k < samples; ++k) values[k] = static_cast<float>(k);
   for (unsigned long i = 1; i <= channels; ++i)
-    file.Raw(MultiSamplePacket(1000, static_cast<uint16_t>(i), static_cast<uint16_t>(samples), Samples(values)));
+    file.Raw(
+        MultiSamplePacket(1000, static_cast<uint16_t>(i), static_cast<uint16_t>(samples), Samples(values)));
   const Bytes bytes = file.TakeBytes();
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
