@@ -3,8 +3,9 @@
 the session's and the benchmark's H.264 videos, made by ffmpeg beside their session files, load
 from the program's own video server and a sector button seeks both to the sector's start, checked
 by the panel; on another session only an AVI lies beside the file, and the program's real
-conversion turns it into the MP4 that plays. The user is an administrator, so the panel's
-diagnostic block reads the elements as they load."""
+conversion turns it into the MP4 that plays, and a conversion still under way when the window
+closes ends with the program. The user is an administrator, so the panel's diagnostic block reads
+the elements as they load."""
 
 import argparse
 import json
@@ -12,6 +13,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 
@@ -136,6 +138,34 @@ def make_avi(path):
                     "-y", path], check=True)
 
 
+# An ffmpeg that refuses every encoder probe and, asked to convert, writes the start of its
+# output, says so, and then takes as long as a long recording would.
+SLOW_FFMPEG = """#!/bin/bash
+case " $* " in *" lavfi "*) exit 1;; esac
+for output; do :; done
+printf 'part of a video' > "$output"
+echo $$ > "%(marker)s"
+exec sleep 300
+"""
+
+
+def wait_for_file(path, timeout):
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def process_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
 def video_time(seconds):
     """The panel's readout of a time: minutes, seconds and hundredths, cut, not rounded."""
     hundredths = int(seconds * 100 + 1e-9)
@@ -223,6 +253,44 @@ class DesktopVideoTabTest(unittest.TestCase):
                                         "stream=codec_name", "-of", "csv=p=0", mp4],
                                        capture_output=True, text=True, check=True)
                 self.assertEqual(probe.stdout.strip(), "h264")
+
+    def test_closing_the_window_ends_a_conversion_under_way(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            fixture = os.path.join(tmp, "fixture.json")
+            with open(fixture, "w") as f:
+                json.dump(FIXTURE, f)
+            with FakeService(FRONTEND, fixture) as service, DesktopSession(PROGRAM) as session:
+                page = os.path.join(tmp, "page")
+                build_page(FRONTEND, service.base_url, page)
+                camera = os.path.join(session.home, "Videos", "camera")
+                os.makedirs(camera)
+                avi = os.path.join(camera, "Lap.avi")
+                make_avi(avi)
+                tools = os.path.join(tmp, "tools")
+                os.makedirs(tools)
+                marker = os.path.join(tmp, "converting")
+                ffmpeg = os.path.join(tools, "ffmpeg")
+                with open(ffmpeg, "w") as f:
+                    f.write(SLOW_FFMPEG % {"marker": marker})
+                os.chmod(ffmpeg, 0o755)
+                script = os.path.join(session.root, "video_tab_closing.js")
+                with open(script, "w") as f:
+                    f.write(PAGE_SCRIPT % {"email": json.dumps(ADMIN[0]), "password": json.dumps(ADMIN[1]),
+                                           "which": json.dumps("s2"), "runs": json.dumps(camera),
+                                           "camera": json.dumps(camera), "frame": FRAME_SECONDS,
+                                           "other": json.dumps("")})
+                run = session.start(script=script, page_dir=page,
+                                    extra_env={"PATH": tools + os.pathsep + os.environ.get("PATH", "")})
+                started = wait_for_file(marker, 300)
+                context = "\nstderr:\n%s" % "\n".join(run.stderr_lines[-40:])
+                self.assertTrue(started, "the conversion never started" + context)
+                with open(marker) as f:
+                    converter = int(f.read())
+                # The program ends as soon as its window closes, not when the conversion would.
+                self.assertEqual(run.close_window(run.window_id(), timeout=30), 0, context)
+                self.assertFalse(process_alive(converter), context)
+                self.assertFalse(os.path.exists(os.path.join(camera, "Lap.mp4.tmp")), context)
+                self.assertFalse(os.path.exists(os.path.join(camera, "Lap.mp4")), context)
 
 
 def main():
