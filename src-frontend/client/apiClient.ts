@@ -185,8 +185,7 @@ export interface FileOnDisk {
   name: string;
 }
 
-const isFileOnDisk = (file: Blob | FileOnDisk): file is FileOnDisk =>
-  typeof (file as FileOnDisk).path === 'string';
+const isFileOnDisk = (file: Blob | FileOnDisk): file is FileOnDisk => !(file instanceof Blob);
 
 interface FormBody {
   body: Uint8Array | HeldBody;

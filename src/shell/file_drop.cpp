@@ -115,14 +115,17 @@ std::string dropped_files_script(double x, double y, const std::vector<DroppedFi
     list.push_back({{"path", file.path}, {"name", file.name}, {"lastModified", file.last_modified_ms}});
   const nlohmann::json drop = {{"x", x}, {"y", y}, {"files", std::move(list)}};
   // The files come as the page's own File objects, read from the asset protocol, which serves
-  // them now that they are granted; the event is the one a browser gives a drop of files.
+  // them now that they are granted; the event is the one a browser gives a drop of files. Each
+  // bears its path too, so that the program can send it from where it lies.
   return "(async (drop) => {\n"
          "  const data = new DataTransfer();\n"
          "  for (const f of drop.files) {\n"
          "    try {\n"
          "      const reply = await fetch('asset://localhost/' + encodeURIComponent(f.path));\n"
          "      if (!reply.ok) throw new Error(reply.status + ' ' + reply.statusText);\n"
-         "      data.items.add(new File([await reply.blob()], f.name, { lastModified: f.lastModified }));\n"
+         "      const file = new File([await reply.blob()], f.name, { lastModified: f.lastModified });\n"
+         "      Object.defineProperty(file, 'path', { value: f.path });\n"
+         "      data.items.add(file);\n"
          "    } catch (error) {\n"
          "      console.error('[drop] cannot read the dropped file ' + f.path + ':', error);\n"
          "    }\n"

@@ -167,6 +167,42 @@ class DesktopDropTest(unittest.TestCase):
             sent = uploads[0]["multipart"]["files"]["file"]
             self.assertEqual((sent["name"], sent["size"], sent["text"]), ("Rennstrecke Süd 1.xrk", size, CONTENT))
 
+    def test_a_dropped_vbo_file_of_hours_goes_out_whole(self):
+        # Larger than any message between the page and the program may be: it goes from disk.
+        line = b"008 100000.00 +02700.00000 -00540.00000 120.5 21\r\n"
+        with FakeService(FRONTEND) as service, tempfile.TemporaryDirectory() as tmp:
+            page = os.path.join(tmp, "page")
+            build_page(FRONTEND, service.base_url, page)
+            with DesktopSession(PROGRAM) as session:
+                vbo = os.path.join(session.home, "Quali 3.vbo")
+                with open(vbo, "wb") as f:
+                    f.write(b"File created on 14/06/2026\r\n\r\n[data]\r\n")
+                    f.write(line * (160 * 1024 * 1024 // len(line)))
+                size = os.path.getsize(vbo)
+                script = os.path.join(session.root, "drop.js")
+                with open(script, "w") as f:
+                    f.write(PAGE_SCRIPT % {"email": json.dumps(DRIVER[0]), "password": json.dumps(DRIVER[1])})
+                run = session.start(script=script, page_dir=page)
+                window = run.window_id()
+                left, top = window_origin(session, window)
+                reports = run.reports_until(lambda r: "zone" in r or "failed" in r)
+                zone = reports[-1]["zone"]
+                drag_uris(session, [file_uri(vbo)], (left + int(zone["x"]), top + int(zone["y"])),
+                          lambda: reports.extend(run.reports_until(lambda r: "hovering" in r or "failed" in r)))
+                reports.extend(run.reports_until(lambda r: r.get("done") or "failed" in r, timeout=300))
+                self.assertEqual(run.close_window(), 0)
+                context = "\nreports: %s\nstderr:\n%s" % (json.dumps(reports), "\n".join(run.stderr_lines[-30:]))
+
+            finished = {k: v for r in reports for k, v in r.items() if k in ("path", "errors", "failed")}
+            self.assertNotIn("failed", finished, context)
+            self.assertRegex(finished["path"], r"^/sessions/[^/]+$", context)
+            self.assertEqual(finished["errors"], [], context)
+            uploads = [e for e in service.log()["log"] if e["path"].startswith("/telemetry/upload")]
+            self.assertEqual([(e["method"], e["path"], e["status"]) for e in uploads],
+                             [("POST", "/telemetry/upload", 201)], context)
+            sent = uploads[0]["multipart"]["files"]["file"]
+            self.assertEqual((sent["name"], sent["size"]), ("Quali 3.vbo", size), context)
+
 
 def main():
     global PROGRAM, FRONTEND

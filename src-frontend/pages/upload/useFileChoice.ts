@@ -23,7 +23,7 @@ export interface Chosen {
   file: File;
   /** An empty stand-in bearing the name of a parsed logger file. */
   placeholder: boolean;
-  /** A ".vbo" picked in the shell: sent from where it lies, its bytes never in the page. */
+  /** A ".vbo" picked in the shell, or a file dropped on its window: sent from where it lies. */
   path?: string;
   /** Bytes, of the file itself where `file` stands in for it. */
   size: number;
@@ -165,7 +165,14 @@ export function useFileChoice({ onError, onFileName }: FileChoiceEvents) {
       onError('Please drop a .vbo, .xrk, or .drk file');
       return;
     }
-    setChosen({ file, placeholder: false, size: file.size });
+    // A file dropped on the program's window bears its path: it is sent from where it lies.
+    const path = IN_SHELL ? (file as File & { path?: unknown }).path : undefined;
+    setChosen({
+      file,
+      placeholder: false,
+      size: file.size,
+      ...(typeof path === 'string' ? { path } : {}),
+    });
     setFilePath(null);
     releaseHeld();
     setParsed(null);
