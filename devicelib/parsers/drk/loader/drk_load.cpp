@@ -181,6 +181,8 @@ int CDRK::ReadBodyByVersion(const std::u16string& path, bool noSamples, int& dro
     case 700:
       return ReadDrackFileVers700(path, dropped, noSamples, code);
     default:
+      // Only a version the fixed blocks let through comes here; a failure never reads "All OK.".
+      code = 2;
       return 0;
   }
 }

@@ -53,16 +53,21 @@ bool CDRK::ReadFixedBlocks(DrkInput& input, int& code) {
       blocksRead_ = input.Position() <= input.Length();
       return true;
     case 600:
-    case 700:
+    case 700: {
+      // The first group's header carries the version the file is laid out in; the header read
+      // again after it may say otherwise only when damaged, and the body is read as laid out.
+      const uint16_t version = Version();
       input.Seek(0);
       if (ReadGroup(input, {{header_.data(), header_.size()}, {session_.data(), session_.size()}}) &&
           ReadGroup(input, {{text_.data(), text_.size()}, {championship_.data(), championship_.size()}}) &&
           ReadGroup(input, {{device_.data(), device_.size()}})) {
+        SetHeaderValue<uint16_t>(drk::header::kVersion, version);
         blocksRead_ = true;
         return true;
       }
       code = 3;
       return false;
+    }
     default:
       code = 2;
       return false;

@@ -224,6 +224,19 @@ TEST_F(DrkLoader, AVersion600FileWithAWrongStoredLengthOpensAndIsMarkedModified)
   EXPECT_TRUE(drk.Modified());
 }
 
+TEST_F(DrkLoader, AVersion600Or700FileIsReadAsLaidOutWhateverItsHeaderRepeats) {
+  for (const uint16_t version : {600, 700}) {
+    for (const uint16_t repeated : {uint16_t{0}, uint16_t{450}, uint16_t{653}}) {
+      Bytes bytes = SmallFile(version).Build();
+      test_bytes::PutAt<uint16_t>(bytes, 32 + 2, repeated);
+      test_bytes::PutAt<uint32_t>(bytes, 4, ByteSum(bytes, 32, 32 + 150 + 874));
+      RecordingDrk drk;
+      EXPECT_EQ(Load(drk, bytes), 0) << version << " repeated as " << repeated;
+      EXPECT_EQ(drk.Version(), version) << repeated;
+    }
+  }
+}
+
 // The raw samples stay in the file and each measure's are read when it is decoded or asked
 // for, so they must come back the same however often they are let go and asked for again.
 TEST_F(DrkLoader, RawSamplesOfEveryMeasureComeFromTheFileAsOftenAsAskedFor) {
