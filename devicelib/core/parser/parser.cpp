@@ -272,26 +272,27 @@ void CParser::AddChannel(std::unique_ptr<IRkChannel> channel) {
 
 void CParser::AddChannelUnique(std::unique_ptr<IRkChannel> channel) {
   if (!channel) return;
-  const auto taken = [this](const std::string& name) {
-    return std::any_of(channels_.begin(), channels_.end(),
-                       [&name](const auto& other) { return other && other->GetName() == name; });
-  };
-  const std::string name = NormalizeChannelName(channel->GetName());
-  if (taken(name)) {
-    // One set of the names taken, not a walk of every channel per candidate: a file may hold
-    // thousands of channels of one name.
-    std::unordered_set<std::string> names;
+  if (namedChannels_ != channels_.size() || (!channels_.empty() && channels_.back().get() != lastNamed_)) {
+    channelNames_.clear();
+    lastDuplicate_.clear();
     for (const auto& other : channels_)
-      if (other) names.insert(other->GetName());
-    for (uint64_t n = 1;; ++n) {
-      std::string candidate = name + " dup " + std::to_string(n);
-      if (!names.contains(candidate)) {
-        channel->SetName(std::move(candidate));
-        break;
-      }
-    }
+      if (other) channelNames_.insert(other->GetName());
   }
+  const std::string name = NormalizeChannelName(channel->GetName());
+  if (channelNames_.contains(name)) {
+    // Names are only added while these are kept: every number below the last one given for a
+    // name is still taken.
+    uint64_t& n = lastDuplicate_[name];
+    std::string candidate;
+    do {
+      candidate = name + " dup " + std::to_string(++n);
+    } while (channelNames_.contains(candidate));
+    channel->SetName(std::move(candidate));
+  }
+  channelNames_.insert(channel->GetName());
+  lastNamed_ = channel.get();
   channels_.push_back(std::move(channel));
+  namedChannels_ = channels_.size();
 }
 
 void CParser::AddTempFile(const std::u16string& path) {

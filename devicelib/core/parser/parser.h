@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -111,7 +113,11 @@ class CParser : public IRkParser {
   void AddChannel(std::unique_ptr<IRkChannel> channel);
   // Appends the channel under a name no listed channel has: a repeated name gets " dup n".
   void AddChannelUnique(std::unique_ptr<IRkChannel> channel);
-  ChannelList& MutableChannels() { return channels_; }
+  // Whoever takes the list may rename its channels.
+  ChannelList& MutableChannels() {
+    NoteChannelNamesChanged();
+    return channels_;
+  }
   void AddTempFile(const std::u16string& path);
   IdentMap& MutableSourceIdents() { return sourceIdents_; }
   IdentMap& MutableSlaveIdents() { return slaveIdents_; }
@@ -137,6 +143,14 @@ class CParser : public IRkParser {
   std::u16string filePath_;
   std::string message_;
   ChannelList channels_;
+  // The names of channels_ and the next " dup n" to try for each, kept while channels are only
+  // added through AddChannelUnique (a file may hold thousands of one name); made again from the
+  // list whenever it or a name has changed otherwise.
+  std::unordered_set<std::string> channelNames_;
+  std::unordered_map<std::string, uint64_t> lastDuplicate_;
+  size_t namedChannels_ = 0;
+  const IRkChannel* lastNamed_ = nullptr;
+  void NoteChannelNamesChanged() { namedChannels_ = SIZE_MAX; }
   SessionMap sessions_;
   SRkLap* lastLap_ = nullptr;
   SRkSession* currentSession_ = nullptr;

@@ -34,7 +34,10 @@ void CParser::FixDragChannels() {
     const DragChannelFix* fix = FindDragChannelFix(*table, channel->GetName());
     if (!fix) continue;
     channel->SetFunctionCode(fix->functionCode);
-    if (fix->newName) channel->SetName(fix->newName);
+    if (fix->newName) {
+      channel->SetName(fix->newName);
+      NoteChannelNamesChanged();
+    }
   }
 }
 

@@ -286,6 +286,17 @@ TEST(ParserChannelNames, RepeatedNamesGetAnOrdinalAfterNormalising) {
   for (const auto& channel : parser.GetChannels()) names.push_back(channel->GetName());
   EXPECT_EQ(names, (std::vector<std::string>{"Speed", "Speed dup 1", "Speed dup 2", "Oil Temp",
                                              "Oil Temp dup 1", "RPM dup 1", "RPM", "RPM dup 2"}));
+
+  // Names given otherwise count as well: a channel added as it is, and one renamed in the list.
+  parser.AddChannel(std::make_unique<CParsedChannel<float>>("Gear", number++, folder.WidePath()));
+  add("Gear");
+  parser.MutableChannels()[0]->SetName("Gear dup 2");
+  add("Gear");
+  add("Speed");
+  names.clear();
+  for (const auto& channel : parser.GetChannels()) names.push_back(channel->GetName());
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 8, names.end()),
+            (std::vector<std::string>{"Gear", "Gear dup 1", "Gear dup 3", "Speed"}));
 }
 
 TEST(ParserGpsSources, OnlyTheReceiverNamedGpsIsMadeOnDemand) {
