@@ -74,8 +74,9 @@ uint64_t GpsGridEnd(const SSuperParserEntry& entry, IRkGpsTrace& source) {
     std::nth_element(ends.begin(), middle, ends.end());
     logged = *middle;
   }
-  // Fixes that start within the logging and run on for hours past it end in a stray stamp.
-  if (logged != 0 && first <= logged && last > logged + kShortestTailUs)
+  // Fixes that start within the logging and run on for hours past it end in a stray stamp; fixes
+  // that all lie hours past it are stray ones (a damaged first stamp drops every later fix).
+  if (logged != 0 && last > logged + kShortestTailUs && (first <= logged || first > logged + kShortestTailUs))
     return std::max(logged + kShortestTailUs, entry.offset);
   if (last >= end) return last;
   const uint64_t held = std::max(last + std::max(last - first, kShortestTailUs), logged + kShortestTailUs);

@@ -256,6 +256,7 @@ TEST_F(DrkOpenFile, AStretchedRateHoldsNoGpsGridOverItsSpread) {
     int16_t rates[4];
     uint32_t loggedSeconds;
     uint32_t strayFixMs;  // 0: none
+    bool strayFirst = false;
   };
   const Case cases[] = {
       // Rate code 10 has no rate: a sample every 32 s, a week of them.
@@ -264,13 +265,16 @@ TEST_F(DrkOpenFile, AStretchedRateHoldsNoGpsGridOverItsSpread) {
       {"one measure at 1 Hz", {0, 5, 5, 5}, 200, 0},
       // 200 s of measures, and one fix stamped five days on.
       {"a stray fix", {5, 5, 5, 5}, 200, 432000000},
+      // The same fix first: every sound fix after it is late and dropped.
+      {"a stray first fix", {5, 5, 5, 5}, 200, 432000000, true},
   };
   int index = 0;
   for (const Case& c : cases) {
     companion_test::RrkBuilder rrk;
     std::vector<GpsFixRecord> fixes = Fixes(80);
     if (c.strayFixMs != 0)
-      fixes.push_back(FixBuilder().Logger(c.strayFixMs).Tow(300000).Week(2301).At(45.0, 9.0, 200));
+      fixes.insert(c.strayFirst ? fixes.begin() : fixes.end(),
+                   FixBuilder().Logger(c.strayFixMs).Tow(300000).Week(2301).At(45.0, 9.0, 200));
     rrk.Section(fixes);
     DrkFileBuilder file(600);
     int m = 0;
