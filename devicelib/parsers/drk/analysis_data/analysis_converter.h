@@ -55,6 +55,10 @@ class CDRKvers500 {
     sampleBlock_ = reinterpret_cast<uint8_t*>(raw);
     sampleBlockBytes_ = count * 2;
   }
+  // The ".drk" measures' counts, one per converted channel in order: each channel's samples go
+  // to its measure's place in the block (as many as both have, zeros behind), wherever its
+  // region of the converted file lies. Without it the block takes the sample part as it is.
+  void SetSampleLayout(std::vector<uint32_t> counts) { layout_ = std::move(counts); }
 
   // The whole conversion for the logger family code of the ".drk" header; code 0 on success,
   // else 1001 (no channel), 1002 (no memory), 1003 (a work file cannot be opened or created)
@@ -225,6 +229,9 @@ class CDRKvers500 {
   uint64_t dataEnd_ = 0;
   uint8_t* sampleBlock_ = nullptr;
   size_t sampleBlockBytes_ = 0;
+  std::vector<uint32_t> layout_;
+  bool BlockLaidOutAsRegions() const;
+  void CopyIntoLayout();
   std::unique_ptr<uint8_t[]> ownSamples_;
   uint8_t* samples_ = nullptr;
 };

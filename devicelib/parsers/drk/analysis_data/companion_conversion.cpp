@@ -151,8 +151,10 @@ bool CDRKvers500::WriteDra() {
   }
   const size_t sampleBytes = static_cast<size_t>(2 * at);
   dataEnd_ = dataStart_ + sampleBytes;
-  // The sample part is put together in memory, in the loader's block when it holds it all.
-  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0 && sampleBlockBytes_ >= sampleBytes) {
+  // The sample part is put together in memory, in the loader's block when it holds it all as
+  // the block's measures lay it out.
+  const bool laidOut = BlockLaidOutAsRegions();
+  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0 && sampleBlockBytes_ >= sampleBytes && laidOut) {
     samples_ = sampleBlock_;
   } else {
     ownSamples_.reset(new uint8_t[std::max<size_t>(sampleBytes, 1)]);
@@ -170,14 +172,39 @@ bool CDRKvers500::WriteDra() {
     std::memset(samples_ + 2 * (c.sampleAt + c.written), 0, 2 * size_t{c.samples - c.written});
   }
   if (!dra_.WriteAt(dataStart_, samples_, sampleBytes)) return false;
-  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0) {
+  if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0 && laidOut) {
     const size_t kept = std::min(sampleBytes, sampleBlockBytes_);
     if (samples_ != sampleBlock_) std::memcpy(sampleBlock_, samples_, kept);
     std::memset(sampleBlock_ + kept, 0, sampleBlockBytes_ - kept);
+  } else if (sampleBlock_ != nullptr && sampleBlockBytes_ > 0) {
+    CopyIntoLayout();
   }
   ownSamples_.reset();
   samples_ = nullptr;
   return WriteImage(imageReadTo);
+}
+
+// Whether every measure of the block starts where its channel's region does: a file whose
+// counts disagree with its stream (one cut short in its tail) would otherwise give a measure the
+// samples of the channels before or after it.
+bool CDRKvers500::BlockLaidOutAsRegions() const {
+  uint64_t at = 0;
+  for (size_t i = 0; i < layout_.size() && i < channels_.size(); ++i) {
+    if (channels_[i].sampleAt != at) return false;
+    at += layout_[i];
+  }
+  return true;
+}
+
+void CDRKvers500::CopyIntoLayout() {
+  std::memset(sampleBlock_, 0, sampleBlockBytes_);
+  const uint64_t blockSamples = sampleBlockBytes_ / 2;
+  uint64_t at = 0;
+  for (size_t i = 0; i < layout_.size() && i < channels_.size() && at < blockSamples; ++i) {
+    const uint64_t n = std::min<uint64_t>({layout_[i], channels_[i].samples, blockSamples - at});
+    std::memcpy(sampleBlock_ + 2 * at, samples_ + 2 * channels_[i].sampleAt, static_cast<size_t>(2 * n));
+    at += layout_[i];
+  }
 }
 
 // Zeros up to the next multiple of 64 KiB (a whole 64 KiB when the samples end on one), then

@@ -58,7 +58,12 @@ int CDRK::ReadVersion500Samples(DrkInput& input, int& code) {
     auto converter = std::make_unique<CDRKvers500>(folder);
     // The converter hands the samples of the converted file over as it writes them: they need
     // not be read back from it.
-    if (!raw_.empty()) converter->SetSampleBlock(raw_.data(), raw_.size());
+    if (!raw_.empty()) {
+      converter->SetSampleBlock(raw_.data(), raw_.size());
+      std::vector<uint32_t> layout;
+      for (int32_t i = 0; i < StoredCount(); ++i) layout.push_back(SampleCount(i));
+      converter->SetSampleLayout(std::move(layout));
+    }
     int conversionCode = 0;
     const bool converted =
         converter->ConvertAnalysisCompanion(HeaderValue<uint8_t>(drk::header::kFamily), conversionCode);

@@ -117,27 +117,33 @@ TEST_F(Version500Load, AWorkFileOfSomeoneElseIsNeitherUsedNorRemoved) {
   EXPECT_TRUE(WorkFolderEmpty());
 }
 
-// The raw block is sized by the ".drk" measures: it takes what the converted file holds from its
-// sample start as far as it goes, and zeros behind.
+// The raw block is sized by the ".drk" measures: each takes what the converted file holds of its
+// channel as far as it goes, and zeros behind.
 TEST_F(Version500Load, TheRawBlockTakesWhatItHolds) {
   AnalysisImageBuilder b;
   b.Code(0, 1).Code(2, 2).Sequence({0, 2, 0});
   b.Samples(3000, [](size_t k) { return static_cast<uint16_t>(0x400 + (k & 0xFFF)); });
   struct Case {
     const char* what;
-    int extra;  // samples of the second measure beyond what the stream has for it
+    int first;   // samples of the first measure beyond what the stream has for it
+    int second;  // and of the second
   };
-  for (const Case& c : {Case{"a smaller block", -7}, Case{"a larger block", 9}}) {
+  // Whatever the counts, each measure holds its own channel's samples, never its neighbour's.
+  for (const Case& c : {Case{"a smaller block", 0, -7}, Case{"a larger block", 0, 9},
+                        Case{"a first measure shorter than its channel", -11, 0},
+                        Case{"a first measure longer than its channel", 13, -2}}) {
     DrkFileBuilder file(500);
     drk_test::Measure a;
     a.name = "RPM";
-    a.raw.assign(b.Received(0).size(), 0);
+    a.raw.assign(static_cast<size_t>(static_cast<int>(b.Received(0).size()) + c.first), 0);
     drk_test::Measure s;
     s.name = "Speed";
-    s.raw.assign(static_cast<size_t>(static_cast<int>(b.Received(2).size()) + c.extra), 0);
+    s.raw.assign(static_cast<size_t>(static_cast<int>(b.Received(2).size()) + c.second), 0);
     file.Add(a).Add(s).Add(drk_test::Lap{1000, 1, 1, 0, 0}).Tail(b.Build());
     ASSERT_EQ(Load(file.Build()), 0) << c.what;
-    EXPECT_EQ(Raw(drk_, 0), b.Received(0)) << c.what;
+    std::vector<uint16_t> first = b.Received(0);
+    first.resize(a.raw.size(), 0);
+    EXPECT_EQ(Raw(drk_, 0), first) << c.what;
     std::vector<uint16_t> second = b.Received(2);
     second.resize(s.raw.size(), 0);
     EXPECT_EQ(Raw(drk_, 1), second) << c.what;
