@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "video_test_support.h"
 
@@ -242,7 +246,26 @@ TEST_F(VideoServerHttp, RefusalsCarryTheirStatusBodyAndLogLine) {
 }
 
 // Out of descriptors, an existing file is not answered as missing: the page may try again.
+// Waits (for at most ten seconds) until the servers' connection loops wait for events: a loop
+// whose thread first runs once every descriptor is taken meets the sanitizers' own checks, which
+// need a pipe, without one.
+void wait_for_waiting_loops(std::size_t loops) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    std::size_t waiting = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream wchan(task.path() / "wchan");
+      std::string where;
+      if (std::getline(wchan, where) && where == "do_epoll_wait") ++waiting;
+    }
+    if (waiting >= loops) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 TEST_F(VideoServerHttp, RunningOutOfDescriptorsAnswers503) {
+  // Three servers, each with a loop per core up to four.
+  wait_for_waiting_loops(3 * std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
   rlimit low = before;
