@@ -65,6 +65,20 @@ inline std::optional<std::string> take_text_argument(CommandCall& call, const st
   return it->get<std::string>();
 }
 
+// Reads a path argument as the page shows it and answers the system's path of it (a pick whose
+// name the page shows otherwise is mapped back); rejects the call as above, or with the picks'
+// text when two picks clash.
+inline std::optional<std::string> take_picked_path_argument(CommandCall& call, const std::string& key) {
+  auto path = take_text_argument(call, key);
+  if (!path || !call.picked_names) return path;
+  auto system = call.picked_names->system_path(*path);
+  if (!system) {
+    call.reply.reject(system.error());
+    return std::nullopt;
+  }
+  return std::move(*system);
+}
+
 // Reads a non-negative whole-number argument (an id), rejecting the call as above.
 inline std::optional<std::uint64_t> take_id_argument(CommandCall& call, const std::string& key) {
   auto it = call.args.is_object() ? call.args.find(key) : call.args.end();

@@ -154,16 +154,8 @@ void run_held_import(CommandCall call, std::string path, std::optional<std::file
 }  // namespace
 
 void run_import_command(CommandCall call, ImportTask task) {
-  auto file_path = take_text_argument(call, "filePath");
+  auto file_path = take_picked_path_argument(call, "filePath");
   if (!file_path) return;
-  if (call.picked_names) {
-    auto system = call.picked_names->system_path(*file_path);
-    if (!system) {
-      call.reply.reject(system.error());
-      return;
-    }
-    file_path = std::move(*system);
-  }
   std::optional<std::filesystem::path> resource_dir;
   if (call.resource_dir) resource_dir = call.resource_dir();
   diagnostic_line("[fof_parser] resource_dir = " + debug_optional(resource_dir));

@@ -27,24 +27,15 @@ std::optional<std::string> take_optional_text(CommandCall& call, const char* key
 }  // namespace
 
 void hold_file_body_command(CommandCall call) {
-  auto page_path = take_text_argument(call, "filePath");
-  if (!page_path) return;
+  auto path = take_picked_path_argument(call, "filePath");
+  if (!path) return;
   auto head = take_optional_text(call, "head");
   if (!head) return;
   auto tail = take_optional_text(call, "tail");
   if (!tail) return;
-  std::string path = *page_path;
-  if (call.picked_names) {
-    auto system = call.picked_names->system_path(path);
-    if (!system) {
-      call.reply.reject(system.error());
-      return;
-    }
-    path = std::move(*system);
-  }
-  auto body = FileBody::make(path, std::move(*head), std::move(*tail));
+  auto body = FileBody::make(*path, std::move(*head), std::move(*tail));
   if (!body) {
-    call.reply.reject("File not found: " + *page_path);
+    call.reply.reject("File not found: " + call.args.at("filePath").get<std::string>());
     return;
   }
   const std::uint64_t file_size = (*body)->file_size();
