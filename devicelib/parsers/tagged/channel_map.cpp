@@ -169,9 +169,11 @@ bool CParserVantor_2Gv4::GeneraMappeSCanale(const std::vector<SAtomTag>& descrip
       channelMap_.emplace(id, std::move(ignored));
       continue;
     }
-    // A kept converter that reads more of a sample than the new layout gives would read past it:
-    // the channel keeps its samples and takes a converter for the new layout.
-    if (reused && d.sample_size < reused->ConverterReads()) reused->SetConverter(nullptr, 0);
+    // A kept converter reads samples as the layout it was made for: one that would read past the
+    // new sample, or read it as another data type, would give junk for every later value. The
+    // channel keeps its samples and takes a converter for the new layout.
+    if (reused && (d.sample_size < reused->ConverterReads() || d.fmt != reused->descriptor.fmt))
+      reused->SetConverter(nullptr, 0);
 
     std::unique_ptr<CCanaleXRK> channel = reused ? std::move(reused) : Make<CCanaleXRK>();
     if (!channel) {

@@ -179,17 +179,48 @@ TEST_F(TaggedFormat, ALaterConfigurationTagKeepsOrReplacesAChannel) {
   }
 }
 
-TEST_F(TaggedFormat, AKeptConverterNeverReadsPastAShorterSample) {
-  // u32 samples, then i16 ones under the same index and default unit: the channel keeps what it
-  // took and reads the new samples as what they are.
-  Bytes file = Start({{1, 0xF, 3, 4, "RPM"}});
-  PutBytes(file, Packet('S', 1000, 1, Le(70000, 4)));
-  PutBytes(file, Tag("CNF", Tag("CHS", Descriptor({1, 0xF, 1, 2, "RPM"}))));
-  PutBytes(file, Packet('S', 2000, 1, Le(static_cast<uint16_t>(-5), 2)));
-  End(file);
-  const std::vector<ChannelSeen> seen = Open(file);
-  ASSERT_EQ(seen.size(), 1u);
-  ExpectChannel(seen[0], {"RPM", "rpm", {{0, 70000}, {1, -5}}}, "after the shorter layout");
+TEST_F(TaggedFormat, AChannelKeptUnderAnotherLayoutReadsItsNewSamplesAsWhatTheyAre) {
+  // The same index and default unit under a later configuration tag: the channel keeps what it
+  // took and reads the samples after the tag by the new layout, never by the first one's.
+  struct Case {
+    const char* what;
+    Channel first, second;
+    Bytes firstSample, secondSample;
+    double firstValue, secondValue;
+  };
+  const Case cases[] = {
+      {"u32, then a shorter i16",
+       {1, 0xF, 3, 4, "RPM"},
+       {1, 0xF, 1, 2, "RPM"},
+       Le(70000, 4),
+       Le(static_cast<uint16_t>(-5), 2),
+       70000,
+       -5},
+      {"i16, then a longer i32",
+       {1, 0xF, 1, 2, "RPM"},
+       {1, 0xF, 0, 4, "RPM"},
+       Le(100, 2),
+       Le(70000, 4),
+       100,
+       70000},
+      {"f32, then an i32 of the same size",
+       {1, 0xF, 6, 4, "RPM"},
+       {1, 0xF, 0, 4, "RPM"},
+       F32(2.5f),
+       Le(12345, 4),
+       2.5,
+       12345},
+  };
+  for (const Case& c : cases) {
+    Bytes file = Start({c.first});
+    PutBytes(file, Packet('S', 1000, 1, c.firstSample));
+    PutBytes(file, Tag("CNF", Tag("CHS", Descriptor(c.second))));
+    PutBytes(file, Packet('S', 2000, 1, c.secondSample));
+    End(file);
+    const std::vector<ChannelSeen> seen = Open(file);
+    ASSERT_EQ(seen.size(), 1u) << c.what;
+    ExpectChannel(seen[0], {"RPM", "rpm", {{0, c.firstValue}, {1, c.secondValue}}}, c.what);
+  }
 }
 
 TEST_F(TaggedFormat, AnUnreadableLaterLayoutKeepsTheSamplesStoredBeforeIt) {
