@@ -212,7 +212,7 @@ double NumberTexts(const char* folder, const char* path, size_t recordBytes, siz
   Read read = ReadEveryChannel(folder, path, false);
   channels = read.channelsRead;
   const ImportedSession session = BuildSession(std::move(read), path);
-  const std::vector<SamplePoint>& points = session.data;
+  const SamplePoints& points = session.data;
   const size_t count = points.size();
   const Clock::time_point start = Clock::now();
   std::unique_ptr<char[]> text(new char[recordBytes]);

@@ -132,7 +132,7 @@ std::string rapid_header(const ImportedSession& session) {
 
 std::string write_with_rapidjson(const ImportedSession& session, std::size_t workers) {
   std::string out = rapid_header(session);
-  const std::vector<SamplePoint>& points = session.data;
+  const SamplePoints& points = session.data;
   append_laid_out(
       out, points.size(), workers,
       [&points](std::size_t begin, std::size_t end) { return points_text_bound(points, begin, end); },

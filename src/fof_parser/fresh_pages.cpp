@@ -30,7 +30,7 @@ void back_fresh_pages(std::span<const FreshBytes> parts) {
     for (const FreshBytes& part : parts) {
       const std::size_t from = std::max(begin, offset) - offset;
       const std::size_t to = std::min(end, offset + part.size) - std::min(end, offset);
-      if (from < to) {
+      if (from < to && !platform::populate_pages(static_cast<unsigned char*>(part.start) + from, to - from)) {
         auto* bytes = static_cast<volatile unsigned char*>(part.start);
         for (std::size_t at = from; at < to; at += kStride) bytes[at] = 0;
         bytes[to - 1] = 0;  // the last page, when the stride stepped over it

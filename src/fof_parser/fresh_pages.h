@@ -1,6 +1,6 @@
 #pragma once
 // Large fresh outputs (sample columns, the record's points, its text) have their memory backed
-// before they are written: large pages asked for, and every page touched by several threads at
+// before they are written: large pages asked for, and every page backed by several threads at
 // once. Left to the writes, one thread would take the page faults one page at a time, and on a
 // virtual machine each fault is many times dearer than the write it precedes.
 #include <cstddef>
@@ -9,9 +9,9 @@
 
 namespace pacewise::fof {
 
-// Writes a zero byte into every page of [start, start + size) on as many threads as the cores
-// serve, a large page each at least. The bytes there are meant to be overwritten: nothing
-// may hold values in them yet.
+// Backs every page of [start, start + size) on as many threads as the cores serve, a large page
+// each at least: populated in one call each where the system can, else a zero byte written into
+// every page. The bytes there are meant to be overwritten: nothing may hold values in them yet.
 void back_fresh_pages(void* start, std::size_t size);
 
 // Several outputs at once, their pages shared among the same threads.

@@ -55,6 +55,10 @@ class SamplePoint {
   std::array<double, kChannelKeyCount - 1> values_{};
 };
 
+// Laid in whole large pages, as the sample columns are: a short session's points would
+// otherwise be faulted a small page at a time, each fault dearer than the points it holds.
+using SamplePoints = std::vector<SamplePoint, ColumnAllocator<SamplePoint>>;
+
 struct SessionDeviceInfo {
   std::string device;
   std::string format;
@@ -69,7 +73,7 @@ struct ImportedSession {
   std::unordered_map<std::string, std::string> channels;  // canonical key -> source name
   SessionDeviceInfo device_info;
   std::string g_force_source;
-  std::vector<SamplePoint> data;
+  SamplePoints data;
 };
 
 }  // namespace pacewise::fof

@@ -39,6 +39,11 @@ bool path_exists(std::string_view path_text);
 // one fault per 2 MiB instead of one per 4 KiB. A hint; where the system has none, nothing.
 void advise_large_pages(void* start, std::size_t size);
 
+// Has the system back every page of [start, start + size) at once, as writes would, without
+// writing: one call instead of a fault per page. False where the system cannot, and the pages
+// are then left to be faulted by their first writes.
+bool populate_pages(void* start, std::size_t size);
+
 // Gives the pages wholly inside [start, start + size) back to the system: memory that was
 // touched but holds nothing any longer. Reading them again gives zeros.
 void release_pages(void* start, std::size_t size);

@@ -80,6 +80,19 @@ void advise_large_pages(void* start, std::size_t size) {
 #endif
 }
 
+bool populate_pages(void* start, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + size + page - 1) / page * page;
+  return end <= first || ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)start;
+  (void)size;
+  return false;
+#endif
+}
+
 void* map_large_page_block(std::size_t size) {
   // Mapped one large page longer, then trimmed at both ends to the boundary.
   void* mapped =

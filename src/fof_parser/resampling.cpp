@@ -40,9 +40,8 @@ double speed_to_metres_per_second(double value, std::string_view lowered_units) 
   return value;
 }
 
-std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& channels,
-                                             const std::vector<double>& base, double t0,
-                                             std::size_t workers) {
+SamplePoints build_sample_points(const std::vector<MappedChannel>& channels, const std::vector<double>& base,
+                                 double t0, std::size_t workers) {
   // A later channel of a key replaces an earlier one wholesale, so only the last is resampled.
   std::array<const MappedChannel*, kChannelKeyCount> last{};
   for (const auto& channel : channels) last[key_index(channel.key)] = &channel;
@@ -89,7 +88,7 @@ std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& c
   }
 
   // The points' pages are backed on every core before the points are set up in them.
-  std::vector<SamplePoint> points;
+  SamplePoints points;
   points.reserve(base.size());
   back_fresh_pages(points.data(), base.size() * sizeof(SamplePoint));
   points.resize(base.size());

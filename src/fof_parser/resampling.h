@@ -76,9 +76,8 @@ double speed_to_metres_per_second(double value, std::string_view lowered_units);
 // The points of the record, one per base time. Of several channels of one key the last one
 // counts; the "timestamp" channel gives points no value. Built on `workers` threads (0: as many
 // as the cores serve), the same points whatever the number.
-std::vector<SamplePoint> build_sample_points(const std::vector<MappedChannel>& channels,
-                                             const std::vector<double>& base, double t0,
-                                             std::size_t workers = 0);
+SamplePoints build_sample_points(const std::vector<MappedChannel>& channels, const std::vector<double>& base,
+                                 double t0, std::size_t workers = 0);
 
 double session_duration(const std::vector<double>& base);
 double session_sample_rate(std::size_t points, double duration);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/parallel_ranges.h"
+#include "fof_parser/column_memory.h"
 #include "fof_parser/fresh_pages.h"
 #include "fof_parser/library_platform.h"
 
@@ -139,7 +140,7 @@ std::size_t json_number_bound(double value) {
   return kLongestJsonNumber;  // the exponent forms, null, and the plain forms at the edges
 }
 
-std::size_t points_text_bound(const std::vector<SamplePoint>& points, std::size_t begin, std::size_t end) {
+std::size_t points_text_bound(const SamplePoints& points, std::size_t begin, std::size_t end) {
   std::size_t bytes = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const SamplePoint& point = points[i];
@@ -270,14 +271,25 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
     return true;
   };
 
-  parallel_ranges(threads, std::min(threads, ranges), [&](std::size_t, std::size_t, std::size_t) {
+  // The scratch of every worker in one block of large pages: taken range by range from the
+  // heap, each worker's grew its arena a few pages at a time, and every such growth waited for
+  // the faults the other workers were taking.
+  const std::size_t workers_used = std::min(threads, ranges);
+  const std::size_t slot = (widest + kLayOutSlack + 63) / 64 * 64;
+  constexpr std::size_t kSlotsPerWorker = kHeldRangesPerWorker + 1;
+  std::vector<char, ColumnAllocator<char>> scratch(workers_used * kSlotsPerWorker * slot);
+
+  parallel_ranges(threads, workers_used, [&](std::size_t, std::size_t, std::size_t worker) {
     struct Held {
       std::size_t range;
       std::size_t length;
-      std::unique_ptr<char[]> text;
+      char* text;
     };
     std::vector<Held> held;  // in the order taken, so in the order their places become known
-    std::vector<std::unique_ptr<char[]>> spare;
+    std::vector<char*> spare;
+    spare.reserve(kSlotsPerWorker);
+    for (std::size_t s = kSlotsPerWorker; s-- > 0;)
+      spare.push_back(scratch.data() + (worker * kSlotsPerWorker + s) * slot);
     // Copies the held ranges whose places are known, waiting for the first `must` of them.
     const auto copy_held = [&](std::size_t must) {
       std::size_t copied = 0;
@@ -286,22 +298,18 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
         const std::size_t k = known.load(std::memory_order_acquire);
         if ((k <= h.range || k == kStopped) && (copied >= must || !wait_known(h.range))) break;
         const std::size_t at = h.range == 0 ? start : ends[h.range - 1].load(std::memory_order_relaxed);
-        std::memcpy(out.data() + at, h.text.get(), h.length);
-        spare.push_back(std::move(held[copied].text));
+        std::memcpy(out.data() + at, h.text, h.length);
+        spare.push_back(h.text);
       }
       held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(copied));
     };
     for (std::size_t r; (r = next.fetch_add(1)) < ranges;) {
-      std::unique_ptr<char[]> text;
-      if (spare.empty()) {
-        text.reset(new char[widest + kLayOutSlack]);
-      } else {
-        text = std::move(spare.back());
-        spare.pop_back();
-      }
+      // A worker holds at most kHeldRangesPerWorker ranges here, so a slot is always free.
+      char* const text = spare.back();
+      spare.pop_back();
       std::size_t length = 0;
       try {
-        length = static_cast<std::size_t>(lay_out(text.get(), r * kItemsPerRange, range_end(r)) - text.get());
+        length = static_cast<std::size_t>(lay_out(text, r * kItemsPerRange, range_end(r)) - text);
       } catch (...) {
         // The ranges after this one would wait for its length for ever.
         stop();
@@ -313,7 +321,7 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
       }
       lengths[r].store(length, std::memory_order_release);
       carry_known();
-      held.push_back({r, length, std::move(text)});
+      held.push_back({r, length, text});
       copy_held(held.size() > kHeldRangesPerWorker ? 1 : 0);
       if (known.load() == kStopped) return;
     }
@@ -378,7 +386,7 @@ std::string session_to_json(ImportedSession&& session, std::size_t workers) {
   key("data");
   out += '[';
 
-  const std::vector<SamplePoint>& points = session.data;
+  const SamplePoints& points = session.data;
   append_laid_out(
       out, points.size(), workers,
       [&points](std::size_t begin, std::size_t end) { return points_text_bound(points, begin, end); },

@@ -35,7 +35,7 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
 
 // At most how many bytes the points [begin, end) take in the data array, each one's leading
 // comma (all but the first point's) included.
-std::size_t points_text_bound(const std::vector<SamplePoint>& points, std::size_t begin, std::size_t end);
+std::size_t points_text_bound(const SamplePoints& points, std::size_t begin, std::size_t end);
 
 // Writes the record; the record is consumed. The points are laid out on `workers` threads (0:
 // as many as the cores serve), the same text whatever the number.
