@@ -1,7 +1,5 @@
 #include "parsers/drk/parser/companion_parsers.h"
 
-#include <stdexcept>
-
 #include "gps/gps_records.h"
 #include "gps/gps_source_factory.h"
 #include "parsers/drk/companions/rrk_file.h"
@@ -22,11 +20,7 @@ void RepairGpsTimeSteps(std::vector<GpsFixRecord>& fixes) {
 }
 
 void CParserRRK::ParsaFile(ParseResult& result) {
-  try {
-    result = ReadInto(*this);
-  } catch (const std::out_of_range&) {
-    result = {false, u"No valid points in file RRK"};
-  }
+  result = ReadInto(*this);
 }
 
 ParseResult CParserRRK::ReadInto(CParser& target) {
@@ -38,7 +32,8 @@ ParseResult CParserRRK::ReadInto(CParser& target) {
   for (const GpsFixRecord& fix : fixes) {
     if (!IsInvalidFix(fix)) kept.push_back(fix);
   }
-  if (kept.empty()) throw std::out_of_range("no valid fix in the RRK file");
+  // A logger that never had a fix writes such a file: the ".drk" beside it still opens.
+  if (kept.empty()) return {false, u"No valid points in file RRK"};
   RepairGpsTimeSteps(kept);
   if (IRkGpsTrace* source = GetOrCreateGpsSource(target, "GPS", 1, nullptr)) {
     for (const GpsFixRecord& fix : kept) source->AddFix(uint64_t{fix.LoggerTimeMs()} * 1000, fix);

@@ -14,8 +14,8 @@ class CParserRRK final : public CParser {
   void ParsaFile(ParseResult& result) override;
   int GetFileType() const override { return 10; }
 
-  // Reads the fixes of this parser's file into target's "GPS" source. A file whose fixes are
-  // all invalid throws std::out_of_range: the ".drk" beside it does not open.
+  // Reads the fixes of this parser's file into target's "GPS" source; a file that gives no
+  // valid fix answers a failure and leaves the source alone.
   ParseResult ReadInto(CParser& target);
 };
 

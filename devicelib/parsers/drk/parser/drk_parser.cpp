@@ -97,8 +97,8 @@ ParseResult CParserDRK::Parse() {
     const std::u16string folder = GetWorkFolder() + u"rrk/";
     IFileSystem::CreateFolderTree(folder, true);
     CParserRRK rrk(folder, rrkPath);
-    // An unreadable companion or one with too few fixes leaves the file's own GPS measures in
-    // place (one with only invalid fixes fails the open); a ".gpk" is never a ".rrk"'s fallback.
+    // An unreadable companion, or one with too few or no valid fixes, leaves the file's own GPS
+    // measures in place; a ".gpk" is never a ".rrk"'s fallback.
     rrkLoaded = rrk.ReadInto(*this).ok;
   } else {
     gpkPath = FindCompanion(stem, u"gpk");

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "parsers/drk/parser/companion_parsers.h"
@@ -46,12 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::string(COMPANION_EXTENSION) == ".rrk") {
     CParserRRK rrk(work, wide);
     Target target(work, u"");
-    ParseResult result;
-    try {
-      result = rrk.ReadInto(target);
-    } catch (const std::out_of_range&) {
-      // Only invalid fixes: the open of the ".drk" beside it fails.
-    }
+    const ParseResult result = rrk.ReadInto(target);
     if (result.ok) {
       if (IRkGpsTrace* source = target.FindGpsSource("GPS")) {
         std::vector<GpsFixRecord> fixes;

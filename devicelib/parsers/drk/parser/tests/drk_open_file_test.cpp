@@ -241,6 +241,8 @@ TEST_F(DrkOpenFile, RrkFixesBecomeTheGpsChannelsInsteadOfTheGpsMeasures) {
 TEST_F(DrkOpenFile, RrkThatGivesNoFixesLeavesTheGpsMeasuresAndIgnoresTheGpk) {
   companion_test::RrkBuilder two;
   two.Section(FixesNorth(2));
+  companion_test::RrkBuilder invalid;
+  invalid.Section(FixesNorth(10, 0));
   companion_test::GpkBuilder gpk(4400000.0, 700000.0, 4550000.0);
   for (int k = 0; k < 5; ++k) gpk.Point({1.0 * k, 0, 0, 100 * k, 3, 4, 0});
   struct Case {
@@ -250,6 +252,7 @@ TEST_F(DrkOpenFile, RrkThatGivesNoFixesLeavesTheGpsMeasuresAndIgnoresTheGpk) {
   const Case cases[] = {
       {"unreadable", companion_test::Bytes(40, 0x11)},
       {"fewer than 3 fixes", two.bytes()},
+      {"only invalid fixes", invalid.bytes()},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -263,17 +266,6 @@ TEST_F(DrkOpenFile, RrkThatGivesNoFixesLeavesTheGpsMeasuresAndIgnoresTheGpk) {
     for (const ChannelSamples& raw : Channels(opened, "GPS_raw_")) EXPECT_TRUE(raw.values.empty()) << c.what;
     EXPECT_EQ(library_->CloseFile(opened), opened);
   }
-  EXPECT_TRUE(TempFolderEmpty());
-}
-
-TEST_F(DrkOpenFile, RrkOfOnlyInvalidFixesFailsTheOpen) {
-  companion_test::RrkBuilder invalid;
-  invalid.Section(FixesNorth(10, 0));
-  const std::string stem = data_.File("invalid");
-  DrkFileBuilder::WriteBytes(stem + ".drk", FileWithGpsMeasure());
-  companion_test::WriteFile(stem + ".rrk", invalid.bytes());
-  EXPECT_EQ(library_->OpenFile(stem + ".drk"), 0);
-  EXPECT_EQ(library_->LastOpenError(), "Generic exception caught while opening drk file");
   EXPECT_TRUE(TempFolderEmpty());
 }
 

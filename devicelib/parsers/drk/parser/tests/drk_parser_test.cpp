@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -222,6 +221,7 @@ TEST_F(DrkParser, RrkReadOutcomesAndTheirTexts) {
       {"three valid fixes", valid.bytes(), true, u"", 2},
       {"two fixes", two.bytes(), false, u"No points in file RRK", 0},
       {"not an rrk file", companion_test::Bytes(100, 7), false, u"Can't read file RRK", 0},
+      {"only invalid fixes", invalid.bytes(), false, u"No valid points in file RRK", 0},
   };
   for (const Case& c : cases) {
     const std::string path = data_.File("c.rrk");
@@ -235,12 +235,6 @@ TEST_F(DrkParser, RrkReadOutcomesAndTheirTexts) {
     if (IRkGpsTrace* source = target.FindGpsSource("GPS")) source->GetRawFixes(kept);
     EXPECT_EQ(kept.size(), c.fixes) << c.what;
   }
-  // Only invalid fixes: a failure raised, which fails the open of the ".drk" beside it.
-  const std::string path = data_.File("c.rrk");
-  companion_test::WriteFile(path, invalid.bytes());
-  CParserRRK rrk(work_.WidePath(), fs::path(path).u16string());
-  CParserRRK target(work_.WidePath(), u"");
-  EXPECT_THROW(rrk.ReadInto(target), std::out_of_range);
 }
 
 TEST_F(DrkParser, DragRunInformationOnlyForDragDevices) {
