@@ -6,7 +6,8 @@ its own, the two sizes taking turns (which goes first alternating too), so both 
 machine load. A fixed cost per file or per channel (buffers sized to a channel rather than to
 its samples) shows as a higher cost per MB for the small file.
 With --baseline-library-folder another build of the library takes its turn in every pair as
-well, and before the pairs one untimed import of each file by each build writes its record and
+well (with --baseline-tools, through that build's own import_once, so that a change on the
+program's side of the import is held against the program before it), and before the pairs one untimed import of each file by each build writes its record and
 channel fingerprints, compared byte for byte (the timed imports write no record: fingerprinting
 every sample is no part of the desktop import).
 Printed per pair and as minimum and median: (small seconds / small MB) / (large seconds /
@@ -16,7 +17,8 @@ CPU seconds (user and system): work done per MB, apart from how many cores it wa
 
     compare_import_sizes.py --tools <folder of write_long_run and import_once>
                             --library-folder <folder of the device library>
-                            [--baseline-library-folder <folder>] [--small-mb 10] [--large-mb 100]
+                            [--baseline-library-folder <folder>] [--baseline-tools <folder>]
+                            [--small-mb 10] [--large-mb 100]
                             [--pairs 5]
 """
 import argparse
@@ -53,6 +55,7 @@ def main():
     parser.add_argument("--tools", required=True)
     parser.add_argument("--library-folder", required=True)
     parser.add_argument("--baseline-library-folder")
+    parser.add_argument("--baseline-tools", help="the baseline build's folder of import_once")
     parser.add_argument("--small-mb", type=int, default=10)
     parser.add_argument("--large-mb", type=int, default=100)
     parser.add_argument("--pairs", type=int, default=5)
@@ -60,8 +63,12 @@ def main():
 
     tool = os.path.join(args.tools, "import_once")
     builds = [("build", os.path.abspath(args.library_folder))]
+    tools = {"build": tool}
+    if args.baseline_tools and not args.baseline_library_folder:
+        parser.error("--baseline-tools needs --baseline-library-folder")
     if args.baseline_library_folder:
         builds.append(("baseline", os.path.abspath(args.baseline_library_folder)))
+        tools["baseline"] = os.path.join(args.baseline_tools or args.tools, "import_once")
     folder = tempfile.mkdtemp(prefix="tagged-import-sizes-")
     try:
         files = {}
@@ -82,8 +89,8 @@ def main():
         if len(builds) == 2:
             for size_name, (path, _) in files.items():
                 a, b = (os.path.join(folder, "%s-%s.json" % (build, size_name)) for build, _ in builds)
-                for (_, library_folder), record in zip(builds, (a, b)):
-                    import_seconds(tool, path, library_folder, work, record)
+                for (build, library_folder), record in zip(builds, (a, b)):
+                    import_seconds(tools[build], path, library_folder, work, record)
                 if not same_records(a, b):
                     differ.append(size_name)
         for pair in range(args.pairs):
@@ -91,7 +98,7 @@ def main():
             per_mb = {}
             for build, size_name in order:
                 path, mb = files[size_name]
-                whole, library, cpu = import_seconds(tool, path, dict(builds)[build], work)
+                whole, library, cpu = import_seconds(tools[build], path, dict(builds)[build], work)
                 per_mb[build, size_name] = (whole / mb, library / mb, cpu / mb)
             line = []
             for build, _ in builds:
