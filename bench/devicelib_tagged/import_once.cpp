@@ -1,8 +1,10 @@
 // One timed pass over a tagged logger file, for compare_import.py, which runs the two sides in
 // turns, each in a process of its own, and reads their peak memory:
 //   import  the real library through the desktop program's loader: open_file, every channel of
-//           the three sets copied out, the laps, then the import record built and written as
-//           the desktop import builds and writes it;
+//           the three sets copied out, the laps, then the import record's points built and
+//           written by the desktop import's own mapping, resampling and record writer (its
+//           file name, device texts and checks of failed calls are this tool's: the path as
+//           given, a tagged file's texts, and any failed call ends the run);
 //   read    the file read once with a plain read loop;
 //   floor   the floor of the import: the file read once into a buffer of its size, then the
 //           record's bytes written once, both into memory obtained and backed as the import
