@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -47,9 +49,19 @@ TEST(Windows1252, EncodingRoundTripsAndMissingCharactersBecomeQuestionMarks) {
   EXPECT_EQ(WStrToCp1252(u"a\u4E00b\U0001F600"), "a?b?");
 }
 
+// Single bytes that code page 932 maps and iconv's CP932 leaves out.
+constexpr struct {
+  char byte;
+  char16_t unit;
+} kCodePageOnlyBytes[] = {
+    {'\x80', 0x0080}, {'\xA0', 0xF8F0}, {'\xFD', 0xF8F1}, {'\xFE', 0xF8F2}, {'\xFF', 0xF8F3}};
+
 TEST(ShiftJis, EveryByteAndPairDecodesAsIconvSays) {
   int checked = 0;
   for (int lead = 1; lead < 256; ++lead) {
+    if (std::any_of(std::begin(kCodePageOnlyBytes), std::end(kCodePageOnlyBytes),
+                    [lead](const auto& only) { return static_cast<unsigned char>(only.byte) == lead; }))
+      continue;
     const std::string single(1, static_cast<char>(lead));
     const auto one = IconvDecode("CP932", single);
     if (one) {
@@ -69,6 +81,15 @@ TEST(ShiftJis, EveryByteAndPairDecodesAsIconvSays) {
     }
   }
   EXPECT_GT(checked, 7000);
+}
+
+TEST(ShiftJis, TheSingleBytesOnlyTheCodePageMapsAreCharacters) {
+  for (const auto& only : kCodePageOnlyBytes) {
+    EXPECT_EQ(StrShiftJisToWStr(std::string(1, only.byte)), (std::u16string{only.unit, 0})) << int{only.unit};
+    // After a half-width katakana: the strict conversion keeps the whole text.
+    EXPECT_EQ(StrShiftJisToWStr(std::string("\xB1") + only.byte), (std::u16string{0xFF71, only.unit, 0}))
+        << int{only.unit};
+  }
 }
 
 TEST(ShiftJis, StopsAtTheFirstZeroAndRejectsInvalidInputWhole) {

@@ -40,7 +40,9 @@ TEST(Trim, BlanksAndTabsWithTheAllBlankQuirkOfTheLeftTrim) {
   EXPECT_EQ(StrTrimLeft(""), "");
   EXPECT_EQ(StrTrimLeftOf("xxaxx", "x"), "axx");
   EXPECT_EQ(StrTrimRightOf("xxaxx", "x"), "xxa");
-  EXPECT_EQ(StrTrimLeft("\xA0x"), "\xA0x");  // a byte above 127 is no blank
+  EXPECT_EQ(StrTrimLeft("\xA0x"), "\xA0x");            // a byte above 127 is no blank
+  EXPECT_EQ(StrTrimLeftOf("\xA0\xA0x", "\xA0"), "x");  // but it is a member of a set that holds it
+  EXPECT_EQ(StrTrimRightOf("x\xB0\xB0", "\xB0"), "x");
   EXPECT_EQ(WStrTrim(u"  \u00E9 "), u"\u00E9");
   EXPECT_EQ(WStrTrimLeftOf(u"\u4E00\u4E00a\u4E00", u"\u4E00"), u"a\u4E00");
   EXPECT_EQ(WStrTrimRightOf(u"\u4E00a\u4E00", u"\u4E00"), u"\u4E00a");

@@ -33,11 +33,15 @@ struct TrimSet {
   const S& set;
   explicit TrimSet(const S& s) : set(s) {
     for (auto c : s)
-      if (static_cast<uint32_t>(c) < 256) table[static_cast<uint32_t>(c)] = true;
+      if (const uint32_t u = Unit(c); u < 256) table[u] = true;
   }
   bool contains(typename S::value_type c) const {
-    const auto u = static_cast<uint32_t>(static_cast<std::make_unsigned_t<typename S::value_type>>(c));
+    const uint32_t u = Unit(c);
     return u < 256 ? table[u] : set.find(c) != S::npos;
+  }
+  // Through the unsigned type: a narrow byte above 127 is no negative number here.
+  static uint32_t Unit(typename S::value_type c) {
+    return static_cast<uint32_t>(static_cast<std::make_unsigned_t<typename S::value_type>>(c));
   }
 };
 
