@@ -7,9 +7,10 @@ machine load. A fixed cost per file or per channel (buffers sized to a channel r
 its samples) shows as a higher cost per MB for the small file.
 With --baseline-library-folder another build of the library takes its turn in every pair as
 well (with --baseline-tools, through that build's own import_once, so that a change on the
-program's side of the import is held against the program before it), and before the pairs one untimed import of each file by each build writes its record and
-channel fingerprints, compared byte for byte (the timed imports write no record: fingerprinting
-every sample is no part of the desktop import).
+program's side of the import is held against the program before it), and before the pairs one
+untimed import of each file by each build writes its record and channel fingerprints, compared
+byte for byte (the timed imports write no record: fingerprinting every sample is no part of the
+desktop import).
 Printed per pair and as minimum and median: (small seconds / small MB) / (large seconds /
 large MB) (goal <= 1.2), for the whole import and for the library's part of it (open_file and
 the channels copied out, as import_once reports its phases), and the same ratio of the imports'

@@ -28,7 +28,6 @@ namespace {
 #endif
 
 #ifndef PACEWISE_SHARED_PAGES_FROM_NEW
-constexpr size_t kLargePage = size_t{2} << 20;
 // The windows of a few dozen channels in one block.
 constexpr size_t kBlockBytes = size_t{32} << 20;
 // Buffers start on their own cache lines: neighbours are written by different threads.
@@ -38,16 +37,16 @@ size_t RoundUp(size_t bytes, size_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
 
-// Anonymous memory of size bytes (a multiple of kLargePage) starting on a large-page
+// Anonymous memory of size bytes (a multiple of kLargePageBytes) starting on a large-page
 // boundary, with large pages asked for; null when the system has none.
 unsigned char* MapBlock(size_t size) {
   void* mapped =
-      ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      ::mmap(nullptr, size + kLargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const auto first = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t start = RoundUp(first, kLargePage);
+  const uintptr_t start = RoundUp(first, kLargePageBytes);
   if (start > first) ::munmap(mapped, start - first);
-  ::munmap(reinterpret_cast<void*>(start + size), kLargePage - (start - first));
+  ::munmap(reinterpret_cast<void*>(start + size), kLargePageBytes - (start - first));
 #ifdef MADV_HUGEPAGE
   // Only advice: without large pages the block is the same, with small ones.
   ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
@@ -99,7 +98,7 @@ class Blocks {
     // Only the newest block hands out buffers: the ones before are full, or free their last
     // buffers soon and then go back to the system.
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < need) {
-      const size_t size = std::max(kBlockBytes, RoundUp(need, kLargePage));
+      const size_t size = std::max(kBlockBytes, RoundUp(need, kLargePageBytes));
       try {
         blocks_.reserve(blocks_.size() + 1);
       } catch (const std::bad_alloc&) {

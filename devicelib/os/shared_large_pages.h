@@ -10,6 +10,9 @@
 
 namespace os {
 
+// The size of a large page, the unit in which large-page memory is laid out.
+inline constexpr size_t kLargePageBytes = size_t{2} << 20;
+
 // Owns one buffer; an empty one holds nothing. The bytes are left as the system gives them
 // (zeros the first time a block's page is touched, whatever an earlier buffer left otherwise).
 class SharedLargePages {

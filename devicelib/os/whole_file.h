@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace os {
+#include "os/shared_large_pages.h"
 
-inline constexpr size_t kLargePageBytes = size_t{2} << 20;
+namespace os {
 
 // Leaves new elements unset: a file buffer is written by the read, and zeroing it first would
 // touch every page of it twice. A buffer of a large page or more starts on a large page's
