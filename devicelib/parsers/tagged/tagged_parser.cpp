@@ -32,7 +32,10 @@ constexpr uint64_t kClosingLapMinimumGap = 1000000;
 
 CParserVantor_2Gv4::CParserVantor_2Gv4(IGestInfoWIP& sink, std::u16string workFolder, std::u16string filePath,
                                        std::u16string originalPath)
-    : CParser(std::move(workFolder), filePath), sink_(sink), originalPath_(std::move(originalPath)) {
+    : CParser(std::move(workFolder), filePath),
+      sink_(sink),
+      progressIgnored_(dynamic_cast<CNullGestInfoWIP*>(&sink) != nullptr),
+      originalPath_(std::move(originalPath)) {
   if (originalPath_.empty()) originalPath_ = filePath;
   switch (os::ReadWholeFile(filePath, kLargestFile, file_)) {
     case os::WholeFileRead::kRead:
@@ -266,7 +269,7 @@ void CParserVantor_2Gv4::RecordBadData(uint64_t) {
   ++badData_;
 }
 
-bool CParserVantor_2Gv4::ReportProgress(uint64_t offset) {
+bool CParserVantor_2Gv4::ReportProgressToSink(uint64_t offset) {
   const unsigned percent = static_cast<unsigned>(static_cast<double>(offset) * 100.0 / fileLength_ + 0.5);
   if (sink_.EseguitoStepLivello(progressTask_, percent)) return true;
   sink_.FineLivello(progressTask_, false);

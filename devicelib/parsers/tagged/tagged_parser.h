@@ -143,10 +143,13 @@ class CParserVantor_2Gv4 : public CParser, public IExternalHelper, public SStatL
   // Hands the parsed channels to the parser base and frees the channel objects.
   void HandOverChannels();
   void RecordBadData(uint64_t position);
-  bool ReportProgress(uint64_t offset);
+  // Once per packet: the silent sink, which always answers true, is not asked at all.
+  bool ReportProgress(uint64_t offset) { return progressIgnored_ || ReportProgressToSink(offset); }
+  bool ReportProgressToSink(uint64_t offset);
   uint64_t OffsetOf(const uint8_t* p) const { return static_cast<uint64_t>(p - fileStart_); }
 
   IGestInfoWIP& sink_;
+  bool progressIgnored_ = false;
   std::u16string originalPath_;
   CompanionTextsReader readCompanionTexts_ = nullptr;
   os::FileBytes file_;

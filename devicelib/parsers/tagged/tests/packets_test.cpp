@@ -77,6 +77,42 @@ Bytes F(std::vector<float> values) {
   return Samples(values);
 }
 
+// Keeps every percentage reported, and asks to stop at the report numbered `stopAt` (from 1).
+class RecordingSink final : public IGestInfoWIP {
+ public:
+  explicit RecordingSink(size_t stopAt = 0) : stopAt_(stopAt) {}
+  std::vector<unsigned> steps;
+  std::vector<int> ends;
+
+  const std::u16string& GetNameWIP() override { return name_; }
+  bool AttachWIP(IGestInfoWIP*) override { return false; }
+  unsigned InizioLivello(bool* stop, const std::vector<int>&) override { return InizioLivello(stop, 0, 0); }
+  unsigned InizioLivello(bool* stop, unsigned, int) override {
+    if (stop) *stop = false;
+    return 7;
+  }
+  void SetPeso(unsigned, unsigned, int) override {}
+  void FineLivello(unsigned level, int result) override {
+    EXPECT_EQ(level, 7u);
+    ends.push_back(result);
+  }
+  bool EseguitoStepLivello(unsigned level, unsigned step) override {
+    EXPECT_EQ(level, 7u);
+    steps.push_back(step);
+    return steps.size() != stopAt_;
+  }
+  void MsgWIP(const char16_t*, ...) override {}
+  void WarningWIP(const char16_t*, ...) override {}
+  void LogWIP(int, const char16_t*, ...) override {}
+  int GetStatusWIP() override { return 1; }
+  bool GetStepLivello(int*, unsigned*) override { return false; }
+  void RequestQuit() override {}
+
+ private:
+  size_t stopAt_;
+  std::u16string name_;
+};
+
 TEST_F(TaggedPackets, ConfigurationMakesChannelsForAcquiredDescriptorsOnly) {
   Channel skippedSize = Plain(3, "Speed");
   skippedSize.sampleSize = 0;
@@ -372,6 +408,38 @@ TEST_F(TaggedPackets, ARunBehindTheChannelsLastTimeLeavesTheMaximumWhileTheStore
   for (size_t i = 0; i < filler.size(); i += 999)
     EXPECT_EQ(filler[i], (std::pair<double, double>(1000000 + i * 1000, static_cast<double>(i))));
   EXPECT_EQ(parser_->RunningMaximum(), 370900000u);
+}
+
+TEST_F(TaggedPackets, EveryTagAndPacketReportsItsOffsetAndASinkThatAsksStopsTheWalk) {
+  TaggedFileBuilder file = WithChannels(ConfigurationBuilder().Add(Plain(1, "A")));
+  for (uint32_t t = 1; t <= 6; ++t) file.Raw(SamplePacket(t * 100, 1, F({float(t)})));
+  file.Text("NTE", "end of run");
+  const std::string path = folder_.File("run.xrk");
+  file.WriteTo(path);
+  const std::vector<size_t> boundaries = file.Boundaries();
+  std::vector<unsigned> expected;
+  for (size_t i = 0; i + 1 < boundaries.size(); ++i)
+    expected.push_back(
+        static_cast<unsigned>(double(boundaries[i]) * 100.0 / double(boundaries.back()) + 0.5));
+
+  for (const size_t stopAt : {size_t{0}, size_t{5}}) {
+    SCOPED_TRACE(stopAt);
+    RecordingSink sink(stopAt);
+    CParserVantor_2Gv4 parser(sink, folder_.WidePath(), std::u16string(path.begin(), path.end()));
+    ParseResult result;
+    parser.ParsaFile(result);
+    if (stopAt == 0) {
+      EXPECT_TRUE(result.ok);
+      EXPECT_EQ(sink.steps, expected);
+      EXPECT_EQ(sink.ends, std::vector<int>{1});
+    } else {
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(std::string(result.message.begin(), result.message.end()).rfind("Something went bad: ", 0),
+                0u);
+      EXPECT_EQ(sink.steps, std::vector<unsigned>(expected.begin(), expected.begin() + 5));
+      EXPECT_EQ(sink.ends, (std::vector<int>{0, 0}));
+    }
+  }
 }
 
 TEST_F(TaggedPackets, ASampleStoreThatCannotBeMadeFailsTheWholeParse) {
