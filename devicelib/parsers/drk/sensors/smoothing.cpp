@@ -1,6 +1,8 @@
 #include "parsers/drk/sensors/smoothing.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -24,24 +26,53 @@ const std::array<float, kTaps>& Kernel() {
 void PhaseCompensatedSmoothing(float* x, size_t count) {
   if (x == nullptr || count < kTaps + 2) return;
   const std::array<float, kTaps>& c = Kernel();
-  // The output takes the place of the input as it is made: the inputs the taps still need are
-  // kept in a ring, and the match of every lag is summed as each output comes, in the same order
-  // as a pass over a copy would sum it.
-  std::array<float, kTaps> recent{};  // input i at i % kTaps
+  // The output takes the place of the input as it is made, a block at a time: each block's
+  // inputs are kept aside, after the last inputs of the block before, which its first taps
+  // still need. The match of every lag is summed over the outputs in order, as a pass over a
+  // copy would sum it.
+  constexpr size_t kHistory = kTaps - 1;
+  constexpr size_t kBlock = 4096;
+  std::array<float, kHistory + kBlock> kept{};
   std::array<float, kTaps> match{};
-  const auto input = [&recent](size_t i) { return recent[i % kTaps]; };
-  for (size_t i = 0; i < count; ++i) {
-    recent[i % kTaps] = x[i];
-    float w = x[i];
-    if (i >= kTaps) {
+  for (size_t begin = 0; begin < count; begin += kBlock) {
+    const size_t n = std::min(kBlock, count - begin);
+    std::copy(x + begin, x + begin + n, kept.begin() + kHistory);
+    // The input at begin + j, for j from -kHistory on.
+    const auto input = [&kept](std::ptrdiff_t j) {
+      return kept[static_cast<size_t>(j + std::ptrdiff_t{kHistory})];
+    };
+    // Several outputs at a time, each summed over its taps in order: their sums run side by side.
+    constexpr size_t kLanes = 8;
+    size_t i = std::max(begin, kTaps);
+    for (; i + kLanes <= begin + n; i += kLanes) {
+      const auto j = static_cast<std::ptrdiff_t>(i - begin);
+      std::array<float, kLanes> sum{};
+      for (size_t k = 0; k < kTaps; ++k)
+        for (size_t l = 0; l < kLanes; ++l)
+          sum[l] += input(j + static_cast<std::ptrdiff_t>(l) - static_cast<std::ptrdiff_t>(k)) * c[k];
+      std::copy(sum.begin(), sum.end(), x + i);
+    }
+    for (; i < begin + n; ++i) {
+      const auto j = static_cast<std::ptrdiff_t>(i - begin);
       float sum = 0.0f;
-      for (size_t k = 0; k < kTaps; ++k) sum += input(i - k) * c[k];
-      w = sum;
+      for (size_t k = 0; k < kTaps; ++k) sum += input(j - static_cast<std::ptrdiff_t>(k)) * c[k];
+      x[i] = sum;
     }
-    x[i] = w;
-    for (size_t f = 0; f < kTaps && f <= i; ++f) {
-      if (i - f + kTaps < count) match[f] += w * input(i - f);
+    // Output i matches lag f with input i - f while input i - f + kTaps exists. Every lag's
+    // sum goes on at each output, so the thirteen sums run side by side.
+    const auto matchAt = [&](size_t i, size_t fromLag, size_t toLag) {
+      const auto j = static_cast<std::ptrdiff_t>(i - begin);
+      for (size_t f = fromLag; f < toLag; ++f) match[f] += x[i] * input(j - static_cast<std::ptrdiff_t>(f));
+    };
+    const size_t end = begin + n;
+    const size_t allLagsFrom = kTaps - 1, allLagsTo = count - kTaps;  // every lag matches here
+    for (size_t i = begin; i < end; ++i) {
+      if (i >= allLagsFrom && i < allLagsTo)
+        matchAt(i, 0, kTaps);
+      else
+        matchAt(i, i >= allLagsTo ? i - allLagsTo + 1 : 0, std::min(i + 1, kTaps));
     }
+    if (n == kBlock) std::copy(kept.end() - kHistory, kept.end(), kept.begin());
   }
   // The lag whose shifted output best matches the input: the first strict maximum above 0.
   size_t lag = 0;

@@ -48,6 +48,8 @@ series = {
     'step': [0.0] * 60 + [f32(100.0)] * 60,
     'ramp': [f32(0.5 * i) for i in range(80)],
     'speed trace': [f32(120 + 40 * math.sin(i / 25.0) + rng.gauss(0, 3)) for i in range(1000)],
+    # Longer than the code's blocks of 4096, ending within a block.
+    'long trace': [f32(80 + 30 * math.sin(i / 40.0) + rng.gauss(0, 2)) for i in range(2 * 4096 + 37)],
 }
 
 with open(sys.argv[1], 'w') as f:
