@@ -4,6 +4,7 @@
 // and the measure objects. ReadDrackFile fills it; the later steps of a load (distance, best
 // laps, run objects, formulas, built-in channels, the version-500 conversion, trigger files)
 // are the virtual seams below.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,15 @@ class CSensori;
 class CDRKMisura;
 class DrkInput;
 class DrkRun;
+
+// The samples a measure is taken to have at most. A fuzzed header claims millions of samples in
+// a few bytes: a fuzz build takes every path with fewer, and an input then takes seconds under
+// the sanitizers rather than minutes.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr uint32_t kMostSamplesPerMeasure = uint32_t{1} << 12;
+#else
+inline constexpr uint32_t kMostSamplesPerMeasure = UINT32_MAX;
+#endif
 
 // The distance view: the current and the whole-file span, in ms and in distance.
 struct DrkDistanceView {
@@ -185,7 +195,7 @@ class CDRK {
   // Raw samples that are read again from the file when next asked for: their memory goes back.
   void ReleaseRawSamples(int32_t i);
   uint32_t SampleCount(int32_t i) const {
-    return drk::Load<uint32_t>(Measure(i), drk::measure::kSampleCount);
+    return std::min(drk::Load<uint32_t>(Measure(i), drk::measure::kSampleCount), kMostSamplesPerMeasure);
   }
   const std::vector<std::unique_ptr<CDRKMisura>>& MeasureList() const { return measureList_; }
   // Runs (versions 600 and above), distance and best laps: parsers/drk/runs/.
