@@ -43,34 +43,35 @@ void PhaseCompensatedSmoothing(float* x, size_t count) {
     };
     // Several outputs at a time, each summed over its taps in order: their sums run side by side.
     constexpr size_t kLanes = 8;
-    size_t i = std::max(begin, kTaps);
-    for (; i + kLanes <= begin + n; i += kLanes) {
-      const auto j = static_cast<std::ptrdiff_t>(i - begin);
+    const size_t end = begin + n;
+    size_t at = std::max(begin, kTaps);
+    for (; at + kLanes <= end; at += kLanes) {
+      const auto j = static_cast<std::ptrdiff_t>(at - begin);
       std::array<float, kLanes> sum{};
       for (size_t k = 0; k < kTaps; ++k)
         for (size_t l = 0; l < kLanes; ++l)
           sum[l] += input(j + static_cast<std::ptrdiff_t>(l) - static_cast<std::ptrdiff_t>(k)) * c[k];
-      std::copy(sum.begin(), sum.end(), x + i);
+      std::copy(sum.begin(), sum.end(), x + at);
     }
-    for (; i < begin + n; ++i) {
-      const auto j = static_cast<std::ptrdiff_t>(i - begin);
+    for (; at < end; ++at) {
+      const auto j = static_cast<std::ptrdiff_t>(at - begin);
       float sum = 0.0f;
       for (size_t k = 0; k < kTaps; ++k) sum += input(j - static_cast<std::ptrdiff_t>(k)) * c[k];
-      x[i] = sum;
+      x[at] = sum;
     }
     // Output i matches lag f with input i - f while input i - f + kTaps exists. Every lag's
-    // sum goes on at each output, so the thirteen sums run side by side.
-    const auto matchAt = [&](size_t i, size_t fromLag, size_t toLag) {
-      const auto j = static_cast<std::ptrdiff_t>(i - begin);
-      for (size_t f = fromLag; f < toLag; ++f) match[f] += x[i] * input(j - static_cast<std::ptrdiff_t>(f));
-    };
-    const size_t end = begin + n;
-    const size_t allLagsFrom = kTaps - 1, allLagsTo = count - kTaps;  // every lag matches here
+    // sum goes on at each output, so the thirteen run side by side; away from the ends every
+    // lag matches, and the fixed count of lags is what lets them.
+    const size_t allLagsFrom = kTaps - 1, allLagsTo = count - kTaps;
     for (size_t i = begin; i < end; ++i) {
+      const auto j = static_cast<std::ptrdiff_t>(i - begin);
+      const auto matchLags = [&](size_t fromLag, size_t toLag) {
+        for (size_t f = fromLag; f < toLag; ++f) match[f] += x[i] * input(j - static_cast<std::ptrdiff_t>(f));
+      };
       if (i >= allLagsFrom && i < allLagsTo)
-        matchAt(i, 0, kTaps);
+        matchLags(0, kTaps);
       else
-        matchAt(i, i >= allLagsTo ? i - allLagsTo + 1 : 0, std::min(i + 1, kTaps));
+        matchLags(i >= allLagsTo ? i - allLagsTo + 1 : 0, std::min(i + 1, kTaps));
     }
     if (n == kBlock) std::copy(kept.end() - kHistory, kept.end(), kept.begin());
   }
