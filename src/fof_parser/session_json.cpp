@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/parallel_ranges.h"
+#include "common/unfilled_string.h"
 #include "fof_parser/column_memory.h"
 #include "fof_parser/fresh_pages.h"
 #include "fof_parser/library_platform.h"
@@ -199,6 +200,8 @@ void append_json_string(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
+namespace {
+
 // Room after the items for what closes the text, so that closing it moves nothing.
 constexpr std::size_t kClosingRoom = 64;
 // Items a worker lays out at a time: their text stays in the cache until it is copied.
@@ -209,32 +212,19 @@ constexpr std::size_t kTailWorthReleasing = std::size_t{2} << 20;
 // Ranges a worker may hold laid out before their places are known, before it waits for them.
 constexpr std::size_t kHeldRangesPerWorker = 16;
 
-void append_laid_out(std::string& out, std::size_t count, std::size_t workers, const BoundItems& bound,
-                     const LayOutItems& lay_out) {
-  // Each number is laid out once. The text is sized by the ranges' bounds; workers take the
-  // ranges in order and lay each out in scratch. A range's place is known once the lengths of
-  // all before it are: whichever worker gives a length carries the known places as far as the
-  // lengths go, so no range waits for the worker of the one before it to wake. A worker copies
-  // its ranges into place as their places become known, laying out later ones meanwhile.
-  const std::size_t ranges = (count + kItemsPerRange - 1) / kItemsPerRange;
-  if (ranges == 0) return;
+// Lays the items out range by range on `threads` workers, each range in scratch first, then
+// copied into its place in `text` from `start` on: answers where the last range ends.
+//
+// Each number is laid out once. Workers take the ranges in order and lay each out in scratch.
+// A range's place is known once the lengths of all before it are: whichever worker gives a
+// length carries the known places as far as the lengths go, so no range waits for the worker
+// of the one before it to wake. A worker copies its ranges into place as their places become
+// known, laying out later ones meanwhile.
+std::size_t lay_out_in_place(char* const text, const std::size_t start, const std::size_t count,
+                             const std::size_t threads, const std::vector<std::size_t>& bounds,
+                             const std::size_t widest, const LayOutItems& lay_out) {
+  const std::size_t ranges = bounds.size();
   const auto range_end = [count](std::size_t r) { return std::min(count, (r + 1) * kItemsPerRange); };
-  std::vector<std::size_t> bounds(ranges);
-  const std::size_t threads = workers != 0 ? workers : parallel_workers(count, kPointsPerWorker);
-  parallel_items(ranges, threads,
-                 [&](std::size_t r) { bounds[r] = bound(r * kItemsPerRange, range_end(r)); });
-  std::size_t total = 0, widest = 0;
-  for (std::size_t b : bounds) {
-    total += b;
-    widest = std::max(widest, b);
-  }
-
-  const std::size_t start = out.size();
-  out.reserve(start + total + kClosingRoom);
-  // The pages backed on every core first: then resizing only writes over them.
-  back_fresh_pages(out.data() + start, total);
-  out.resize(start + total);
-
   constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
   constexpr std::size_t kStopped = std::numeric_limits<std::size_t>::max();
   std::vector<std::atomic<std::size_t>> lengths(ranges);
@@ -298,18 +288,18 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
         const std::size_t k = known.load(std::memory_order_acquire);
         if ((k <= h.range || k == kStopped) && (copied >= must || !wait_known(h.range))) break;
         const std::size_t at = h.range == 0 ? start : ends[h.range - 1].load(std::memory_order_relaxed);
-        std::memcpy(out.data() + at, h.text, h.length);
+        std::memcpy(text + at, h.text, h.length);
         spare.push_back(h.text);
       }
       held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(copied));
     };
     for (std::size_t r; (r = next.fetch_add(1)) < ranges;) {
       // A worker holds at most kHeldRangesPerWorker ranges here, so a slot is always free.
-      char* const text = spare.back();
+      char* const laid = spare.back();
       spare.pop_back();
       std::size_t length = 0;
       try {
-        length = static_cast<std::size_t>(lay_out(text, r * kItemsPerRange, range_end(r)) - text);
+        length = static_cast<std::size_t>(lay_out(laid, r * kItemsPerRange, range_end(r)) - laid);
       } catch (...) {
         // The ranges after this one would wait for its length for ever.
         stop();
@@ -321,15 +311,41 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
       }
       lengths[r].store(length, std::memory_order_release);
       carry_known();
-      held.push_back({r, length, text});
+      held.push_back({r, length, laid});
       copy_held(held.size() > kHeldRangesPerWorker ? 1 : 0);
       if (known.load() == kStopped) return;
     }
     copy_held(held.size());
   });
+  return ends.back().load(std::memory_order_relaxed);
+}
 
-  const std::size_t length = ends.back().load(std::memory_order_relaxed);
-  out.resize(length);
+}  // namespace
+
+void append_laid_out(std::string& out, std::size_t count, std::size_t workers, const BoundItems& bound,
+                     const LayOutItems& lay_out) {
+  const std::size_t ranges = (count + kItemsPerRange - 1) / kItemsPerRange;
+  if (ranges == 0) return;
+  std::vector<std::size_t> bounds(ranges);
+  const std::size_t threads = workers != 0 ? workers : parallel_workers(count, kPointsPerWorker);
+  parallel_items(ranges, threads, [&](std::size_t r) {
+    bounds[r] = bound(r * kItemsPerRange, std::min(count, (r + 1) * kItemsPerRange));
+  });
+  std::size_t total = 0, widest = 0;
+  for (std::size_t b : bounds) {
+    total += b;
+    widest = std::max(widest, b);
+  }
+
+  // The text is sized by the ranges' bounds, its pages backed on every core first; nothing
+  // fills it before the ranges are copied in.
+  const std::size_t start = out.size();
+  out.reserve(start + total + kClosingRoom);
+  back_fresh_pages(out.data() + start, total);
+  std::size_t length = start;
+  resize_unfilled(out, start + total, [&](char* text) {
+    return length = lay_out_in_place(text, start, count, threads, bounds, widest, lay_out);
+  });
   // The bound's unused tail was touched when the text was sized: its pages go back, all but
   // the room for what closes the text.
   const std::size_t kept = length + kClosingRoom;
