@@ -3,7 +3,6 @@
 the engine is drawn dark, closed and open, and the video controls' symbols render as glyphs of
 the colour emoji font rather than as empty boxes, and Japanese text has glyphs of its own."""
 
-import argparse
 import os
 import sys
 import time
@@ -12,6 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script, reports_of  # noqa: E402
 from run_program import DesktopSession, HarnessError  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 PAGE_BACKGROUND = (15, 15, 26)  # #0f0f1a
@@ -102,8 +102,4 @@ class AppearanceTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_tests(globals(), "program")

@@ -2,7 +2,6 @@
 """Smoke tests of the real desktop program under Xvfb: window, page origin, command bridge,
 grants, asset protocol, local storage across a restart, start-up failures."""
 
-import argparse
 import json
 import os
 import shutil
@@ -15,6 +14,7 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script, reports_of  # noqa: E402
 from run_program import EVENT_BOUND, DesktopSession, HarnessError, send_window_close  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 
@@ -359,8 +359,4 @@ class SmokeTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    options, rest = parser.parse_known_args()
-    PROGRAM = options.program
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    run_tests(globals(), "program")

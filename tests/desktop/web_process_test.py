@@ -2,7 +2,6 @@
 """The real program under Xvfb when its web process ends under it: the end is logged and the page
 comes back; a message nested too deep for WebKit is refused before it can take the process down."""
 
-import argparse
 import os
 import signal
 import sys
@@ -12,6 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_reports import page_script  # noqa: E402
 from run_program import EVENT_BOUND, DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 
@@ -112,8 +112,4 @@ class WebProcessTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    options, rest = parser.parse_known_args()
-    PROGRAM = options.program
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    run_tests(globals(), "program")

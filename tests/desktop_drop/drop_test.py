@@ -5,7 +5,6 @@ text/uri-list) and real pointer input drags them onto the zone. A ".xrk" becomes
 as it is (never parsed: the parse road is the open dialog's) and goes out as a multipart upload;
 a file of another kind, and a URI that names no local file, are refused with the page's text."""
 
-import argparse
 import json
 import os
 import sys
@@ -18,6 +17,7 @@ from drag_source import drag_uris  # noqa: E402
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE  # noqa: E402
 from run_program import DesktopSession, HarnessError  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 FRONTEND = None
@@ -204,16 +204,5 @@ class DesktopDropTest(unittest.TestCase):
             self.assertEqual((sent["name"], sent["size"]), ("Quali 3.vbo", size), context)
 
 
-def main():
-    global PROGRAM, FRONTEND
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--frontend", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FRONTEND = os.path.abspath(args.frontend)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(globals(), "program", "frontend")

@@ -3,7 +3,6 @@
 ".drk" file with its ".rrk" imports with speed, engine speed and position; values of a math
 channel that are not finite are written as null."""
 
-import argparse
 import json
 import math
 import os
@@ -15,6 +14,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from page_reports import page_script, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 REAL_LIBRARY = None
@@ -77,12 +77,4 @@ class DesktopDrkImportTest(unittest.TestCase):
             self.assertTrue(all("rpm" in p for p in data))
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--real-library", required=True)
-    parser.add_argument("--drk-sample-writer", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    REAL_LIBRARY = os.path.abspath(args.real_library)
-    DRK_SAMPLE_WRITER = os.path.abspath(args.drk_sample_writer)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_tests(globals(), "program", "real-library", "drk-sample-writer")

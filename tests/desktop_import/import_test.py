@@ -3,7 +3,6 @@
 folder of its own with FakeDeviceLibrary installed beside it, imports a fake logger file and
 answers the record to the page; a library planted beside the logger file is never loaded."""
 
-import argparse
 import json
 import os
 import shutil
@@ -14,6 +13,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from page_reports import page_script, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 FAKE_LIBRARY = None
@@ -186,14 +186,4 @@ class DesktopImportTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--fake-library", required=True)
-    parser.add_argument("--real-library", required=True)
-    parser.add_argument("--tagged-sample-writer", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FAKE_LIBRARY = os.path.abspath(args.fake_library)
-    REAL_LIBRARY = os.path.abspath(args.real_library)
-    TAGGED_SAMPLE_WRITER = os.path.abspath(args.tagged_sample_writer)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_tests(globals(), "program", "fake-library", "real-library", "tagged-sample-writer")

@@ -2,7 +2,6 @@
 """The real desktop program signs in to FakeTelemetryService through its own HTTP and credential
 plugins, and restores the sign-in from the system credential store after a restart."""
 
-import argparse
 import os
 import socket
 import sys
@@ -13,6 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 FRONTEND = None
@@ -115,16 +115,5 @@ class DesktopSignInTest(unittest.TestCase):
             self.assertTrue(profiles[-1]["authorization"].endswith(connects[-1]["token"]))
 
 
-def main():
-    global PROGRAM, FRONTEND
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--frontend", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FRONTEND = os.path.abspath(args.frontend)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(globals(), "program", "frontend")

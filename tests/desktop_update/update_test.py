@@ -3,7 +3,6 @@
 feed from its sidebar widget, installs the signed package over its own file and restarts into it;
 a package whose signature does not verify is refused and the program file stays as it was."""
 
-import argparse
 import base64
 import json
 import os
@@ -19,6 +18,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 FRONTEND = None
@@ -224,16 +224,5 @@ class DesktopUpdateTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.dirname(program))), ["pacewise"])
 
 
-def main():
-    global PROGRAM, FRONTEND
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--frontend", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FRONTEND = os.path.abspath(args.frontend)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(globals(), "program", "frontend")

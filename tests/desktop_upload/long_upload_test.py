@@ -6,7 +6,6 @@ their body has arrived. First an upload cancelled while its body goes out, after
 service still answers; then the whole upload, which must wait for the late answer and reach the
 session page without the progress falling back once the body is out."""
 
-import argparse
 import os
 import re
 import subprocess
@@ -19,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 from upload_test import OPEN_AND_PICK, beside_real_library  # noqa: E402
 
 PROGRAM = None
@@ -148,20 +148,5 @@ class DesktopLongUploadTest(unittest.TestCase):
             self.assertRegex(uploads[0]["query"], r"name=Long(\+|%20)run&car=MX-5&")
 
 
-def main():
-    global PROGRAM, FRONTEND, REAL_LIBRARY, LONG_RUN_WRITER
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--frontend", required=True)
-    parser.add_argument("--real-library", required=True)
-    parser.add_argument("--long-run-writer", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FRONTEND = os.path.abspath(args.frontend)
-    REAL_LIBRARY = os.path.abspath(args.real_library)
-    LONG_RUN_WRITER = os.path.abspath(args.long_run_writer)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(globals(), "program", "frontend", "real-library", "long-run-writer")

@@ -4,7 +4,6 @@ dialog and sends it through the shell's HTTP plugin to FakeTelemetryService: a "
 multipart upload, and a built tagged logger file, parsed by the real library in the program's
 folder, as the parsed upload."""
 
-import argparse
 import json
 import os
 import shutil
@@ -17,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 FRONTEND = None
@@ -214,20 +214,5 @@ class DesktopUploadTest(unittest.TestCase):
             self.assertRegex(r["path"], r"^/sessions/[^/]+$")
 
 
-def main():
-    global PROGRAM, FRONTEND, REAL_LIBRARY, TAGGED_SAMPLE_WRITER
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--frontend", required=True)
-    parser.add_argument("--real-library", required=True)
-    parser.add_argument("--tagged-sample-writer", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FRONTEND = os.path.abspath(args.frontend)
-    REAL_LIBRARY = os.path.abspath(args.real_library)
-    TAGGED_SAMPLE_WRITER = os.path.abspath(args.tagged_sample_writer)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(globals(), "program", "frontend", "real-library", "tagged-sample-writer")

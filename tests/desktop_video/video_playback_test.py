@@ -3,7 +3,6 @@
 program's own video server serves from the user's home: the page asks the bridge for the
 server's port, plays the file muted without a user gesture and seeks near its end."""
 
-import argparse
 import json
 import os
 import subprocess
@@ -13,6 +12,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 
 PROGRAM = None
 
@@ -139,8 +139,4 @@ class DesktopVideoTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_tests(globals(), "program")

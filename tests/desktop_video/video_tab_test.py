@@ -7,7 +7,6 @@ conversion turns it into the MP4 that plays, and a conversion still under way wh
 closes ends with the program. The user is an administrator, so the panel's diagnostic block reads
 the elements as they load."""
 
-import argparse
 import json
 import os
 import subprocess
@@ -21,6 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from fake_telemetry_service import FakeService, build_page  # noqa: E402
 from page_reports import PAGE_PRELUDE, reports_of  # noqa: E402
 from run_program import DesktopSession  # noqa: E402
+from test_paths import run_tests  # noqa: E402
 from video_playback_test import FRAME_SECONDS, make_mp4  # noqa: E402
 
 PROGRAM = None
@@ -293,16 +293,5 @@ class DesktopVideoTabTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(camera, "Lap.mp4")), context)
 
 
-def main():
-    global PROGRAM, FRONTEND
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--frontend", required=True)
-    args, rest = parser.parse_known_args()
-    PROGRAM = os.path.abspath(args.program)
-    FRONTEND = os.path.abspath(args.frontend)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(globals(), "program", "frontend")
