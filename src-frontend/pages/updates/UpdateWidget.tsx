@@ -13,6 +13,17 @@ function ProgressBar({ percent }: { percent: number }) {
   );
 }
 
+function DismissibleHeader({ title, onDismiss }: { title: string; onDismiss: () => void }) {
+  return (
+    <div className="update-banner-header">
+      <strong>{title}</strong>
+      <button type="button" className="update-dismiss" title="Dismiss" onClick={onDismiss}>
+        ✕
+      </button>
+    </div>
+  );
+}
+
 /** The update offer in the sidebar footer: one check a minute after it is shown, then on demand. */
 export function UpdateWidget() {
   const updater = useUpdater();
@@ -45,17 +56,7 @@ export function UpdateWidget() {
     case 'available':
       return (
         <div className="update-banner">
-          <div className="update-banner-header">
-            <strong>Update available</strong>
-            <button
-              type="button"
-              className="update-dismiss"
-              title="Dismiss"
-              onClick={updater.dismiss}
-            >
-              ✕
-            </button>
-          </div>
+          <DismissibleHeader title="Update available" onDismiss={updater.dismiss} />
           <div className="update-version">
             v{updater.update?.currentVersion} → v{updater.update?.version}
           </div>
@@ -90,17 +91,7 @@ export function UpdateWidget() {
     case 'error':
       return (
         <div className="update-banner update-banner-error">
-          <div className="update-banner-header">
-            <strong>Update failed</strong>
-            <button
-              type="button"
-              className="update-dismiss"
-              title="Dismiss"
-              onClick={updater.dismiss}
-            >
-              ✕
-            </button>
-          </div>
+          <DismissibleHeader title="Update failed" onDismiss={updater.dismiss} />
           <div className="update-error-msg">{updater.errorMessage}</div>
           <button
             type="button"
