@@ -6,6 +6,18 @@
 
 using namespace wgs84;
 
+namespace {
+
+// A point on the polar axis (or within a hair of it) has no longitude: 0 is given.
+GeodeticPosition OnThePolarAxis(double z) {
+  GeodeticPosition out;
+  out.latitude = z > 0 ? 90 : -90;
+  out.height = std::fabs(z) - b;
+  return out;
+}
+
+}  // namespace
+
 GeodeticPosition EcefToGeodeticFast(double x, double y, double z) {
   GeodeticPosition out;
   bool polar = false;
@@ -87,13 +99,9 @@ GeodeticPosition EcefToGeodetic(double x, double y, double z) {
 }
 
 GeodeticPosition EcefToGeodeticIterative(double x, double y, double z) {
-  GeodeticPosition out;
   const double w2 = x * x + y * y;
-  if (w2 < 1e-10) {
-    out.latitude = z > 0 ? 90 : -90;
-    out.height = std::fabs(z) - b;
-    return out;
-  }
+  if (w2 < 1e-10) return OnThePolarAxis(z);
+  GeodeticPosition out;
   double dz = e2DeltaZ * z;
   double zp = 0, r = 0, n = 0;
   for (int pass = 0; pass < 50; ++pass) {
@@ -116,13 +124,9 @@ GeodeticPosition EcefToGeodeticIterative(double x, double y, double z) {
 }
 
 GeodeticPosition EcefToGeodeticBowring(double x, double y, double z) {
-  GeodeticPosition out;
   const double w = std::sqrt(x * x + y * y);
-  if (w < 1e-10) {
-    out.latitude = z > 0 ? 90 : -90;
-    out.height = std::fabs(z) - b;
-    return out;
-  }
+  if (w < 1e-10) return OnThePolarAxis(z);
+  GeodeticPosition out;
   const double theta = std::atan2(z * a, w * b);
   const double s = std::sin(theta), c = std::cos(theta);
   const double phi = std::atan2(z + bEp2Atan * s * s * s, w - aE2Atan * c * c * c);
@@ -134,13 +138,9 @@ GeodeticPosition EcefToGeodeticBowring(double x, double y, double z) {
 }
 
 GeodeticPosition EcefToGeodeticHeightIterative(double x, double y, double z) {
-  GeodeticPosition out;
   const double w = std::sqrt(x * x + y * y);
-  if (w < 1e-10) {
-    out.latitude = z > 0 ? 90 : -90;
-    out.height = std::fabs(z) - b;
-    return out;
-  }
+  if (w < 1e-10) return OnThePolarAxis(z);
+  GeodeticPosition out;
   double phi = std::atan2(z, w * oneMinusE2) + 2e-10;
   double h = 0;
   for (int pass = 0; pass < 51; ++pass) {
