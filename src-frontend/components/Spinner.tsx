@@ -9,3 +9,12 @@ export function Spinner({ size = 'md' }: { size?: SpinnerSize }) {
     />
   );
 }
+
+/** A whole page waiting for its data. */
+export function PageLoading() {
+  return (
+    <div className="page-loading">
+      <Spinner size="lg" />
+    </div>
+  );
+}

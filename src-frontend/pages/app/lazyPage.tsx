@@ -1,5 +1,5 @@
 import { lazy, Suspense, type ComponentType, type ReactNode } from 'react';
-import { Spinner } from '../../components/Spinner';
+import { PageLoading } from '../../components/Spinner';
 
 /**
  * A component whose code is fetched the first time it is shown, so the sign-in page does not
@@ -21,15 +21,5 @@ export function lazyNamed<P extends object, M>(
 }
 
 function LoadingFallback({ children }: { children: ReactNode }) {
-  return (
-    <Suspense
-      fallback={
-        <div className="page-loading">
-          <Spinner size="lg" />
-        </div>
-      }
-    >
-      {children}
-    </Suspense>
-  );
+  return <Suspense fallback={<PageLoading />}>{children}</Suspense>;
 }

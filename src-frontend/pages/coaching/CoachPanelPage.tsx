@@ -1,4 +1,4 @@
-import { Spinner } from '../../components/Spinner';
+import { PageLoading } from '../../components/Spinner';
 import { AllocateDialog } from './AllocateDialog';
 import { DriverSessions } from './DriverSessions';
 import { OwnSessions } from './OwnSessions';
@@ -10,11 +10,7 @@ export function CoachPanelPage() {
   const panel = useCoachPanel();
 
   if (panel.loading) {
-    return (
-      <div className="page-loading">
-        <Spinner size="lg" />
-      </div>
-    );
+    return <PageLoading />;
   }
 
   return (

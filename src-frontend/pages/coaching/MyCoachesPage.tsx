@@ -1,5 +1,5 @@
 import { useAuthStore } from '../../client/authStore';
-import { Spinner } from '../../components/Spinner';
+import { PageLoading } from '../../components/Spinner';
 import { CoachesTable } from './CoachesTable';
 import { InviteCoachDialog } from './InviteCoachDialog';
 import { useCoachAccess } from './useCoachAccess';
@@ -10,11 +10,7 @@ export function MyCoachesPage() {
   const access = useCoachAccess();
 
   if (access.loading) {
-    return (
-      <div className="page-loading">
-        <Spinner size="lg" />
-      </div>
-    );
+    return <PageLoading />;
   }
 
   return (

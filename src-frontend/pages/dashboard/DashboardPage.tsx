@@ -3,7 +3,7 @@ import { Link } from 'react-router';
 import { useAuthStore } from '../../client/authStore';
 import { usePendingInvites } from '../../api/coachingQueries';
 import { useSessionList } from '../../api/sessionListQueries';
-import { Spinner } from '../../components/Spinner';
+import { PageLoading } from '../../components/Spinner';
 
 export function DashboardPage() {
   const user = useAuthStore((s) => s.user);
@@ -15,12 +15,7 @@ export function DashboardPage() {
   const invites = pending.data ?? [];
   const loading = recent.isLoading || pending.isLoading;
 
-  if (loading)
-    return (
-      <div className="page-loading">
-        <Spinner size="lg" />
-      </div>
-    );
+  if (loading) return <PageLoading />;
 
   return (
     <div className="page">

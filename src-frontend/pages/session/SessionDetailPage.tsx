@@ -1,7 +1,7 @@
 // /sessions/:id — one session: header, six tabs, and the selections the tabs share.
 import { useParams } from 'react-router';
 import { ErrorMessage } from '../../components/ErrorMessage';
-import { Spinner } from '../../components/Spinner';
+import { PageLoading } from '../../components/Spinner';
 import { SessionHeader, SessionTabNav } from './SessionHeader';
 import { SessionTabContent } from './SessionTabContent';
 import { useSessionDetail } from './useSessionDetail';
@@ -17,12 +17,7 @@ function SessionDetail({ id }: { id: string }) {
   const { data, focus } = state;
   const { session } = data;
 
-  if (data.sessionLoading)
-    return (
-      <div className="page-loading">
-        <Spinner size="lg" />
-      </div>
-    );
+  if (data.sessionLoading) return <PageLoading />;
   if (data.sessionError) return <ErrorMessage message={data.sessionError} />;
   if (!session) return <ErrorMessage message="Session not found" />;
 

@@ -7,18 +7,11 @@ import type {
   TrackPath,
   TrackPoint,
 } from '../../api/sessionTypes';
+import type { MapTransitionMarker } from '../../components/trackMap/trackMapTypes';
 
-export interface TransitionMarker {
-  lat: number;
-  lng: number;
+/** A map marker of a phase transition, with its station along the lap. */
+export interface TransitionMarker extends MapTransitionMarker {
   transitionStationS: number;
-  fromPhase: string;
-  toPhase: string;
-  speedAtTransition: number;
-  totalG: number;
-  lapNumber: number;
-  isReference: boolean;
-  scopeName: string;
 }
 
 export type TimingByScope = Map<string, { entry_station_s: number; exit_station_s: number }>;
