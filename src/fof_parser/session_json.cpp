@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -343,9 +344,17 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
   out.reserve(start + total + kClosingRoom);
   back_fresh_pages(out.data() + start, total);
   std::size_t length = start;
+  std::exception_ptr failure;
   resize_unfilled(out, start + total, [&](char* text) {
-    return length = lay_out_in_place(text, start, count, threads, bounds, widest, lay_out);
+    // Nothing may leave the resize but the length kept: a failure keeps what was there before.
+    try {
+      length = lay_out_in_place(text, start, count, threads, bounds, widest, lay_out);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    return length;
   });
+  if (failure) std::rethrow_exception(failure);
   // The bound's unused tail was touched when the text was sized: its pages go back, all but
   // the room for what closes the text.
   const std::size_t kept = length + kClosingRoom;

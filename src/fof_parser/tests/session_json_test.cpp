@@ -314,6 +314,7 @@ TEST(AppendLaidOut, ARangeThatFailsStopsTheOthersAndItsErrorReachesTheCaller) {
                      }),
                  std::runtime_error)
         << failing;
+    EXPECT_EQ(out, "[") << "the text before the items is kept, and nothing after it: " << failing;
   }
 }
 
