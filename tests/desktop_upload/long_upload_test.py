@@ -4,7 +4,7 @@ logging, built by the long-run writer) is picked, parsed by the real library and
 through the shell's HTTP plugin to FakeTelemetryService, which answers uploads only 90 s after
 their body has arrived. First an upload cancelled while its body goes out, after which the
 service still answers; then the whole upload, which must wait for the late answer and reach the
-session page without the progress falling back once the body is out."""
+session page without the progress falling back, or a cancel being offered, once the body is out."""
 
 import os
 import re
@@ -58,18 +58,20 @@ const submit = () => document.querySelector('button[type=submit]');
                             errors: [...document.querySelectorAll('.alert-error')].map((e) => e.textContent) } });
     // The whole upload, followed until the session page.
     const seen = [];
+    let cancelWhileWaiting = false;
     submit().click();
     const started = Date.now();
     for (;;) {
       const line = progressLine();
       if (line !== null && seen[seen.length - 1] !== line) seen.push(line);
+      if (line?.startsWith('Sent ') && document.querySelector('.upload-cancel')) cancelWhileWaiting = true;
       if (location.pathname.startsWith('/sessions/') || document.querySelector('.alert-error')) break;
       if (Date.now() - started > 600000) throw new Error('no end of the upload; lines: ' + seen.slice(-5).join(' | '));
       await new Promise((r) => setTimeout(r, 50));
     }
     report({ path: location.pathname, seconds: (Date.now() - started) / 1000,
              errors: [...document.querySelectorAll('.alert-error')].map((e) => e.textContent),
-             lines: seen });
+             lines: seen, cancelWhileWaiting });
   } catch (e) {
     report({ failed: String(e) });
   }
@@ -137,6 +139,9 @@ class DesktopLongUploadTest(unittest.TestCase):
             self.assertFalse([line for line in lines[sent[0]:] if "Sending parsed data" in line], lines)
             mib = re.match(r"Sent ([\d.]+) MiB — waiting for the service to answer…", lines[sent[0]])
             self.assertIsNotNone(mib, lines[sent[0]])
+            # The service has the whole body then: a cancel would no longer keep the session from
+            # being made, so none is offered.
+            self.assertFalse(r["cancelWhileWaiting"])
 
             log = service.log()
             uploads = [e for e in log["log"] if e["path"] == "/telemetry/upload-parsed"]

@@ -40,6 +40,7 @@ export function UploadPage() {
           uploading={uploading}
           parsing={file.parse.running}
           sendsParsed={file.parsed !== null}
+          cancellable={file.parsed !== null && form.cancellable}
           hasSomething={file.chosen !== null || file.parsed !== null}
           progress={form.progress}
           onCancel={form.cancelUpload}

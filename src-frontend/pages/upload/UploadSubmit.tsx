@@ -1,4 +1,5 @@
-// The form's button, and while the upload runs its progress and (for a parsed record) its cancel.
+// The form's button, and while the upload runs its progress and (for a parsed record whose body
+// is still going out) its cancel.
 import { useEffect, useRef } from 'react';
 import type { ProgressState } from '../../client/progressStore';
 import { ProgressDisplay } from '../../components/ProgressDisplay';
@@ -7,8 +8,10 @@ import { Spinner } from '../../components/Spinner';
 interface Props {
   uploading: boolean;
   parsing: boolean;
-  /** A parsed record goes, not the file itself: its upload may be cancelled. */
+  /** A parsed record goes, not the file itself. */
   sendsParsed: boolean;
+  /** The upload may still be cancelled: a parsed record's body is not out whole yet. */
+  cancellable: boolean;
   hasSomething: boolean;
   progress: ProgressState;
   onCancel(): void;
@@ -18,6 +21,7 @@ export function UploadSubmit({
   uploading,
   parsing,
   sendsParsed,
+  cancellable,
   hasSomething,
   progress,
   onCancel,
@@ -42,7 +46,7 @@ export function UploadSubmit({
         )}
       </button>
       {uploading && (
-        <UploadProgress progress={progress} onCancel={sendsParsed ? onCancel : undefined} />
+        <UploadProgress progress={progress} onCancel={cancellable ? onCancel : undefined} />
       )}
     </>
   );

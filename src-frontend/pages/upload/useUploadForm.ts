@@ -137,6 +137,10 @@ export function useUploadForm() {
     }
   }
 
+  // Once the body is out whole the service has it: a cancel could no longer keep the session
+  // from being made, and a second try would make it twice.
+  const sentWhole = sending !== null && sending.sent >= sending.total;
+
   return {
     file,
     fields,
@@ -149,7 +153,10 @@ export function useUploadForm() {
     uploading,
     progress: shownUploadProgress(sending, uploadProgress),
     submit,
-    cancelUpload: () => runningUpload.current?.abort(),
+    cancellable: !sentWhole,
+    cancelUpload: () => {
+      if (!sentWhole) runningUpload.current?.abort();
+    },
   };
 }
 
