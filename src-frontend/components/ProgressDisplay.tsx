@@ -31,7 +31,16 @@ export function ProgressDisplay({
 
   return (
     <div className={`ws-progress ${className}`}>
-      <div className="ws-progress-bar-track">
+      {/* Read out as a progress bar: the message names it, the percentage is its value (none
+          while it only slides). */}
+      <div
+        className="ws-progress-bar-track"
+        role="progressbar"
+        aria-label={message}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={indeterminate ? undefined : Math.min(progress.percent, 100)}
+      >
         <div
           className={clsx(
             'ws-progress-bar-fill',

@@ -38,6 +38,17 @@ describe('ProgressDisplay', () => {
     expect(fill.style.width).toBe('');
     expect(root.querySelector('.ws-progress-steps')).toBeNull();
     expect(root.querySelector('.ws-progress-percent')).toBeNull();
+    expect(root.querySelector('[role=progressbar]')!.hasAttribute('aria-valuenow')).toBe(false);
+  });
+
+  it('is read out as a progress bar named by its message, its percentage the value', () => {
+    const bar = show({
+      active: true,
+      message: 'Sending parsed data… 1.0 of 2.0 MiB',
+      percent: 50,
+    }).querySelector('[role=progressbar]')!;
+    expect(bar.getAttribute('aria-label')).toBe('Sending parsed data… 1.0 of 2.0 MiB');
+    expect(bar.getAttribute('aria-valuenow')).toBe('50');
   });
 
   it('an analysis at step 3 of 5 shows its steps and percentage again', () => {
