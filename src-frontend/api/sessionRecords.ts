@@ -36,9 +36,22 @@ export interface FlattenedReply {
   [key: string]: unknown;
 }
 
+// Identical reads under way share one request: the session page warms one channel at a time,
+// each through a read of the same stage, and a long session's stage is many megabytes. The
+// reply is shared as it is; nothing that reads it changes it.
+const readsUnderWay = new Map<string, Promise<FlattenedReply>>();
+
 /** A bulk-data read in flattened form; a column-wise reply comes back as rows. */
-export async function getFlattened(path: string): Promise<FlattenedReply> {
+export function getFlattened(path: string): Promise<FlattenedReply> {
   const joined = path + (path.includes('?') ? '&' : '?') + 'flatten=true';
+  const underWay = readsUnderWay.get(joined);
+  if (underWay) return underWay;
+  const reading = readFlattened(joined).finally(() => readsUnderWay.delete(joined));
+  readsUnderWay.set(joined, reading);
+  return reading;
+}
+
+async function readFlattened(joined: string): Promise<FlattenedReply> {
   const reply = await apiRequest<FlattenedReply>(joined);
   if (reply && typeof reply === 'object' && reply.format === 'columnar') {
     const columns = reply.data && typeof reply.data === 'object' ? reply.data : {};

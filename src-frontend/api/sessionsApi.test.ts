@@ -157,6 +157,22 @@ describe('bulk reads', () => {
     ]);
   });
 
+  it('identical reads under way share one request; a later one asks again', async () => {
+    sessions().reply('GET /telemetry/sessions/s1/position-resampled-aligned', 200, {
+      data: [{ station_s: 0, lap_count: 1, speed: 10 }],
+    });
+    const { getFlattened } = await import('./sessionRecords');
+    const path = '/telemetry/sessions/s1/position-resampled-aligned?lap=1';
+    const [first, second] = await Promise.all([getFlattened(path), getFlattened(path)]);
+    expect(second).toEqual(first);
+    expect(first.data).toEqual([{ station_s: 0, lap_count: 1, speed: 10 }]);
+    await getFlattened(path);
+    expect(world.lines()).toEqual([
+      'GET /telemetry/sessions/s1/position-resampled-aligned?lap=1&flatten=true',
+      'GET /telemetry/sessions/s1/position-resampled-aligned?lap=1&flatten=true',
+    ]);
+  });
+
   it('the unflattened resampled reads carry lap and stations only when given', async () => {
     sessions().addSession({ id: 's1' });
     world.service.sessions.setBulk('s1', { resampled: [], aligned: [] });
