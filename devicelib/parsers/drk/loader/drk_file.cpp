@@ -115,7 +115,7 @@ int CDRK::AllocateBuffers(bool rawWanted, bool floatWanted) {
     if (rawWanted && rawBytes != 0) raw_ = DrkSampleBlock<int16_t>(rawBytes / 2, rawWhole);
     rawPointers_.assign(CountOf(StoredCount()), nullptr);
     const uint32_t floatBytes = HeaderValue<uint32_t>(drk::header::kFloatSize);
-    if (floatWanted && floatBytes > drk::kLargestFloatBlock) throw std::bad_alloc();
+    if (floatWanted && floatBytes > LargestFloatBlock()) throw std::bad_alloc();
     if (floatWanted && floatBytes != 0) floats_ = DrkSampleBlock<float>(floatBytes / 4, true);
   } catch (const std::bad_alloc&) {
     FreeBuffers();

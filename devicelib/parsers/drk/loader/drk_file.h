@@ -114,6 +114,7 @@ class CDRK {
   // The span limit of the math measures' count: RecordingSpanMs when a recorded measure's span
   // is BeyondRecording (recording_span.h), else 0.
   uint64_t MathSpanLimitMs() const;
+  uint64_t LargestFloatBlock() const { return drk::LargestFloatBlock(fileBytes_); }
   uint32_t ExpectedFileLength() const;
   int DropStaleMathMeasures();
 
@@ -301,6 +302,7 @@ class CDRK {
   DrkDistanceView distanceView_;
   bool bestLapFallback_ = false;
   uint64_t lapsSpanMs_ = 0;  // the laps' durations together, once they are read
+  uint64_t fileBytes_ = 0;   // the length of the file read, which bounds its float block
 
   bool blocksRead_ = false;
   int32_t modified_ = 0;

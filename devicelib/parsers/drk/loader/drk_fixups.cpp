@@ -159,7 +159,7 @@ void CDRK::FollowMeasuresTheLapsCover() {
   }
   // Samples are read into the float block after the laps: it is made again, empty, for the new
   // counts. Without room for it the counts of the fix-ups stand.
-  if (!changed || floats * 4 > drk::kLargestFloatBlock) return;
+  if (!changed || floats * 4 > LargestFloatBlock()) return;
   DrkSampleBlock<float> block;
   try {
     block = DrkSampleBlock<float>(static_cast<size_t>(floats), true);

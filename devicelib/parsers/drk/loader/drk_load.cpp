@@ -33,6 +33,7 @@ void CDRK::ResetPerFile() {
   modified_ = 0;
   blocksRead_ = false;
   lapsSpanMs_ = 0;
+  fileBytes_ = 0;
   tailSize_ = 0;
   fileName_.clear();
   folder_.clear();
@@ -89,6 +90,7 @@ int CDRK::LoadFile(const std::u16string& path, int bodyFlag, int firstPassFlag, 
     code = 1;
     return 0;
   }
+  fileBytes_ = input.Length();
   if (!ReadFixedBlocks(input, code)) return 0;
   const uint16_t version = Version();
   if (HeaderValue<uint16_t>(drk::header::kSignature) != drk::kSignature) {

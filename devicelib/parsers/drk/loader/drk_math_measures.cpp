@@ -87,7 +87,7 @@ bool CDRK::AddMathMeasure(const DrkMathDefinition& definition, bool builtIn, int
   const DrkRate rate = DrkRateOf(definition.rateCode);
   const uint32_t count = MathSampleCount(rate.hz);
   const uint64_t floatsNow = floats_.size();
-  if ((floatsNow + count) * 4 > drk::kLargestFloatBlock) return false;
+  if ((floatsNow + count) * 4 > LargestFloatBlock()) return false;
   std::vector<uint8_t> measuresNew;
   std::vector<uint8_t> sensorsNew;
   std::vector<DrkMeasureInfo> infosNew;
@@ -166,7 +166,7 @@ bool CDRK::ReplaceMathMeasure(const DrkMathDefinition& definition, int32_t i) {
     const uint64_t newCount = MathSampleCount(rate.hz);
     const uint64_t oldCount = SampleCount(i);
     const uint64_t floatsNew = floats_.size() - std::min<uint64_t>(oldCount, floats_.size()) + newCount;
-    if (floatsNew * 4 > drk::kLargestFloatBlock) return false;
+    if (floatsNew * 4 > LargestFloatBlock()) return false;
     DrkSampleBlock<float> block;
     try {
       block = DrkSampleBlock<float>(static_cast<size_t>(floatsNew), true);

@@ -106,6 +106,29 @@ TEST(DrkFileBuilder, WritesTheBytesOfTheFormat) {
   EXPECT_EQ(Hex(v600, 0, 4), "00005802");
 }
 
+TEST(DrkLayout, TheFloatBlockAFileMayAskForGrowsWithTheFile) {
+  // A file of 2^28 bytes and more holds 2^27 recorded samples and more: 4 bytes each in the float
+  // block, before any math measure. A fixed 512 MiB refused every such file.
+  struct Case {
+    uint64_t fileBytes;
+    uint64_t atLeast;
+    uint64_t atMost;
+  };
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  for (const Case& c : {
+           Case{0, 512 * kMiB, 512 * kMiB},
+           Case{40000, 512 * kMiB, 512 * kMiB},
+           Case{64 * kMiB, 512 * kMiB, 512 * kMiB},
+           Case{268536576, 2 * uint64_t{268536576} + 8 * kMiB, 8 * uint64_t{268536576}},
+           Case{296 * kMiB, 2 * 296 * kMiB, 8 * 296 * kMiB},
+           Case{0xFFFFFFFFu, 0xFFFFFFFCu, 0xFFFFFFFCu},
+       }) {
+    const uint64_t largest = drk::LargestFloatBlock(c.fileBytes);
+    EXPECT_GE(largest, c.atLeast) << c.fileBytes;
+    EXPECT_LE(largest, c.atMost) << c.fileBytes;
+  }
+}
+
 TEST(DrkMessages, TableAndLookup) {
   CDRK drk(u"", u"", nullptr, nullptr, nullptr, -1);
   ASSERT_EQ(drk.Messages().size(), 26u);
