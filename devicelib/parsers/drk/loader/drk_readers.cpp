@@ -63,6 +63,12 @@ class DrkReader {
   bool ReadLaps(DrkInput& input);
   bool ReadRunsAndExtras(DrkInput& input);
   void CutSampleCounts(uint64_t rawBytesPresent);
+  // Where a version-550 file's samples of measure 0 or 1 start; 2 gives where its tail starts.
+  uint64_t Version550SamplesAt(int32_t measure) const {
+    const uint64_t base =
+        ((CountOf(f_.LapCount()) + 4 * CountOf(f_.MeasureCount())) * 256 + 2047) / 65536 * 65536;
+    return base + 65536 * static_cast<uint64_t>(measure + 1);
+  }
   bool ReadSamples(DrkInput& input);
   void LogLapsOfVersion600() const;
 
@@ -121,7 +127,20 @@ void DrkReader::CutSampleCounts(uint64_t rawBytesPresent) {
   f_.SetHeaderValue<uint32_t>(drk::header::kRawSize, static_cast<uint32_t>(rawBytes));
   uint64_t used = 0;
   const int32_t stored = std::min(f_.StoredCount(), f_.MeasureCount());
-  if (wholeFile_) {
+  int32_t first = 0;
+  if (version_ == 550) {
+    // Its two stored measures lie each at a place of its own, whatever the other's count: what
+    // the file holds from that place on bounds it.
+    for (; first < 2 && first < stored; ++first) {
+      const uint64_t at = Version550SamplesAt(first);
+      const uint64_t held = (rawBytesPresent - std::min(rawBytesPresent, at)) / 2;
+      const uint64_t kept = std::min<uint64_t>(f_.SampleCount(first), held);
+      drk::Store<uint32_t>(f_.Measure(first), drk::measure::kSampleCount, static_cast<uint32_t>(kept));
+      used += 2 * kept;
+    }
+    rawBytes = std::min<uint64_t>(std::max(rawBytes, used), 0xFFFFFFFFu);
+    f_.SetHeaderValue<uint32_t>(drk::header::kRawSize, static_cast<uint32_t>(rawBytes));
+  } else if (wholeFile_) {
     const uint64_t room = rawBytes / 2;
     uint64_t fitting = 0;
     for (int32_t i = 0; i < stored; ++i) {
@@ -134,7 +153,7 @@ void DrkReader::CutSampleCounts(uint64_t rawBytesPresent) {
       rest = 0;
     }
   }
-  for (int32_t i = 0; i < stored; ++i) {
+  for (int32_t i = first; i < stored; ++i) {
     const uint64_t count = f_.SampleCount(i);
     const uint64_t room = (rawBytes - std::min(rawBytes, used)) / 2;
     const uint64_t kept = std::min(count, room);
@@ -145,16 +164,15 @@ void DrkReader::CutSampleCounts(uint64_t rawBytesPresent) {
 
 bool DrkReader::ReadSamples(DrkInput& input) {
   if (version_ == 550) {
-    const uint64_t base =
-        ((CountOf(f_.LapCount()) + 4 * CountOf(f_.MeasureCount())) * 256 + 2047) / 65536 * 65536;
     size_t at = 0;
     for (int32_t i = 0; i < 2 && i < f_.StoredCount() && i < f_.MeasureCount(); ++i) {
       const size_t count = std::min<size_t>(f_.SampleCount(i), f_.raw_.size() - at);
-      input.Seek(base + 65536 * static_cast<uint64_t>(i + 1));
+      input.Seek(Version550SamplesAt(i));
       input.ReadOrZero(f_.raw_.data() + at, count * 2);
       at += count;
     }
-    f_.tailSize_ = input.Length() > base + 196608 ? input.Length() - base - 196608 : 0;
+    const uint64_t tail = Version550SamplesAt(2);
+    f_.tailSize_ = input.Length() > tail ? input.Length() - tail : 0;
     return true;
   }
   if (version_ == 500) {

@@ -450,6 +450,32 @@ TEST_F(DrkLoader, Version550SamplesStandInTheirPages) {
   }
 }
 
+TEST_F(DrkLoader, Version550MeasuresAreBoundedEachFromItsOwnPlace) {
+  // Measure 0 runs on past where measure 1 starts, and measure 1 past the tail's place: each is
+  // read whole from its own place. Taken together, their counts ask for more than the file holds,
+  // which used to cut measure 1 to what measure 0 left of the file's length.
+  DrkFileBuilder file(550);
+  Measure a;
+  Measure b;
+  for (int k = 0; k < 70000; ++k) a.raw.push_back(static_cast<int16_t>(k % 1000));
+  for (int k = 0; k < 35000; ++k) b.raw.push_back(static_cast<int16_t>(-1 - k % 1000));
+  file.Add(a).Add(b).Add(Lap{1000, 1, 1});
+  Bytes bytes = file.Build();
+  bytes.resize(65536, 0x7F);
+  for (int16_t v : a.raw) test_bytes::Put<int16_t>(bytes, v);
+  for (size_t k = 0; k < b.raw.size(); ++k) test_bytes::PutAt<int16_t>(bytes, 131072 + 2 * k, b.raw[k]);
+  bytes.resize(bytes.size() + 100, 0x7F);
+  test_bytes::PutAt<uint32_t>(bytes, 84, static_cast<uint32_t>(bytes.size()));
+  RecordingDrk drk;
+  ASSERT_EQ(Load(drk, bytes), 0);
+  ASSERT_EQ(drk.SampleCount(0), 70000u);
+  ASSERT_EQ(drk.SampleCount(1), 35000u);
+  std::vector<int16_t> first = a.raw;
+  std::copy(b.raw.begin(), b.raw.end(), first.begin() + 32768);
+  EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(0), drk.RawSamples(0) + 70000), first);
+  EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(1), drk.RawSamples(1) + 35000), b.raw);
+}
+
 TEST_F(DrkLoader, Version500LapDurationsFromTheirSamples) {
   DrkFileBuilder file(500);
   Measure a;
