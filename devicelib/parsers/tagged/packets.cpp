@@ -251,7 +251,12 @@ uint32_t CParserVantor_2Gv4::HandleFragmentPacket(const uint8_t* p, bool withLen
   if (assembler.fragments.count(key) != 0) {
     ++assembler.badData;
     RecordBadData(OffsetOf(p));
-    return size;
+    // A first fragment that the set holds already begins the next set: a fragment of this one
+    // was lost, and nothing would ever complete it, so every later set of the id would be lost
+    // with it. Any other repeated number is dropped.
+    if (key != 0) return size;
+    assembler.fragments.clear();
+    assembler.highest = -1;
   }
   assembler.fragments.emplace(key, std::make_pair(p + dataOffset, dataLength));
   assembler.highest = std::max<int32_t>(assembler.highest, static_cast<int32_t>(number));

@@ -218,6 +218,23 @@ const PacketCase kPacketCases[] = {
      {FragmentPacket(0, 1, 0, false, Time(1000)), FragmentPacket(0, 1, 2, true, F({1})),
       FragmentPacket(0, 1, 0, false, Bytes(9, 0)), SamplePacket(2000, 1, F({8}))},
      {{2000000, 8}}},
+    {"a set with a lost fragment gives way to the next set's first fragment",
+     {FragmentPacket(0, 1, 0, false, Time(1000)), FragmentPacket(0, 1, 2, true, Slice(F({5}), 2, 4)),
+      FragmentPacket(0, 1, 0, false, Time(3000)), FragmentPacket(0, 1, 1, false, Slice(F({6}), 0, 2)),
+      FragmentPacket(0, 1, 2, true, Slice(F({6}), 2, 4)), FragmentPacket(0, 1, 0, false, Time(4000)),
+      FragmentPacket(0, 1, 1, false, Slice(F({7}), 0, 2)),
+      FragmentPacket(0, 1, 2, true, Slice(F({7}), 2, 4))},
+     {{3000000, 6}, {4000000, 7}}},
+    {"a set whose last fragment was lost gives way too, mixing nothing into the next",
+     {FragmentPacket(0, 1, 0, false, Time(1000)), FragmentPacket(0, 1, 1, false, Slice(F({5}), 0, 2)),
+      FragmentPacket(0, 1, 0, false, Time(3000)), FragmentPacket(0, 1, 1, false, Slice(F({6}), 0, 2)),
+      FragmentPacket(0, 1, 2, true, Slice(F({6}), 2, 4))},
+     {{3000000, 6}}},
+    {"a repeated fragment other than the first is dropped and the set completes",
+     {FragmentPacket(0, 1, 0, false, Time(3000)), FragmentPacket(0, 1, 1, false, Slice(F({6}), 0, 2)),
+      FragmentPacket(0, 1, 1, false, Slice(F({9}), 0, 2)),
+      FragmentPacket(0, 1, 2, true, Slice(F({6}), 2, 4))},
+     {{3000000, 6}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TaggedPacketTable, ::testing::ValuesIn(kPacketCases));
