@@ -213,6 +213,11 @@ constexpr std::size_t kTailWorthReleasing = std::size_t{2} << 20;
 // Ranges a worker may hold laid out before their places are known, before it waits for them.
 constexpr std::size_t kHeldRangesPerWorker = 16;
 
+// Where the items of range r end.
+std::size_t range_end(std::size_t r, std::size_t count) {
+  return std::min(count, (r + 1) * kItemsPerRange);
+}
+
 // Lays the items out range by range on `threads` workers, each range in scratch first, then
 // copied into its place in `text` from `start` on: answers where the last range ends.
 //
@@ -225,7 +230,6 @@ std::size_t lay_out_in_place(char* const text, const std::size_t start, const st
                              const std::size_t threads, const std::vector<std::size_t>& bounds,
                              const std::size_t widest, const LayOutItems& lay_out) {
   const std::size_t ranges = bounds.size();
-  const auto range_end = [count](std::size_t r) { return std::min(count, (r + 1) * kItemsPerRange); };
   constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
   constexpr std::size_t kStopped = std::numeric_limits<std::size_t>::max();
   std::vector<std::atomic<std::size_t>> lengths(ranges);
@@ -300,7 +304,7 @@ std::size_t lay_out_in_place(char* const text, const std::size_t start, const st
       spare.pop_back();
       std::size_t length = 0;
       try {
-        length = static_cast<std::size_t>(lay_out(laid, r * kItemsPerRange, range_end(r)) - laid);
+        length = static_cast<std::size_t>(lay_out(laid, r * kItemsPerRange, range_end(r, count)) - laid);
       } catch (...) {
         // The ranges after this one would wait for its length for ever.
         stop();
@@ -329,9 +333,8 @@ void append_laid_out(std::string& out, std::size_t count, std::size_t workers, c
   if (ranges == 0) return;
   std::vector<std::size_t> bounds(ranges);
   const std::size_t threads = workers != 0 ? workers : parallel_workers(count, kPointsPerWorker);
-  parallel_items(ranges, threads, [&](std::size_t r) {
-    bounds[r] = bound(r * kItemsPerRange, std::min(count, (r + 1) * kItemsPerRange));
-  });
+  parallel_items(ranges, threads,
+                 [&](std::size_t r) { bounds[r] = bound(r * kItemsPerRange, range_end(r, count)); });
   std::size_t total = 0, widest = 0;
   for (std::size_t b : bounds) {
     total += b;

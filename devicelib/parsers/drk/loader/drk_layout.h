@@ -28,14 +28,14 @@ constexpr size_t kExtraRecordSize = 64;
 // 2 in the file (4 in versions 100 to 320), and math measures add their own, so a file may ask
 // for 8 times its length; a short one for 512 MiB whatever its length; none for more than the
 // header's 32-bit field holds.
-constexpr uint64_t kLargestFloatBlock = uint64_t{512} << 20;
+constexpr uint64_t kFloatBlockAnyFileMayAskFor = uint64_t{512} << 20;
 constexpr uint64_t kFloatBlockBytesPerFileByte = 8;
 constexpr uint64_t kLargestFloatBlockField = 0xFFFFFFFCu;
 constexpr uint64_t LargestFloatBlock(uint64_t fileBytes) {
   const uint64_t ofFile = fileBytes > kLargestFloatBlockField / kFloatBlockBytesPerFileByte
                               ? kLargestFloatBlockField
                               : fileBytes * kFloatBlockBytesPerFileByte;
-  return ofFile < kLargestFloatBlock ? kLargestFloatBlock : ofFile;
+  return ofFile < kFloatBlockAnyFileMayAskFor ? kFloatBlockAnyFileMayAskFor : ofFile;
 }
 
 constexpr uint16_t kSignature = 0x4452;

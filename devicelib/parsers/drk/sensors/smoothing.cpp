@@ -34,6 +34,8 @@ void PhaseCompensatedSmoothing(float* x, size_t count) {
   constexpr size_t kBlock = 4096;
   std::array<float, kHistory + kBlock> kept{};
   std::array<float, kTaps> match{};
+  // Away from the ends of the series every lag has its input.
+  const size_t allLagsFrom = kTaps - 1, allLagsTo = count - kTaps;
   for (size_t begin = 0; begin < count; begin += kBlock) {
     const size_t n = std::min(kBlock, count - begin);
     std::copy(x + begin, x + begin + n, kept.begin() + kHistory);
@@ -60,9 +62,8 @@ void PhaseCompensatedSmoothing(float* x, size_t count) {
       x[at] = sum;
     }
     // Output i matches lag f with input i - f while input i - f + kTaps exists. Every lag's
-    // sum goes on at each output, so the thirteen run side by side; away from the ends every
-    // lag matches, and the fixed count of lags is what lets them.
-    const size_t allLagsFrom = kTaps - 1, allLagsTo = count - kTaps;
+    // sum goes on at each output, so the thirteen run side by side; between allLagsFrom and
+    // allLagsTo the fixed count of lags is what lets them.
     for (size_t i = begin; i < end; ++i) {
       const auto j = static_cast<std::ptrdiff_t>(i - begin);
       const auto matchLags = [&](size_t fromLag, size_t toLag) {
