@@ -25,8 +25,9 @@ struct CommandCall {
   nlohmann::json args = nlohmann::json::object();
   // The shell's resource folder resolver, asked when a command needs it; nullopt when it fails.
   std::function<std::optional<std::filesystem::path>()> resource_dir;
-  // The user's picks, for a path argument the page got from the open dialog; null where none are kept.
-  std::shared_ptr<const PickedNames> picked_names;
+  // The names the page knows files by: the user's picks, for a path argument the page got from the
+  // open dialog, and the files a command makes for the page; null where none are kept.
+  std::shared_ptr<PickedNames> picked_names;
   // Whether the page may read this file anyway (the window's fs scope, the asset scope, the
   // user's picks), asked on the main thread only; null where the shell gives none, and then no
   // path is allowed.

@@ -32,7 +32,7 @@ class AppShellServices final : public ShellServices {
 
   bool asset_allows(const std::string& path) const { return scopes_.asset_allows(path); }
   // Shared with the command router, which may outlive these services.
-  std::shared_ptr<const PickedNames> picked_names() const { return picked_names_; }
+  std::shared_ptr<PickedNames> picked_names() const { return picked_names_; }
   void set_main_window(void* window) { main_window_ = window; }
   // Runs a script in the page (on the main thread); set once the web view exists.
   void set_page_script_runner(std::function<void(const std::string&)> runner) {

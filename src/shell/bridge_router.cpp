@@ -7,7 +7,7 @@ namespace pacewise::shell {
 BridgeRouter::BridgeRouter(config::AccessGrants grants, std::string window_label,
                            std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                            std::function<std::optional<std::filesystem::path>()> resource_dir,
-                           std::shared_ptr<const PickedNames> picked_names,
+                           std::shared_ptr<PickedNames> picked_names,
                            std::function<bool(const std::string&)> page_may_read,
                            std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page)
     : grants_(std::move(grants)),

@@ -21,7 +21,7 @@ class BridgeRouter {
   BridgeRouter(config::AccessGrants grants, std::string window_label,
                std::vector<std::shared_ptr<Plugin>> plugins, CommandHandler handler,
                std::function<std::optional<std::filesystem::path>()> resource_dir,
-               std::shared_ptr<const PickedNames> picked_names = nullptr,
+               std::shared_ptr<PickedNames> picked_names = nullptr,
                std::function<bool(const std::string&)> page_may_read = nullptr,
                std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page = nullptr);
 
@@ -39,7 +39,7 @@ class BridgeRouter {
   std::vector<std::shared_ptr<Plugin>> plugins_;
   CommandHandler handler_;
   std::function<std::optional<std::filesystem::path>()> resource_dir_;
-  std::shared_ptr<const PickedNames> picked_names_;
+  std::shared_ptr<PickedNames> picked_names_;
   std::function<bool(const std::string&)> page_may_read_;
   std::function<void(std::uint64_t, const nlohmann::json&)> emit_to_page_;
 };

@@ -48,7 +48,7 @@ Result<std::string> convert_avi_to_mp4(const std::string& avi_path, const MediaT
   ConversionPaths paths = conversion_paths_for(avi_path);
   PathLock lock(path_lock_key(paths.temporary));
 
-  if (exists(paths.mp4)) return utf8_lossy(paths.mp4);
+  if (exists(paths.mp4)) return paths.mp4;
   if (!is_valid_utf8(paths.temporary)) return failure("Temp path contains invalid characters");
 
   VideoEncoder choice = encoder_choice();
@@ -74,15 +74,18 @@ Result<std::string> convert_avi_to_mp4(const std::string& avi_path, const MediaT
   std::error_code ec;
   std::filesystem::rename(paths.temporary, paths.mp4, ec);
   if (ec) return failure("Conversion succeeded but failed to rename temp file: " + ec.message());
-  return utf8_lossy(paths.mp4);
+  return paths.mp4;
 }
 
 void convert_avi_to_mp4_command(CommandCall call) {
-  auto avi_path = take_text_argument(call, "aviPath");
+  auto avi_path = take_picked_path_argument(call, "aviPath");
   if (!avi_path) return;
   Result<std::string> outcome = convert_avi_to_mp4(*avi_path, default_media_tools(), video_encoder_choice);
+  // The page gets the MP4 under the name it can show, and plays it by that name.
   if (outcome)
-    call.reply.resolve(nlohmann::json(*outcome).dump());
+    call.reply.resolve(
+        nlohmann::json(call.picked_names ? call.picked_names->remember(*outcome) : utf8_lossy(*outcome))
+            .dump());
   else
     call.reply.reject(outcome.error());
 }

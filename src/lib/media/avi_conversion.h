@@ -14,9 +14,9 @@ namespace pacewise {
 // itself with the MP4 path as a JSON string, or with the conversion's error text.
 void convert_avi_to_mp4_command(CommandCall call);
 
-// Converts the AVI at `avi_path` (absolute) into the MP4 beside it and answers the MP4's
-// path, or answers an MP4 that is already there. Blocks while ffmpeg runs. `encoder_choice` is read only when
-// ffmpeg is really needed.
+// Converts the AVI at `avi_path` (absolute, the system's path) into the MP4 beside it and
+// answers the MP4's path, or answers an MP4 that is already there. Blocks while ffmpeg runs.
+// `encoder_choice` is read only when ffmpeg is really needed.
 Result<std::string> convert_avi_to_mp4(const std::string& avi_path, const MediaTools& tools,
                                        const std::function<VideoEncoder()>& encoder_choice);
 

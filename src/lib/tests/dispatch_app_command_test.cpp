@@ -177,6 +177,25 @@ TEST(DispatchAppCommand, LongCommandsTakeOnlyPathsThePageMayRead) {
   EXPECT_EQ(none.text(), "File not found: " + avi);
 }
 
+// A picked AVI whose name is not UTF-8 reaches the page, and comes back from it, under a shown
+// name: the conversion takes the file the user picked, and the page gets the MP4 under a name
+// that leads back to the MP4 itself.
+TEST(DispatchAppCommand, AConversionTakesThePickedFileWhoseNameIsNotUtf8) {
+  const TempFolder scope("pacewise-dispatch");
+  const std::string avi = put(scope, "cam\xfe.avi", "x"), mp4 = put(scope, "cam\xfe.mp4", "converted");
+  auto picked = std::make_shared<PickedNames>();
+  const std::string shown = picked->remember(avi);
+  ASSERT_NE(shown, avi);
+  ReplyProbe probe;
+  CommandCall call = make_call("convert_avi_to_mp4", {{"aviPath", shown}}, probe);
+  call.picked_names = picked;
+  dispatch_app_command(std::move(call));
+  ASSERT_TRUE(probe.wait(std::chrono::seconds(60)));
+  ASSERT_TRUE(probe.resolved()) << probe.text();
+  const std::string answered = nlohmann::json::parse(probe.text()).get<std::string>();
+  EXPECT_EQ(picked->system_path(answered).value(), mp4);
+}
+
 // What a held body sends, read whole in small pieces.
 std::string read_body(std::uint64_t handle) {
   auto body = HeldBodies::instance().find(handle);

@@ -13,6 +13,7 @@
 #include "parsers/drk/loader/drk_file.h"
 #include "parsers/drk/loader/drk_input.h"
 #include "parsers/drk/loader/rate_table.h"
+#include "parsers/drk/loader/recording_span.h"
 
 namespace {
 
@@ -136,6 +137,21 @@ void DrkReader::CutSampleCounts(uint64_t rawBytesPresent) {
       const uint64_t held = (rawBytesPresent - std::min(rawBytesPresent, at)) / 2;
       const uint64_t kept = std::min<uint64_t>(f_.SampleCount(first), held);
       drk::Store<uint32_t>(f_.Measure(first), drk::measure::kSampleCount, static_cast<uint32_t>(kept));
+      used += 2 * kept;
+    }
+    // The others have no samples in the file: they keep their counts and read as the raw block
+    // leaves them. Only a count far beyond the recording is a damaged one, and all of them
+    // together take no more than the float block may hold.
+    const uint64_t recordingMs = f_.RecordingSpanMs();
+    uint64_t room = f_.LargestFloatBlock() / 4 - std::min(f_.LargestFloatBlock() / 4, used / 2);
+    for (; first < stored; ++first) {
+      const uint64_t periodMs =
+          DrkRateOf(drk::Load<int16_t>(f_.Measure(first), drk::measure::kRateCode)).periodMs;
+      uint64_t count = f_.SampleCount(first);
+      if (BeyondRecording(count * periodMs, recordingMs)) count = recordingMs / periodMs;
+      const uint64_t kept = std::min(count, room);
+      drk::Store<uint32_t>(f_.Measure(first), drk::measure::kSampleCount, static_cast<uint32_t>(kept));
+      room -= kept;
       used += 2 * kept;
     }
     rawBytes = std::min<uint64_t>(std::max(rawBytes, used), 0xFFFFFFFFu);

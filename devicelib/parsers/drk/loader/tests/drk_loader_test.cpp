@@ -476,6 +476,37 @@ TEST_F(DrkLoader, Version550MeasuresAreBoundedEachFromItsOwnPlace) {
   EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(1), drk.RawSamples(1) + 35000), b.raw);
 }
 
+// Only measures 0 and 1 of a version-550 file have samples in it. The others keep the counts
+// their records give, with samples of 0, however short the file; only a count far beyond what
+// the file records is taken as damaged and cut to the recording's span.
+TEST_F(DrkLoader, Version550MeasuresBehindTheFirstTwoKeepTheirCounts) {
+  DrkFileBuilder file(550);
+  Measure a;
+  Measure b;
+  Measure c;
+  Measure damaged;
+  a.raw.assign(30000, 7);
+  b.raw.assign(30000, -7);
+  c.rateCode = 8;           // 1000 Hz
+  c.raw.assign(200000, 1);  // its count: the builder writes no samples of a third measure
+  damaged.raw.assign(3, 1);
+  file.Add(a).Add(b).Add(c).Add(damaged).Add(Lap{1000, 1, 1});
+  Bytes bytes = file.Build();
+  ASSERT_LT(bytes.size(), 2 * 200000);
+  test_bytes::PutAt<uint32_t>(bytes, 2048 + 3 * 1024 + 72, 0x7FFFFFFF);
+  RecordingDrk drk;
+  ASSERT_EQ(Load(drk, bytes), 0);
+  ASSERT_EQ(drk.MeasureCount(), 4);
+  EXPECT_EQ(drk.SampleCount(0), 30000u);
+  EXPECT_EQ(drk.SampleCount(1), 30000u);
+  EXPECT_EQ(drk.SampleCount(2), 200000u);
+  // Twice the middle span (3000 s at 10 Hz).
+  EXPECT_EQ(drk.SampleCount(3), 60000u);
+  EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(1), drk.RawSamples(1) + 30000), b.raw);
+  EXPECT_EQ(std::vector<int16_t>(drk.RawSamples(2), drk.RawSamples(2) + 200000),
+            std::vector<int16_t>(200000, 0));
+}
+
 TEST_F(DrkLoader, Version500LapDurationsFromTheirSamples) {
   DrkFileBuilder file(500);
   Measure a;
