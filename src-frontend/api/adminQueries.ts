@@ -1,7 +1,13 @@
 // The administrators' reads and the account changes, as queries and mutations.
 import { useMutation, useQuery } from '@tanstack/react-query';
-import { adminApi, type AdminUserChanges, type ListUsersOptions } from './adminApi';
+import {
+  adminApi,
+  type AdminUserChanges,
+  type ListUsersOptions,
+  type UsageRecord,
+} from './adminApi';
 import { invalidatedBy, screenRead, useInvalidate } from './invalidation';
+import { listOrEmpty } from './listReply';
 import { screenKeys } from './queryKeys';
 
 export const useAdminStats = () =>
@@ -14,7 +20,7 @@ export const useAdminStats = () =>
 export const useAdminUsage = () =>
   useQuery({
     queryKey: screenKeys.adminUsage(),
-    queryFn: () => adminApi.getUsageRaw().then((reply) => (Array.isArray(reply) ? reply : [])),
+    queryFn: () => adminApi.getUsageRaw().then(listOrEmpty<UsageRecord>),
     ...screenRead,
   });
 
@@ -40,8 +46,7 @@ export const useAdminUser = (id: string) =>
 export const useAdminUsageHistory = (id: string, enabled: boolean) =>
   useQuery({
     queryKey: screenKeys.adminUsageHistory(id),
-    queryFn: () =>
-      adminApi.getUserUsageHistory(id).then((reply) => (Array.isArray(reply) ? reply : [])),
+    queryFn: () => adminApi.getUserUsageHistory(id).then(listOrEmpty<UsageRecord>),
     enabled,
     ...screenRead,
   });

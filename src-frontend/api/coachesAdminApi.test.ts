@@ -140,6 +140,15 @@ describe('reply shaping', () => {
     await expect(coachesApi.listMyDrivers()).rejects.toThrow();
   });
 
+  it('reads the coaches as no entries when the service answers anything but a list', async () => {
+    for (const reply of [{ status: 204, body: '', headers: {} }, json(200, {}), json(200, null)]) {
+      shell.handler = () => reply;
+      expect(await coachesApi.listMyCoaches()).toEqual([]);
+    }
+    shell.handler = () => json(200, relationships);
+    expect(await coachesApi.listMyCoaches()).toEqual(relationships);
+  });
+
   it('takes a list of users as one page holding all of them', async () => {
     const users = Array.from({ length: 7 }, (_, i) => ({ id: `u${i}` }));
     shell.handler = () => json(200, users);

@@ -2,6 +2,7 @@
 // allocation of a coach's own sessions to a driver.
 import { apiRequest } from '../client/apiClient';
 import { apiPath } from '../client/paths';
+import { listOrEmpty } from './listReply';
 
 export type CoachAccessStatus = 'pending' | 'active' | 'revoked';
 export type AccessLevel = 'view' | 'annotate' | 'full';
@@ -30,7 +31,7 @@ async function myDriversWithStatus(status: CoachAccessStatus): Promise<CoachAcce
 export const coachesApi = {
   inviteCoach: (invitation: CoachInvitation) =>
     apiRequest('/coaches/invite', { method: 'POST', body: invitation }),
-  listMyCoaches: () => apiRequest<CoachAccess[]>('/coaches/my-coaches'),
+  listMyCoaches: () => apiRequest<unknown>('/coaches/my-coaches').then(listOrEmpty<CoachAccess>),
   revokeCoachAccess: (id: string) =>
     apiRequest(apiPath`/coaches/access/${id}`, { method: 'DELETE' }),
   updateAccessLevel: (id: string, access_level: AccessLevel) =>

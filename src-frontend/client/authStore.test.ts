@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { apiRequest } from './apiClient';
 import { useAuthStore } from './authStore';
 import { FakeShell, json, type FakeOutcome, type FakeRequest } from './testing/FakeShell';
+import { FakeWebSocket } from './testing/FakeWebSocket';
 import { clearTokens, credentialsPersisted, getAccessToken } from './tokens';
 import { wsClient } from './wsClient';
 
@@ -136,6 +137,27 @@ describe('sign-in', () => {
     expect(shell.requests[0].headers.authorization).toBeUndefined();
     await credentialsPersisted();
     expect(shell.credentials.get('access_token')).toBe('acc');
+  });
+
+  it('a sign-in over another one reopens the socket with its own token', async () => {
+    connect.mockRestore();
+    disconnect.mockRestore();
+    FakeWebSocket.reset();
+    vi.stubGlobal('WebSocket', FakeWebSocket);
+    let token = 'acc-1';
+    service({
+      '/auth/login': () => json(200, { access_token: token, refresh_token: 'ref', user: driver }),
+    });
+    await store().login('d@x.test', 'pw');
+    const first = FakeWebSocket.latest();
+    first.serverOpen();
+    token = 'acc-2';
+    await store().login('c@x.test', 'pw');
+    expect(first.closeCalls).toBe(1);
+    expect(FakeWebSocket.instances).toHaveLength(2);
+    expect(FakeWebSocket.latest().url).toContain('token=acc-2');
+    wsClient.disconnect();
+    vi.unstubAllGlobals();
   });
 
   it('a reply without "user" costs one extra profile request', async () => {

@@ -28,6 +28,9 @@ export const useAuthStore = create<AuthState>()((set, get) => {
     setTokens(reply.access_token, reply.refresh_token);
     const user = reply.user ?? (await authApi.getProfile());
     set({ user, isAuthenticated: true, mfaPending: false, mfaSessionToken: null });
+    // A sign-in over another one (the sign-in page stays open to a signed-in user) must not
+    // leave the socket on the previous account's token, receiving that account's progress.
+    wsClient.disconnect();
     wsClient.connect();
   }
 
