@@ -363,3 +363,38 @@ describe('clip comparison playing real videos in Chromium', () => {
     await page().click('.finding-video-controls >> text=⏸ Pause');
   });
 });
+
+describe('track map of a whole circuit in Chromium', () => {
+  test('a lap of 2 × 1 km is shown whole, and the view can still zoom out', async () => {
+    const circuit = rectangleLap().map((p) => ({
+      ...p,
+      lat: p.lat * 10,
+      lng: p.lng * 10,
+      distance: p.distance * 10,
+    }));
+    await world.goto(MOUNT_PAGE);
+    await page().waitForFunction(() => typeof window.__mount === 'function');
+    await page().evaluate((f) => window.__mount(f), {
+      ...FIXTURE,
+      paths: [{ lap_number: 1, label: 'Lap 1', points: circuit }],
+      markers: [],
+      highlights: [],
+    });
+    await page().waitForSelector('.leaflet-overlay-pane path');
+    const inside = async () =>
+      page().evaluate(() => {
+        const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+        const lap = document.querySelector('.leaflet-overlay-pane path').getBoundingClientRect();
+        return (
+          lap.width > map.width / 2 &&
+          lap.left >= map.left &&
+          lap.right <= map.right &&
+          lap.top >= map.top &&
+          lap.bottom <= map.bottom
+        );
+      });
+    await waitFor(inside);
+    const zoomOut = await page().getAttribute('.leaflet-control-zoom-out', 'class');
+    assert.ok(!zoomOut.includes('leaflet-disabled'), zoomOut);
+  });
+});

@@ -85,6 +85,9 @@ export function TrackMap({
       <div className="track-map-container" style={{ height: 500, background: MAP_BACKGROUND }}>
         <MapContainer
           crs={L.CRS.Simple}
+          // One unit is a metre of a resampled path, and zoom 0 one pixel per unit: a whole
+          // circuit needs zooms below 0, where the map would otherwise stop.
+          minZoom={-8}
           bounds={bounds}
           boundsOptions={{ padding: [30, 30] }}
           zoomSnap={0.25}
