@@ -49,9 +49,11 @@ export function TelemetryChart({
           <LineChart data={rows}>
             {laidOut && <CartesianGrid strokeDasharray="3 3" stroke="#333" />}
             {scopeXAxis(mode)}
+            {/* Axes and lines are keyed by channel: keyed by place, an axis would keep the
+                state of the channel that stood there before one was taken away. */}
             {data.map((s, i) => (
               <YAxis
-                key={`axis-${i}`}
+                key={`axis-${s.channel}`}
                 yAxisId={s.channel}
                 orientation={i % 2 === 0 ? 'left' : 'right'}
                 stroke={CHART_COLORS[i % 6]}
@@ -71,7 +73,7 @@ export function TelemetryChart({
             <Legend itemSorter="value" />
             {data.map((s, i) => (
               <Line
-                key={`line-${i}`}
+                key={`line-${s.channel}`}
                 yAxisId={s.channel}
                 dataKey={s.channel}
                 name={s.channel}
@@ -87,7 +89,7 @@ export function TelemetryChart({
             {hasBenchmark &&
               benchmarkData.map((s, j) => (
                 <Line
-                  key={`ref-${j}`}
+                  key={`ref-${s.channel}`}
                   yAxisId={s.channel}
                   dataKey={`ref_${s.channel}`}
                   name={`${s.channel}${refSuffix}`}

@@ -90,4 +90,32 @@ describe('telemetry chart lines in Chromium', () => {
     assert.deepEqual(await writes(5), { inserted: 5, rewritten: 0 }, 'ΔT inline');
     assert.equal(await page().$('#chart .delta-subchart'), null);
   });
+
+  test('each channel keeps its own labelled axis when another is taken away', async () => {
+    const draw = (spec) => page().evaluate((s) => window.__chart.draw(s), spec);
+    const axes = () =>
+      page().evaluate(() => {
+        const chart = document.querySelector('#chart .chart-container');
+        return {
+          titles: [...chart.querySelectorAll('.recharts-label')].map((l) => l.textContent).sort(),
+          scaled: [...chart.querySelectorAll('.recharts-yAxis')].map(
+            (axis) => axis.querySelectorAll('.recharts-cartesian-axis-tick').length > 0,
+          ),
+        };
+      });
+    await draw({
+      channels: ['speed', 'rpm', 'throttle_pct'],
+      rows: 500,
+      seed: 4,
+      benchmark: false,
+    });
+    await writes(3);
+    await draw({ channels: ['rpm', 'throttle_pct'], rows: 500, seed: 4, benchmark: false });
+    await writes(2);
+    await waitFor(async () => (await axes()).scaled.length === 2);
+    assert.deepEqual(await axes(), {
+      titles: ['Distance in scope (m)', 'rpm ()', 'throttle_pct ()'],
+      scaled: [true, true],
+    });
+  });
 });
