@@ -19,6 +19,12 @@ constexpr const char* kHandlerName = "pacewise";
 struct BridgeState {
   WebKitWebView* view;
   std::shared_ptr<const BridgeRouter> router;
+  // Answers are made in a context of the program's own, kept while the bridge is. WebKit retires
+  // the context it hands messages in after some seconds without a message, and starts another
+  // at the next one: an answer held that long by a slow command (an upload, a conversion) would
+  // be made in the retired context, and its release would tear that engine down beside the one
+  // in use, which is where the window process was seen to crash.
+  platform::GObjectPtr<JSCContext> answers{jsc_context_new()};
   // Reads the messages off the main thread, one at a time in the order they came: a large one
   // takes a while and must not stall the window.
   SerialWorker reader{"[shell] reading a bridge message failed"};
@@ -94,7 +100,7 @@ std::string depth_guard_script() {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* raw_reply,
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
-  CommandReply reply = webkit_reply(hold_reply(raw_reply, jsc_value_get_context(value)));
+  CommandReply reply = webkit_reply(hold_reply(raw_reply, state->answers.get()));
 
   platform::GlibText json_text;
   if (jsc_value_is_object(value)) json_text.reset(jsc_value_to_json(value, 0));
